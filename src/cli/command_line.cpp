@@ -1,0 +1,132 @@
+#include "command_line.h"
+
+#include "duplicate_scan.h"
+#include "loaded_text.h"
+#include "result_entry.h"
+#include "status_texts.h"
+#include "text_loader.h"
+
+#include <exception>
+#include <new>
+#include <optional>
+#include <string>
+
+namespace lintwin {
+
+namespace {
+
+constexpr std::string_view kProgram = "lintwin-zaru-cli";
+constexpr std::size_t kBlockSize = 1 << 20;
+
+constexpr std::string_view kUsage =
+    "Usage: lintwin-zaru-cli FILE\n"
+    "List every line of FILE that occurs more than once.\n"
+    "\n"
+    "Each occurrence is printed as [line number], a tab and the line. Lines are grouped,\n"
+    "groups in the order of their first lines, each group in ascending line order.\n"
+    "Empty lines are never listed. The final count goes to standard error.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Exit status: 0 if duplicates were found, 1 if none, 2 on wrong usage or when FILE\n"
+    "is missing, unreadable or not a regular file.\n";
+
+std::string fileProblem(std::string_view path, std::string_view reason) {
+    std::string message(kProgram);
+    message += ": ";
+    message += path;
+    message += ": ";
+    message += reason;
+    message += '\n';
+    return message;
+}
+
+int usageError(OutputStream& err, std::string_view problem) {
+    std::string message(kProgram);
+    message += ": ";
+    message += problem;
+    message += "\n\n";
+    message += kUsage;
+    err.write(message);
+    return kTrouble;
+}
+
+void writeEntries(const LoadedText& text, const ScanResults& results, OutputStream& out) {
+    std::string block;
+    block.reserve(kBlockSize + 256);
+    for (const std::uint64_t line : results.entryLines) {
+        appendResultEntry(block, line + 1, text.line(line));
+        block += '\n';
+        if (block.size() >= kBlockSize) {
+            out.write(block);
+            block.clear();
+        }
+    }
+    if (!block.empty()) {
+        out.write(block);
+    }
+}
+
+int report(const std::string& path, const FileAccess& files, OutputStream& out,
+           OutputStream& err) {
+    OpenOutcome opened = files.open(path);
+    if (opened.failed()) {
+        err.write(fileProblem(path, opened.error));
+        return kTrouble;
+    }
+    LoadedText text;
+    TextLoader loader(std::move(opened.source), text);
+    SliceBudget budget = SliceBudget::unlimited();
+    while (loader.step(budget)) {
+    }
+    if (loader.state() == TextLoader::State::Failed) {
+        err.write(fileProblem(path, loader.error()));
+        return kTrouble;
+    }
+    DuplicateScan scan(text);
+    while (scan.step(budget)) {
+    }
+    const ScanResults results = scan.takeResults();
+    writeEntries(text, results, out);
+    err.write(status::scanEnding(results.entryCount(), false) + "\n");
+    return results.entryCount() > 0 ? kDuplicatesFound : kNoDuplicates;
+}
+
+}  // namespace
+
+int runCommandLine(std::span<const std::string_view> arguments, const FileAccess& files,
+                   OutputStream& out, OutputStream& err) {
+    std::optional<std::string> path;
+    bool optionsEnded = false;
+    for (const std::string_view argument : arguments) {
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && argument == "--help") {
+            out.write(kUsage);
+            return kDuplicatesFound;
+        } else if (!optionsEnded && argument == "--version") {
+            out.write("Lintwin Zaru " LINTWIN_VERSION "\n");
+            return kDuplicatesFound;
+        } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
+            return usageError(err, "unknown option " + std::string(argument));
+        } else if (path) {
+            return usageError(err, "only one FILE can be given");
+        } else {
+            path = std::string(argument);
+        }
+    }
+    if (!path) {
+        return usageError(err, "no FILE given");
+    }
+    try {
+        return report(*path, files, out, err);
+    } catch (const std::bad_alloc&) {
+        err.write(fileProblem(*path, "Not enough memory to hold the file"));
+    } catch (const std::exception& error) {
+        err.write(fileProblem(*path, error.what()));
+    }
+    return kTrouble;
+}
+
+}  // namespace lintwin

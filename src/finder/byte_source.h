@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+namespace lintwin {
+
+// What one read of a file gave: some bytes, the end (zero bytes), or a failure with its reason.
+struct ReadOutcome {
+    std::size_t bytesRead = 0;
+    std::string error;  // a reason a person understands, e.g. "Permission denied"
+
+    bool failed() const { return !error.empty(); }
+};
+
+// An open file, read front to back.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+
+    virtual ReadOutcome read(std::span<char> buffer) = 0;
+
+    // The size the file had when it was opened; it may still grow or shrink while it is read.
+    virtual std::uint64_t expectedSize() const = 0;
+};
+
+struct OpenOutcome {
+    std::unique_ptr<ByteSource> source;
+    std::string error;  // set when source is null
+
+    bool failed() const { return source == nullptr; }
+};
+
+// The file system as the Open command sees it.
+class FileAccess {
+public:
+    virtual ~FileAccess() = default;
+
+    // True for an existing regular file (after following links); false for anything else,
+    // so that directories, pipes and devices are treated like missing files.
+    virtual bool isOrdinaryFile(const std::string& path) const = 0;
+
+    virtual OpenOutcome open(const std::string& path) const = 0;
+};
+
+}  // namespace lintwin

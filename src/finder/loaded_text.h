@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace lintwin {
+
+// The text of one file, held once: the file's bytes as read, and where each line starts.
+// A line ends at CR, LF or CR LF; the terminator is not part of the line.
+class LoadedText {
+public:
+    LoadedText() = default;
+    LoadedText(LoadedText&&) noexcept = default;
+    LoadedText& operator=(LoadedText&&) noexcept = default;
+    LoadedText(const LoadedText&) = delete;
+    LoadedText& operator=(const LoadedText&) = delete;
+
+    std::size_t lineCount() const { return m_lineStarts.empty() ? 0 : m_lineStarts.size() - 1; }
+    bool empty() const { return lineCount() == 0; }
+
+    // Line `index` (0-based) without its terminator; index must be below lineCount().
+    std::string_view line(std::size_t index) const {
+        const std::uint64_t start = m_lineStarts[index];
+        std::uint64_t end = m_lineStarts[index + 1];
+        // A CR is always a terminator, so a CR before a final LF belongs to it too.
+        if (end > start && m_bytes[end - 1] == '\n') {
+            --end;
+        }
+        if (end > start && m_bytes[end - 1] == '\r') {
+            --end;
+        }
+        return {m_bytes.get() + start, static_cast<std::size_t>(end - start)};
+    }
+
+    // Bytes held, including any partial last line that was not taken as a line.
+    std::uint64_t byteCount() const { return m_size; }
+
+private:
+    friend class TextLoader;
+
+    std::unique_ptr<char[]> m_bytes;
+    std::uint64_t m_size = 0;
+    std::uint64_t m_capacity = 0;
+    // Offset of every line's first byte, then one past the last line's terminator.
+    std::vector<std::uint64_t> m_lineStarts;
+};
+
+}  // namespace lintwin

@@ -1,0 +1,239 @@
+#include "main_window_state.h"
+
+#include "result_entry.h"
+#include "status_texts.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+
+namespace lintwin {
+
+namespace {
+
+constexpr std::string_view kQuitCaption = "Quit";
+constexpr std::string_view kStopCaption = "Stop";
+
+}  // namespace
+
+MainWindowState::MainWindowState(WindowDisplay& display, WindowPlatform& platform,
+                                 const FileAccess& files, WorkPacing pacing)
+    : m_display(display), m_platform(platform), m_files(files), m_pacing(pacing) {}
+
+MainWindowState::~MainWindowState() = default;
+
+const ScanResults& MainWindowState::results() const {
+    return m_scan != nullptr ? m_scan->results() : m_results;
+}
+
+std::string MainWindowState::resultEntry(std::size_t row) const {
+    const ScanResults& shown = results();
+    if (row >= shown.entryCount()) {
+        return {};
+    }
+    const std::uint64_t line = shown.entryLines[row];
+    return formatResultEntry(line + 1, m_source.line(line));
+}
+
+void MainWindowState::open() {
+    if (isBusy()) {
+        return;
+    }
+    std::optional<std::string> chosen;
+    try {
+        chosen = m_platform.chooseTextFile();
+    } catch (const std::exception&) {
+        return;  // a failing dialog ends the command quietly, like a cancel
+    }
+    if (chosen) {
+        openPath(*chosen);
+    }
+}
+
+void MainWindowState::openPath(const std::string& path) {
+    if (isBusy()) {
+        return;
+    }
+    m_strFileName = path;
+    if (path.empty() || !m_files.isOrdinaryFile(path)) {
+        return;
+    }
+
+    m_results = ScanResults{};
+    m_shownEntries = 0;
+    m_source = LoadedText{};
+    m_scanAvailable = false;
+    m_display.resultsReset();
+    m_display.sourceLinesReset();
+
+    m_display.setButtonEnabled(Button::Open, false);
+    m_display.setButtonEnabled(Button::Scan, false);
+    m_display.setBusyPointer(true);
+    m_display.setStatusText(status::kLoading);
+    m_blnStop = false;
+    m_display.setQuitCaption(kStopCaption);
+
+    OpenOutcome opened = m_files.open(path);
+    if (opened.failed()) {
+        failLoading(opened.error);
+        return;
+    }
+    m_loader = std::make_unique<TextLoader>(std::move(opened.source), m_source);
+    m_meterMaximum = std::max<std::uint64_t>(m_loader->expectedBytes(), 1);
+    m_display.setMeterRange(0, m_meterMaximum);
+    m_display.setMeterValue(0);
+    m_lastProgress = std::chrono::steady_clock::now();
+    m_platform.requestSlice();
+}
+
+void MainWindowState::scan() {
+    if (isBusy() || !m_scanAvailable) {
+        return;
+    }
+    m_scanAvailable = false;
+    m_display.setButtonEnabled(Button::Open, false);
+    m_display.setButtonEnabled(Button::Scan, false);
+    m_display.setBusyPointer(true);
+    m_blnStop = false;
+    m_display.setQuitCaption(kStopCaption);
+
+    const std::uint64_t lines = m_source.lineCount();
+    m_display.setStatusText(status::processing(0, lines));
+    m_meterMaximum = std::max<std::uint64_t>(lines, 1);
+    m_display.setMeterRange(0, m_meterMaximum);
+    m_display.setMeterValue(0);
+    try {
+        m_scan = std::make_unique<DuplicateScan>(m_source);
+    } catch (const std::bad_alloc&) {
+        leaveBusy("Not enough memory to scan the file", true);
+        return;
+    } catch (const std::exception& error) {
+        leaveBusy(error.what(), true);
+        return;
+    }
+    m_lastProgress = std::chrono::steady_clock::now();
+    m_platform.requestSlice();
+}
+
+void MainWindowState::quitOrStop() {
+    if (m_display.quitCaption() == kStopCaption) {
+        m_blnStop = true;
+        return;
+    }
+    m_platform.endProgram();
+}
+
+void MainWindowState::runSlice() {
+    if (m_loader != nullptr) {
+        continueLoading();
+    } else if (m_scan != nullptr) {
+        continueScanning();
+    }
+}
+
+void MainWindowState::continueLoading() {
+    if (m_blnStop) {
+        m_loader->stop();
+        finishLoading();
+        return;
+    }
+    SliceBudget budget = sliceBudget();
+    if (!m_loader->step(budget)) {
+        finishLoading();
+        return;
+    }
+    if (progressDue()) {
+        m_display.setMeterValue(std::min(m_loader->bytesRead(), m_meterMaximum));
+        m_display.sourceLinesAdded(m_source.lineCount());
+    }
+    m_platform.requestSlice();
+}
+
+void MainWindowState::finishLoading() {
+    const std::unique_ptr<TextLoader> loader = std::move(m_loader);
+    if (loader->state() == TextLoader::State::Failed) {
+        failLoading(loader->error());
+        return;
+    }
+    m_display.sourceLinesAdded(m_source.lineCount());
+    m_scanAvailable = true;
+    leaveBusy(loader->state() == TextLoader::State::Stopped ? status::kFileLoadedIncomplete
+                                                            : status::kFileLoaded,
+              true);
+}
+
+void MainWindowState::failLoading(std::string_view reason) {
+    m_loader.reset();
+    m_source = LoadedText{};
+    m_display.sourceLinesReset();
+    leaveBusy(status::cannotRead(m_strFileName, reason), false);
+}
+
+void MainWindowState::continueScanning() {
+    if (m_blnStop) {
+        m_scan->stop();
+        finishScanning(true);
+        return;
+    }
+    SliceBudget budget = sliceBudget();
+    if (!m_scan->step(budget)) {
+        finishScanning(false);
+        return;
+    }
+    if (progressDue()) {
+        m_display.setStatusText(status::processing(m_scan->stepsDone(), m_scan->lineCount()));
+        m_display.setMeterValue(m_scan->linesGrouped());
+        announceResults();
+    }
+    m_platform.requestSlice();
+}
+
+void MainWindowState::finishScanning(bool interrupted) {
+    if (!interrupted) {
+        m_display.setStatusText(status::processing(m_scan->stepsDone(), m_scan->lineCount()));
+    }
+    m_results = m_scan->takeResults();
+    m_scan.reset();
+    if (m_results.entryCount() < m_shownEntries) {
+        // The stop dropped a group that was only partly listed.
+        m_shownEntries = 0;
+        m_display.resultsReset();
+    }
+    announceResults();
+    leaveBusy(status::scanEnding(m_results.entryCount(), interrupted), false);
+}
+
+void MainWindowState::announceResults() {
+    const std::size_t count = results().entryCount();
+    if (count > m_shownEntries) {
+        m_shownEntries = count;
+        m_display.resultsAdded(count);
+    }
+}
+
+void MainWindowState::leaveBusy(std::string_view status, bool scanEnabled) {
+    m_display.setButtonEnabled(Button::Open, true);
+    if (scanEnabled) {
+        m_display.setButtonEnabled(Button::Scan, true);
+    }
+    m_display.setStatusText(status);
+    m_display.setMeterValue(m_meterMaximum);
+    m_display.setBusyPointer(false);
+    m_display.setQuitCaption(kQuitCaption);
+}
+
+bool MainWindowState::progressDue() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - m_lastProgress < m_pacing.progressInterval) {
+        return false;
+    }
+    m_lastProgress = now;
+    return true;
+}
+
+SliceBudget MainWindowState::sliceBudget() const {
+    return m_pacing.unitsPerSlice > 0 ? SliceBudget::forUnits(m_pacing.unitsPerSlice)
+                                      : SliceBudget::forDuration(m_pacing.sliceLength);
+}
+
+}  // namespace lintwin

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <limits>
+
+namespace lintwin {
+
+// How much work one slice may do before it returns to the event loop: a time limit, a
+// count of work units, or both. Long jobs call spend() after every unit of work.
+class SliceBudget {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    static SliceBudget unlimited() { return SliceBudget(kNoLimit, Clock::duration::max()); }
+    static SliceBudget forDuration(Clock::duration limit) { return SliceBudget(kNoLimit, limit); }
+    static SliceBudget forUnits(std::uint64_t units) {
+        return SliceBudget(units, Clock::duration::max());
+    }
+
+    // Records one unit of work; true once the slice has used up its budget.
+    bool spend() {
+        ++m_spent;
+        if (m_spent >= m_units) {
+            return true;
+        }
+        return m_hasDeadline && Clock::now() >= m_deadline;
+    }
+
+    bool exhausted() const {
+        return m_spent >= m_units || (m_hasDeadline && Clock::now() >= m_deadline);
+    }
+
+private:
+    static constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
+
+    SliceBudget(std::uint64_t units, Clock::duration limit)
+        : m_units(units), m_hasDeadline(limit != Clock::duration::max()) {
+        if (m_hasDeadline) {
+            m_deadline = Clock::now() + limit;
+        }
+    }
+
+    std::uint64_t m_units;
+    std::uint64_t m_spent = 0;
+    bool m_hasDeadline;
+    Clock::time_point m_deadline{};
+};
+
+}  // namespace lintwin

@@ -1,0 +1,27 @@
+#include "status_texts.h"
+
+namespace lintwin::status {
+
+std::string processing(std::uint64_t stepsDone, std::uint64_t lineCount) {
+    return "Processing " + std::to_string(stepsDone) + "/" + std::to_string(lineCount);
+}
+
+std::string scanEnding(std::uint64_t entryCount, bool interrupted) {
+    // "Interuppted" is the program's own spelling, kept for anyone matching on it.
+    std::string text = entryCount > 0 ? std::to_string(entryCount) + " Duplicates Found"
+                                      : std::string("No Duplicates Found");
+    if (interrupted) {
+        text += " (Scan Interuppted)";
+    }
+    return text;
+}
+
+std::string cannotRead(std::string_view path, std::string_view reason) {
+    std::string text = "Cannot read ";
+    text += path;
+    text += ": ";
+    text += reason;
+    return text;
+}
+
+}  // namespace lintwin::status

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace lintwin::status {
+
+inline constexpr std::string_view kLoading = "Loading...";
+inline constexpr std::string_view kFileLoaded = "File Loaded";
+inline constexpr std::string_view kFileLoadedIncomplete = "File Loaded (Incomplete)";
+
+// "Processing S/N": S steps done of a scan over N lines.
+std::string processing(std::uint64_t stepsDone, std::uint64_t lineCount);
+
+// The scan's last word: how many entries it found, and whether it was stopped.
+std::string scanEnding(std::uint64_t entryCount, bool interrupted);
+
+// A load that failed after the file was chosen.
+std::string cannotRead(std::string_view path, std::string_view reason);
+
+}  // namespace lintwin::status

@@ -1,0 +1,183 @@
+#include "text_loader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace lintwin {
+
+namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+TextLoader::TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target)
+    : m_source(std::move(source)), m_text(target), m_expected(m_source->expectedSize()) {
+    m_text = LoadedText{};
+}
+
+std::uint64_t TextLoader::expectedBytes() const {
+    return std::max(m_expected, m_text.m_size);
+}
+
+bool TextLoader::step(SliceBudget& budget) {
+    if (m_state != State::Reading) {
+        return false;
+    }
+    try {
+        do {
+            ensureRoomToRead();
+            const std::uint64_t room =
+                std::min<std::uint64_t>(kReadUnit, m_text.m_capacity - m_text.m_size);
+            const ReadOutcome outcome = m_source->read(
+                {m_text.m_bytes.get() + m_text.m_size, static_cast<std::size_t>(room)});
+            if (outcome.failed()) {
+                fail(outcome.error);
+                return false;
+            }
+            if (outcome.bytesRead == 0) {
+                skipByteOrderMark(true);
+                splitLines(true);
+                finish();
+                return false;
+            }
+            m_text.m_size += outcome.bytesRead;
+            skipByteOrderMark(false);
+            if (m_startChecked) {
+                splitLines(false);
+                reserveLineStarts();
+            }
+        } while (!budget.spend());
+    } catch (const std::bad_alloc&) {
+        fail("Not enough memory to hold the file");
+        return false;
+    }
+    return true;
+}
+
+void TextLoader::stop() {
+    if (m_state != State::Reading) {
+        return;
+    }
+    // Lines whose terminator has been read are whole; a partial last line is dropped.
+    if (m_text.m_lineStarts.empty()) {
+        m_text.m_lineStarts.push_back(m_text.m_size);
+    }
+    m_source.reset();
+    m_state = State::Stopped;
+}
+
+void TextLoader::fail(std::string reason) {
+    m_text = LoadedText{};
+    m_source.reset();
+    m_error = std::move(reason);
+    m_state = State::Failed;
+}
+
+void TextLoader::finish() {
+    m_source.reset();
+    m_state = State::Loaded;
+}
+
+void TextLoader::ensureRoomToRead() {
+    if (m_text.m_capacity > m_text.m_size) {
+        return;
+    }
+    // One byte beyond the expected size lets the final read see the end without growing.
+    const std::uint64_t wanted = m_text.m_capacity == 0
+                                     ? m_expected + 1
+                                     : m_text.m_capacity + std::max<std::uint64_t>(
+                                                               m_text.m_capacity / 2, kReadUnit);
+    if (wanted > PTRDIFF_MAX) {
+        throw std::bad_alloc();
+    }
+    auto grown = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(wanted));
+    if (m_text.m_size > 0) {
+        std::memcpy(grown.get(), m_text.m_bytes.get(), static_cast<std::size_t>(m_text.m_size));
+    }
+    m_text.m_bytes = std::move(grown);
+    m_text.m_capacity = wanted;
+}
+
+void TextLoader::skipByteOrderMark(bool atEnd) {
+    if (m_startChecked || (m_text.m_size < kUtf8ByteOrderMark.size() && !atEnd)) {
+        return;
+    }
+    const std::string_view head(m_text.m_bytes.get(),
+                                std::min<std::size_t>(m_text.m_size, kUtf8ByteOrderMark.size()));
+    const std::uint64_t start = head == kUtf8ByteOrderMark ? kUtf8ByteOrderMark.size() : 0;
+    m_text.m_lineStarts.push_back(start);
+    m_lineStart = start;
+    m_searchedTo = start;
+    m_startChecked = true;
+}
+
+void TextLoader::splitLines(bool atEnd) {
+    const char* const base = m_text.m_bytes.get();
+    const std::uint64_t end = m_text.m_size;
+    auto& starts = m_text.m_lineStarts;
+    const auto find = [base, end](std::uint64_t from, char wanted) -> std::uint64_t {
+        const void* hit = std::memchr(base + from, wanted, static_cast<std::size_t>(end - from));
+        return hit == nullptr ? end : static_cast<std::uint64_t>(static_cast<const char*>(hit) - base);
+    };
+
+    std::uint64_t lineStart = m_lineStart;
+    const std::uint64_t from = std::max(lineStart, m_searchedTo);
+    std::uint64_t nextLf = find(from, '\n');
+    std::uint64_t nextCr = find(from, '\r');
+    for (;;) {
+        const std::uint64_t terminator = std::min(nextLf, nextCr);
+        if (terminator == end) {
+            m_searchedTo = end;
+            break;
+        }
+        std::uint64_t next = terminator + 1;
+        if (terminator == nextCr) {
+            if (next == end && !atEnd) {
+                // The LF that would make this CR LF may be in the next read.
+                m_searchedTo = terminator;
+                break;
+            }
+            if (next < end && base[next] == '\n') {
+                ++next;
+            }
+        }
+        starts.push_back(next);
+        lineStart = next;
+        if (nextLf < next) {
+            nextLf = find(next, '\n');
+        }
+        if (nextCr < next) {
+            nextCr = find(next, '\r');
+        }
+    }
+    if (atEnd && lineStart < end) {
+        starts.push_back(end);  // a last line without terminator
+        lineStart = end;
+    }
+    m_lineStart = lineStart;
+}
+
+void TextLoader::reserveLineStarts() {
+    auto& starts = m_text.m_lineStarts;
+    if (m_lineStartsReserved || starts.size() < 64) {
+        return;
+    }
+    m_lineStartsReserved = true;
+    // Guess the line count from the lines seen so far, so that the offsets grow once.
+    const double bytesPerLine =
+        static_cast<double>(m_lineStart - starts.front()) / static_cast<double>(starts.size() - 1);
+    const double estimate = static_cast<double>(expectedBytes()) / std::max(bytesPerLine, 1.0);
+    const auto wanted = static_cast<std::size_t>(std::min(estimate * 1.05 + 64.0, 1e12));
+    if (wanted > starts.capacity()) {
+        try {
+            starts.reserve(wanted);
+        } catch (const std::bad_alloc&) {
+            // Only a hint; the vector grows as needed.
+        }
+    }
+}
+
+}  // namespace lintwin

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "byte_source.h"
+#include "loaded_text.h"
+#include "slice_budget.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace lintwin {
+
+// Reads a file into a LoadedText a slice at a time, splitting lines as the bytes arrive.
+// The file is read once; progress is measured in bytes.
+class TextLoader {
+public:
+    enum class State { Reading, Loaded, Stopped, Failed };
+
+    TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target);
+
+    // Reads and splits until the budget is spent or the file ends. Returns false once the
+    // loader is no longer reading.
+    bool step(SliceBudget& budget);
+
+    // Keeps the whole lines read so far and ends the load.
+    void stop();
+
+    State state() const { return m_state; }
+    const std::string& error() const { return m_error; }
+
+    std::uint64_t bytesRead() const { return m_text.m_size; }
+    // The size the file had when opened, or what has been read if it grew since.
+    std::uint64_t expectedBytes() const;
+
+    static constexpr std::size_t kReadUnit = 1 << 20;
+
+private:
+    void fail(std::string reason);
+    void ensureRoomToRead();
+    void splitLines(bool atEnd);
+    void reserveLineStarts();
+    void finish();
+    void skipByteOrderMark(bool atEnd);
+
+    std::unique_ptr<ByteSource> m_source;
+    LoadedText& m_text;
+    State m_state = State::Reading;
+    std::string m_error;
+    std::uint64_t m_expected;
+    bool m_startChecked = false;
+    bool m_lineStartsReserved = false;
+    // Where the line being split starts, and how far it is known to hold no terminator.
+    std::uint64_t m_lineStart = 0;
+    std::uint64_t m_searchedTo = 0;
+};
+
+}  // namespace lintwin

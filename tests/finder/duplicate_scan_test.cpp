@@ -1,0 +1,5 @@
+#include "duplicate_scan.h"
+
+#include <gtest/gtest.h>
+
+TEST(DuplicateScan, Placeholder) { SUCCEED(); }
