@@ -35,6 +35,22 @@ std::string MainWindowState::resultEntry(std::size_t row) const {
     return formatResultEntry(line + 1, m_source.line(line));
 }
 
+std::optional<std::size_t> MainWindowState::sourceLineOfResult(std::size_t row) const {
+    const ScanResults& shown = results();
+    if (row >= shown.entryCount()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(shown.entryLines[row]);
+}
+
+std::optional<std::string_view> MainWindowState::lineToCopy(
+    std::optional<std::size_t> selected) const {
+    if (!selected || *selected >= m_source.lineCount()) {
+        return std::nullopt;
+    }
+    return m_source.line(*selected);
+}
+
 void MainWindowState::open() {
     if (isBusy()) {
         return;

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string_view>
 #include <string>
 
 namespace lintwin {
@@ -50,6 +52,11 @@ public:
     const LoadedText& sourceText() const { return m_source; }
     const ScanResults& results() const;
     std::string resultEntry(std::size_t row) const;
+
+    // List2 click: the source line (0-based) that result `row` stands for.
+    std::optional<std::size_t> sourceLineOfResult(std::size_t row) const;
+    // mnuCopy: the text of source line `selected`, the line selected in lstShow.
+    std::optional<std::string_view> lineToCopy(std::optional<std::size_t> selected) const;
 
     const std::string& strFileName() const { return m_strFileName; }
     bool blnStop() const { return m_blnStop; }
