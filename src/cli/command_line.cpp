@@ -5,18 +5,20 @@
 #include "result_entry.h"
 #include "status_texts.h"
 #include "text_loader.h"
+#include "worker_pool.h"
 
+#include <algorithm>
 #include <exception>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lintwin {
 
 namespace {
 
 constexpr std::string_view kProgram = "lintwin-zaru-cli";
-constexpr std::size_t kBlockSize = 1 << 20;
 
 constexpr std::string_view kUsage =
     "Usage: lintwin-zaru-cli FILE\n"
@@ -52,19 +54,29 @@ int usageError(OutputStream& err, std::string_view problem) {
     return kTrouble;
 }
 
+// Formats the entries in parallel pieces and writes them in order: looking up each entry's
+// line is a cache miss, and the misses overlap across threads.
 void writeEntries(const LoadedText& text, const ScanResults& results, OutputStream& out) {
-    std::string block;
-    block.reserve(kBlockSize + 256);
-    for (const std::uint64_t line : results.entryLines) {
-        appendResultEntry(block, line + 1, text.line(line));
-        block += '\n';
-        if (block.size() >= kBlockSize) {
-            out.write(block);
+    constexpr std::size_t kEntriesPerPiece = 1 << 15;
+    const std::size_t entryCount = results.entryCount();
+    const std::size_t pieceCount = (entryCount + kEntriesPerPiece - 1) / kEntriesPerPiece;
+    WorkerPool pool(entryCount < 4 * kEntriesPerPiece ? 1 : WorkerPool::defaultWorkerCount());
+    std::vector<std::string> pieces(2 * pool.workerCount());
+    for (std::size_t first = 0; first < pieceCount; first += pieces.size()) {
+        const std::size_t last = std::min(first + pieces.size(), pieceCount);
+        pool.run(first, last, [&](std::size_t piece, std::size_t) {
+            std::string& block = pieces[piece - first];
             block.clear();
+            const std::size_t end = std::min(entryCount, (piece + 1) * kEntriesPerPiece);
+            for (std::size_t entry = piece * kEntriesPerPiece; entry < end; ++entry) {
+                const std::uint64_t line = results.entryLines[entry];
+                appendResultEntry(block, line + 1, text.line(line));
+                block += '\n';
+            }
+        });
+        for (std::size_t piece = first; piece < last; ++piece) {
+            out.write(pieces[piece - first]);
         }
-    }
-    if (!block.empty()) {
-        out.write(block);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "duplicate_scan.h"
 
+#include "huge_pages.h"
 #include "line_hash.h"
 
 #include <algorithm>
@@ -10,18 +11,23 @@ namespace lintwin {
 
 namespace {
 
-// A slot packs a tag from the hash's high bits over (line index + 1), 0 meaning empty.
-// 2^40 lines would need a file of at least a terabyte, so 40 bits of index are plenty.
-constexpr unsigned kIndexBits = 40;
-constexpr std::uint64_t kIndexMask = (std::uint64_t{1} << kIndexBits) - 1;
+constexpr std::uint64_t kBlockLines = 1 << 16;
+constexpr std::uint64_t kLinesPerPartition = 1 << 14;
+constexpr unsigned kMaxPartitionBits = 12;
+constexpr std::uint64_t kEntriesPerUnit = 1 << 14;
+// Below this the threads cost more than they save.
+constexpr std::uint64_t kLinesForThreads = 1 << 17;
 
-std::uint64_t packSlot(std::uint64_t hash, std::uint64_t line) {
-    return (hash >> kIndexBits << kIndexBits) | (line + 1);
-}
+// A table slot packs a tag from the hash over (group number + 1), 0 meaning empty. A group
+// number needs at most 40 bits: 2^40 lines would take a file of a terabyte or more.
+constexpr unsigned kGroupBits = 40;
+constexpr std::uint64_t kGroupMask = (std::uint64_t{1} << kGroupBits) - 1;
+constexpr std::uint64_t kNotRepeated = ~std::uint64_t{0};
 
-std::uint64_t tableSizeFor(std::uint64_t lines) {
-    // At most two thirds full even when every line is distinct.
-    return std::bit_ceil(std::max<std::uint64_t>(16, lines + lines / 2));
+// Tag bits are taken from the middle of the hash: the top bits choose the partition and
+// the low bits the slot.
+std::uint64_t tagOf(std::uint64_t hash) {
+    return (hash >> 20) & 0xFFFFFF;
 }
 
 template <typename T>
@@ -31,40 +37,77 @@ void release(std::vector<T>& storage) {
 
 }  // namespace
 
-DuplicateScan::DuplicateScan(const LoadedText& text)
-    : m_text(text), m_lineCount(text.lineCount()) {
-    if (m_lineCount >= kIndexMask) {
+struct DuplicateScan::Scratch {
+    std::vector<std::uint64_t> slots;
+    std::vector<std::uint64_t> groupOf;
+    std::vector<std::uint64_t> groupFirstLine;
+    std::vector<std::uint64_t> groupSize;
+    std::vector<std::uint64_t> placed;
+};
+
+DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers)
+    : m_text(text),
+      m_lineCount(text.lineCount()),
+      m_blockCount(static_cast<std::size_t>((m_lineCount + kBlockLines - 1) / kBlockLines)) {
+    if (m_lineCount >= kGroupMask) {
         throw std::length_error("The file has too many lines to scan");
     }
-    m_slots.assign(tableSizeFor(m_lineCount), 0);
-    m_slotMask = m_slots.size() - 1;
-    m_sameText.assign(m_lineCount, kNoLine);
-    m_groupHeads.assign((m_lineCount + 63) / 64, 0);
-    if (m_lineCount == 0) {
-        beginListing();
-    }
+    m_partitionBits = std::min<unsigned>(
+        kMaxPartitionBits,
+        static_cast<unsigned>(std::bit_width(m_lineCount / kLinesPerPartition)));
+    m_partitionCount = std::size_t{1} << m_partitionBits;
+    m_blockPartitionSlots.assign(m_blockCount * m_partitionCount, 0);
+    m_emptyLinesPerBlock.assign(m_blockCount, 0);
+    m_pool = std::make_unique<WorkerPool>(m_lineCount < kLinesForThreads ? 1 : workers);
+    m_scratch.resize(m_pool->workerCount());
+}
+
+DuplicateScan::~DuplicateScan() = default;
+
+std::size_t DuplicateScan::partitionOf(std::uint64_t hash) const {
+    return m_partitionBits == 0 ? 0 : static_cast<std::size_t>(hash >> (64 - m_partitionBits));
+}
+
+std::uint64_t DuplicateScan::blockEnd(std::size_t block) const {
+    return std::min<std::uint64_t>((block + 1) * kBlockLines, m_lineCount);
 }
 
 bool DuplicateScan::step(SliceBudget& budget) {
+    const std::size_t wave = 2 * m_pool->workerCount();
     while (m_phase != Phase::Done) {
         switch (m_phase) {
-            case Phase::Grouping: {
-                const std::uint64_t end = std::min(m_grouped + kLinesPerUnit, m_lineCount);
-                for (std::uint64_t first = m_grouped; first < end; first += kBatch) {
-                    groupBatch(first, std::min<std::uint64_t>(kBatch, end - first));
-                }
-                m_grouped = end;
-                if (m_grouped == m_lineCount) {
-                    release(m_slots);
-                    m_phase = Phase::Linking;
+            case Phase::Hashing:
+            case Phase::Partitioning: {
+                const std::size_t last = std::min(m_nextUnit + wave, m_blockCount);
+                const bool counting = m_phase == Phase::Hashing;
+                m_pool->run(m_nextUnit, last, [this, counting](std::size_t block, std::size_t) {
+                    counting ? countBlock(block) : partitionBlock(block);
+                });
+                m_workDone += last - m_nextUnit;
+                m_nextUnit = last;
+                if (m_nextUnit == m_blockCount) {
+                    m_nextUnit = 0;
+                    if (counting) {
+                        preparePartitions();
+                        m_phase = Phase::Partitioning;
+                    } else {
+                        release(m_blockPartitionSlots);
+                        m_phase = Phase::Grouping;
+                    }
                 }
                 break;
             }
-            case Phase::Linking: {
-                const std::uint64_t end = std::min(m_linked + kLinesPerUnit, m_lineCount);
-                linkRange(m_linked, end);
-                m_linked = end;
-                if (m_linked == m_lineCount) {
+            case Phase::Grouping: {
+                const std::size_t last = std::min(m_nextUnit + wave, m_partitionCount);
+                m_pool->run(m_nextUnit, last, [this](std::size_t partition, std::size_t worker) {
+                    groupPartition(partition, m_scratch[worker]);
+                });
+                for (std::size_t partition = m_nextUnit; partition < last; ++partition) {
+                    m_steps += m_partitionSteps[partition];
+                }
+                m_workDone += last - m_nextUnit;
+                m_nextUnit = last;
+                if (m_nextUnit == m_partitionCount) {
                     beginListing();
                 }
                 break;
@@ -73,8 +116,8 @@ bool DuplicateScan::step(SliceBudget& budget) {
                 if (listGroups(budget)) {
                     return true;
                 }
-                release(m_sameText);
-                release(m_groupHeads);
+                releaseWorkingMemory();
+                m_workDone = workTotal();
                 m_phase = Phase::Done;
                 return false;
             case Phase::Done:
@@ -91,111 +134,193 @@ void DuplicateScan::stop() {
     if (m_phase == Phase::Done) {
         return;
     }
-    if (m_phase == Phase::Listing && m_listCursor != kNoLine) {
-        // Drop the group that was only partly listed.
-        m_results.entryLines.resize(m_results.groupStarts.back());
-        m_results.groupStarts.pop_back();
-    }
-    release(m_slots);
-    release(m_sameText);
-    release(m_groupHeads);
+    // Groups are listed whole, so what has been listed can stay.
+    releaseWorkingMemory();
     m_phase = Phase::Done;
 }
 
-void DuplicateScan::groupBatch(std::uint64_t first, std::uint64_t count) {
-    // Hash a few lines ahead and prefetch their slots, so the table's cache misses overlap.
-    std::uint64_t hashes[kBatch];
-    for (std::uint64_t k = 0; k < count; ++k) {
-        const std::string_view line = m_text.line(first + k);
-        hashes[k] = line.empty() ? 0 : hashLine(line);
-        __builtin_prefetch(&m_slots[hashes[k] & m_slotMask]);
+void DuplicateScan::countBlock(std::size_t block) {
+    std::uint64_t* const counts = &m_blockPartitionSlots[block * m_partitionCount];
+    std::uint64_t empty = 0;
+    for (std::uint64_t line = block * kBlockLines, end = blockEnd(block); line < end; ++line) {
+        const std::string_view text = m_text.line(line);
+        if (text.empty()) {
+            ++empty;
+        } else {
+            ++counts[partitionOf(hashLine(text))];
+        }
     }
-    for (std::uint64_t k = 0; k < count; ++k) {
-        groupLine(first + k, hashes[k]);
+    m_emptyLinesPerBlock[block] = empty;
+}
+
+void DuplicateScan::preparePartitions() {
+    // Each block's lines of a partition go after those of the blocks before it, so every
+    // partition lists its lines in file order.
+    m_partitionStarts.assign(m_partitionCount + 1, 0);
+    std::uint64_t position = 0;
+    for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
+        m_partitionStarts[partition] = position;
+        for (std::size_t block = 0; block < m_blockCount; ++block) {
+            std::uint64_t& slot = m_blockPartitionSlots[block * m_partitionCount + partition];
+            const std::uint64_t count = slot;
+            slot = position;
+            position += count;
+        }
+    }
+    m_partitionStarts[m_partitionCount] = position;
+    for (const std::uint64_t empty : m_emptyLinesPerBlock) {
+        m_steps += empty;  // each empty line is a step of its own
+    }
+    release(m_emptyLinesPerBlock);
+    m_partitioned = std::make_unique_for_overwrite<LineHash[]>(static_cast<std::size_t>(position));
+    adviseHugePages(m_partitioned.get(), static_cast<std::size_t>(position) * sizeof(LineHash));
+    m_partitionGroups.resize(m_partitionCount);
+    m_partitionSteps.assign(m_partitionCount, 0);
+}
+
+void DuplicateScan::partitionBlock(std::size_t block) {
+    std::uint64_t* const next = &m_blockPartitionSlots[block * m_partitionCount];
+    for (std::uint64_t line = block * kBlockLines, end = blockEnd(block); line < end; ++line) {
+        const std::string_view text = m_text.line(line);
+        if (!text.empty()) {
+            const std::uint64_t hash = hashLine(text);
+            m_partitioned[next[partitionOf(hash)]++] = {line, hash};
+        }
     }
 }
 
-void DuplicateScan::groupLine(std::uint64_t line, std::uint64_t hash) {
-    const std::string_view text = m_text.line(line);
-    if (text.empty()) {
-        ++m_steps;  // empty lines are never compared, but each counts as a step
+void DuplicateScan::groupPartition(std::size_t partition, Scratch& scratch) {
+    const std::uint64_t begin = m_partitionStarts[partition];
+    const std::uint64_t count = m_partitionStarts[partition + 1] - begin;
+    if (count == 0) {
         return;
     }
-    const std::uint64_t tag = hash >> kIndexBits;
-    for (std::uint64_t pos = hash & m_slotMask;; pos = (pos + 1) & m_slotMask) {
-        const std::uint64_t slot = m_slots[pos];
-        if (slot == 0) {
-            m_slots[pos] = packSlot(hash, line);
-            ++m_steps;
-            return;
-        }
-        if (slot >> kIndexBits != tag) {
-            continue;
-        }
-        const std::uint64_t previous = (slot & kIndexMask) - 1;
-        if (m_text.line(previous) != text) {
-            continue;
-        }
-        if (m_sameText[previous] == kNoLine) {
-            m_groupHeads[previous / 64] |= std::uint64_t{1} << (previous % 64);
-        }
-        m_sameText[line] = previous;
-        m_slots[pos] = packSlot(hash, line);
-        return;
-    }
-}
+    LineHash* const lines = m_partitioned.get() + begin;
+    const std::uint64_t tableSize = std::bit_ceil(std::max<std::uint64_t>(16, count + count / 2));
+    const std::uint64_t mask = tableSize - 1;
+    scratch.slots.assign(tableSize, 0);
+    scratch.groupOf.resize(count);
+    scratch.groupFirstLine.clear();
+    scratch.groupSize.clear();
 
-void DuplicateScan::linkRange(std::uint64_t first, std::uint64_t end) {
-    // Turns each "previous" link into a "next" link in place: the previous line's slot was
-    // already read, since it comes earlier.
-    for (std::uint64_t line = first; line < end; ++line) {
-        const std::uint64_t previous = m_sameText[line];
-        if (previous != kNoLine) {
-            m_sameText[previous] = line;
+    for (std::uint64_t k = 0; k < count; ++k) {
+        const LineHash entry = lines[k];
+        const std::uint64_t tag = tagOf(entry.hash);
+        for (std::uint64_t pos = entry.hash & mask;; pos = (pos + 1) & mask) {
+            const std::uint64_t slot = scratch.slots[pos];
+            if (slot == 0) {
+                const std::uint64_t group = scratch.groupFirstLine.size();
+                scratch.groupFirstLine.push_back(entry.line);
+                scratch.groupSize.push_back(1);
+                scratch.slots[pos] = (tag << kGroupBits) | (group + 1);
+                scratch.groupOf[k] = group;
+                break;
+            }
+            if (slot >> kGroupBits == tag) {
+                const std::uint64_t group = (slot & kGroupMask) - 1;
+                if (m_text.line(scratch.groupFirstLine[group]) == m_text.line(entry.line)) {
+                    ++scratch.groupSize[group];
+                    scratch.groupOf[k] = group;
+                    break;
+                }
+            }
         }
     }
-}
+    m_partitionSteps[partition] = scratch.groupFirstLine.size();
 
-bool DuplicateScan::isGroupEnd(std::uint64_t line) const {
-    const std::uint64_t next = m_sameText[line];
-    return next == kNoLine || next <= line;
+    // Groups were numbered in the order of their first lines; give each repeated one a
+    // run of places, then fill the runs in line order.
+    std::vector<GroupSpan> spans;
+    std::uint64_t placedCount = 0;
+    std::vector<std::uint64_t>& offset = scratch.groupSize;  // becomes each group's next place
+    for (std::uint64_t group = 0; group < offset.size(); ++group) {
+        const std::uint64_t size = offset[group];
+        if (size < 2) {
+            offset[group] = kNotRepeated;
+            continue;
+        }
+        spans.push_back({scratch.groupFirstLine[group], begin + placedCount, size});
+        offset[group] = placedCount;
+        placedCount += size;
+    }
+    scratch.placed.resize(placedCount);
+    for (std::uint64_t k = 0; k < count; ++k) {
+        std::uint64_t& place = offset[scratch.groupOf[k]];
+        if (place != kNotRepeated) {
+            scratch.placed[place++] = lines[k].line;
+        }
+    }
+    for (std::uint64_t k = 0; k < placedCount; ++k) {
+        lines[k].line = scratch.placed[k];
+    }
+    m_partitionGroups[partition] = std::move(spans);
 }
 
 void DuplicateScan::beginListing() {
-    m_grouped = m_lineCount;
-    m_linked = m_lineCount;
-    release(m_slots);
+    std::uint64_t entries = 0;
+    std::size_t groups = 0;
+    m_groupCursor.assign(m_partitionCount, 0);
+    for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
+        const auto& spans = m_partitionGroups[partition];
+        groups += spans.size();
+        for (const GroupSpan& span : spans) {
+            entries += span.size;
+        }
+        if (!spans.empty()) {
+            m_mergeHeap.push_back(partition);
+        }
+    }
+    m_results.entryLines.reserve(entries);
+    m_results.groupStarts.reserve(groups);
+    adviseHugePages(m_results.entryLines.data(), entries * sizeof(std::uint64_t));
+    release(m_scratch);
     m_phase = Phase::Listing;
 }
 
 bool DuplicateScan::listGroups(SliceBudget& budget) {
-    auto& entries = m_results.entryLines;
-    std::uint64_t sinceSpend = 0;
-    for (;;) {
-        if (m_listCursor == kNoLine) {
-            while (m_headWord < m_groupHeads.size() && m_groupHeads[m_headWord] == 0) {
-                ++m_headWord;
-            }
-            if (m_headWord == m_groupHeads.size()) {
-                return false;
-            }
-            std::uint64_t& word = m_groupHeads[m_headWord];
-            m_listCursor = m_headWord * 64 + static_cast<unsigned>(std::countr_zero(word));
-            word &= word - 1;
-            m_results.groupStarts.push_back(entries.size());
-        }
-        do {
-            const std::uint64_t line = m_listCursor;
-            entries.push_back(line);
-            m_listCursor = isGroupEnd(line) ? kNoLine : m_sameText[line];
-            if (++sinceSpend == kLinesPerUnit) {
-                sinceSpend = 0;
-                if (budget.spend()) {
-                    return true;
-                }
-            }
-        } while (m_listCursor != kNoLine);
+    // A min-heap of partitions, keyed by the first line of each one's next group.
+    const auto later = [this](std::size_t left, std::size_t right) {
+        return m_partitionGroups[left][m_groupCursor[left]].firstLine >
+               m_partitionGroups[right][m_groupCursor[right]].firstLine;
+    };
+    if (m_results.groupStarts.empty()) {
+        std::make_heap(m_mergeHeap.begin(), m_mergeHeap.end(), later);
     }
+    std::uint64_t sinceSpend = 0;
+    while (!m_mergeHeap.empty()) {
+        std::pop_heap(m_mergeHeap.begin(), m_mergeHeap.end(), later);
+        const std::size_t partition = m_mergeHeap.back();
+        const GroupSpan& span = m_partitionGroups[partition][m_groupCursor[partition]++];
+        m_results.groupStarts.push_back(m_results.entryLines.size());
+        for (std::uint64_t k = 0; k < span.size; ++k) {
+            m_results.entryLines.push_back(m_partitioned[span.begin + k].line);
+        }
+        if (m_groupCursor[partition] < m_partitionGroups[partition].size()) {
+            std::push_heap(m_mergeHeap.begin(), m_mergeHeap.end(), later);
+        } else {
+            m_mergeHeap.pop_back();
+        }
+        sinceSpend += span.size;
+        if (sinceSpend >= kEntriesPerUnit) {
+            sinceSpend = 0;
+            if (budget.spend()) {
+                return !m_mergeHeap.empty();
+            }
+        }
+    }
+    return false;
+}
+
+void DuplicateScan::releaseWorkingMemory() {
+    release(m_blockPartitionSlots);
+    release(m_emptyLinesPerBlock);
+    release(m_partitionStarts);
+    m_partitioned.reset();
+    release(m_partitionGroups);
+    release(m_partitionSteps);
+    release(m_groupCursor);
+    release(m_mergeHeap);
+    release(m_scratch);
 }
 
 }  // namespace lintwin

@@ -3,23 +3,28 @@
 #include "loaded_text.h"
 #include "scan_results.h"
 #include "slice_budget.h"
+#include "worker_pool.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace lintwin {
 
 // Finds every non-empty line that occurs more than once, a slice at a time.
 //
-// Lines are grouped through a hash table keyed by their text, in one pass over the lines,
-// then every group of two or more is listed. Steps are counted as one per distinct
-// non-empty text and one per empty line.
+// Lines are split by hash into partitions small enough for a cache-resident hash table,
+// each partition is grouped on its own (in parallel), and the groups of two or more are then
+// merged in the order of their first lines. Every pass is linear in the number of lines.
+// Steps are counted as one per distinct non-empty text and one per empty line.
 class DuplicateScan {
 public:
-    enum class Phase { Grouping, Linking, Listing, Done };
+    enum class Phase { Hashing, Partitioning, Grouping, Listing, Done };
 
     // Allocates the working tables; throws std::bad_alloc when memory is short.
-    explicit DuplicateScan(const LoadedText& text);
+    explicit DuplicateScan(const LoadedText& text,
+                           std::size_t workers = WorkerPool::defaultWorkerCount());
+    ~DuplicateScan();
 
     // Works until the budget is spent or the scan is complete; false once it is complete.
     bool step(SliceBudget& budget);
@@ -29,44 +34,64 @@ public:
 
     Phase phase() const { return m_phase; }
     std::uint64_t lineCount() const { return m_lineCount; }
-    std::uint64_t linesGrouped() const { return m_grouped; }
+    // Steps counted so far; final once the scan is done.
     std::uint64_t stepsDone() const { return m_steps; }
+    // Progress in units of work, for a meter.
+    std::uint64_t workDone() const { return m_workDone; }
+    std::uint64_t workTotal() const { return 2 * m_blockCount + m_partitionCount + 1; }
 
     const ScanResults& results() const { return m_results; }
     ScanResults takeResults() { return std::move(m_results); }
 
 private:
-    static constexpr std::uint64_t kNoLine = ~std::uint64_t{0};
-    static constexpr std::size_t kBatch = 16;
-    static constexpr std::uint64_t kLinesPerUnit = 1 << 14;
+    struct LineHash {
+        std::uint64_t line;
+        std::uint64_t hash;
+    };
+    struct GroupSpan {
+        std::uint64_t firstLine;
+        std::uint64_t begin;  // into m_partitioned, where the group's lines were put
+        std::uint64_t size;
+    };
+    struct Scratch;
 
-    void groupBatch(std::uint64_t first, std::uint64_t count);
-    void groupLine(std::uint64_t line, std::uint64_t hash);
-    void linkRange(std::uint64_t first, std::uint64_t end);
-    bool listGroups(SliceBudget& budget);
-    bool isGroupEnd(std::uint64_t line) const;
+    void countBlock(std::size_t block);
+    void partitionBlock(std::size_t block);
+    void groupPartition(std::size_t partition, Scratch& scratch);
+    void preparePartitions();
     void beginListing();
+    bool listGroups(SliceBudget& budget);
+    void releaseWorkingMemory();
+    std::size_t partitionOf(std::uint64_t hash) const;
+    std::uint64_t blockEnd(std::size_t block) const;
 
     const LoadedText& m_text;
-    std::uint64_t m_lineCount;
-    Phase m_phase = Phase::Grouping;
-    std::uint64_t m_grouped = 0;
-    std::uint64_t m_linked = 0;
+    const std::uint64_t m_lineCount;
+    Phase m_phase = Phase::Hashing;
     std::uint64_t m_steps = 0;
+    std::uint64_t m_workDone = 0;
+    std::size_t m_nextUnit = 0;
 
-    // Open-addressing table of the last line seen with each text, packed with a hash tag.
-    std::vector<std::uint64_t> m_slots;
-    std::uint64_t m_slotMask = 0;
-    // While grouping: the previous line with the same text. After linking: the next one
-    // where it is greater than the line itself, otherwise the line ends its group.
-    std::vector<std::uint64_t> m_sameText;
-    // One bit per line: the line is the first of a group of two or more.
-    std::vector<std::uint64_t> m_groupHeads;
+    std::size_t m_blockCount;
+    unsigned m_partitionBits;
+    std::size_t m_partitionCount;
+    // Per block and partition: first the count of lines, then where they go.
+    std::vector<std::uint64_t> m_blockPartitionSlots;
+    std::vector<std::uint64_t> m_emptyLinesPerBlock;
+    std::vector<std::uint64_t> m_partitionStarts;
+    // Non-empty lines with their hashes, partition after partition, each in line order;
+    // once a partition is grouped, its front holds the lines of its repeated groups.
+    std::unique_ptr<LineHash[]> m_partitioned;
+    std::vector<std::vector<GroupSpan>> m_partitionGroups;
+    std::vector<std::uint64_t> m_partitionSteps;
 
-    // Listing position: the next head-bit word to look at and the group being listed.
-    std::size_t m_headWord = 0;
-    std::uint64_t m_listCursor = kNoLine;
+    // Merge state: one cursor per partition into its groups, and a heap of partitions by
+    // the first line of their next group.
+    std::vector<std::size_t> m_groupCursor;
+    std::vector<std::size_t> m_mergeHeap;
 
+    std::unique_ptr<WorkerPool> m_pool;
+    std::vector<Scratch> m_scratch;
     ScanResults m_results;
 };
 

@@ -113,18 +113,21 @@ void MainWindowState::scan() {
     m_blnStop = false;
     m_display.setQuitCaption(kStopCaption);
 
-    const std::uint64_t lines = m_source.lineCount();
-    m_display.setStatusText(status::processing(0, lines));
-    m_meterMaximum = std::max<std::uint64_t>(lines, 1);
-    m_display.setMeterRange(0, m_meterMaximum);
-    m_display.setMeterValue(0);
+    m_display.setStatusText(status::processing(0, m_source.lineCount()));
+    std::string failure;
     try {
         m_scan = std::make_unique<DuplicateScan>(m_source);
     } catch (const std::bad_alloc&) {
-        leaveBusy("Not enough memory to scan the file", true);
-        return;
+        failure = "Not enough memory to scan the file";
     } catch (const std::exception& error) {
-        leaveBusy(error.what(), true);
+        failure = error.what();
+    }
+    m_meterMaximum = m_scan != nullptr ? m_scan->workTotal() : 1;
+    m_display.setMeterRange(0, m_meterMaximum);
+    m_display.setMeterValue(0);
+    if (m_scan == nullptr) {
+        m_scanAvailable = true;
+        leaveBusy(failure, true);
         return;
     }
     m_lastProgress = std::chrono::steady_clock::now();
@@ -198,7 +201,7 @@ void MainWindowState::continueScanning() {
     }
     if (progressDue()) {
         m_display.setStatusText(status::processing(m_scan->stepsDone(), m_scan->lineCount()));
-        m_display.setMeterValue(m_scan->linesGrouped());
+        m_display.setMeterValue(m_scan->workDone());
         announceResults();
     }
     m_platform.requestSlice();

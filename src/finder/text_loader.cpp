@@ -1,6 +1,10 @@
 #include "text_loader.h"
 
+#include "huge_pages.h"
+#include "line_break_search.h"
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -94,6 +98,7 @@ void TextLoader::ensureRoomToRead() {
         throw std::bad_alloc();
     }
     auto grown = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(wanted));
+    adviseHugePages(grown.get(), static_cast<std::size_t>(wanted));
     if (m_text.m_size > 0) {
         std::memcpy(grown.get(), m_text.m_bytes.get(), static_cast<std::size_t>(m_text.m_size));
     }
@@ -116,48 +121,38 @@ void TextLoader::skipByteOrderMark(bool atEnd) {
 
 void TextLoader::splitLines(bool atEnd) {
     const char* const base = m_text.m_bytes.get();
-    const std::uint64_t end = m_text.m_size;
+    const char* const end = base + m_text.m_size;
     auto& starts = m_text.m_lineStarts;
-    const auto find = [base, end](std::uint64_t from, char wanted) -> std::uint64_t {
-        const void* hit = std::memchr(base + from, wanted, static_cast<std::size_t>(end - from));
-        return hit == nullptr ? end : static_cast<std::uint64_t>(static_cast<const char*>(hit) - base);
-    };
 
-    std::uint64_t lineStart = m_lineStart;
-    const std::uint64_t from = std::max(lineStart, m_searchedTo);
-    std::uint64_t nextLf = find(from, '\n');
-    std::uint64_t nextCr = find(from, '\r');
+    const char* lineStart = base + m_lineStart;
+    const char* searchFrom = base + std::max(m_lineStart, m_searchedTo);
     for (;;) {
-        const std::uint64_t terminator = std::min(nextLf, nextCr);
+        const char* const terminator = findLineBreak(searchFrom, end);
         if (terminator == end) {
-            m_searchedTo = end;
+            searchFrom = end;
             break;
         }
-        std::uint64_t next = terminator + 1;
-        if (terminator == nextCr) {
+        const char* next = terminator + 1;
+        if (*terminator == '\r') {
             if (next == end && !atEnd) {
                 // The LF that would make this CR LF may be in the next read.
-                m_searchedTo = terminator;
+                searchFrom = terminator;
                 break;
             }
-            if (next < end && base[next] == '\n') {
+            if (next < end && *next == '\n') {
                 ++next;
             }
         }
-        starts.push_back(next);
+        starts.push_back(static_cast<std::uint64_t>(next - base));
         lineStart = next;
-        if (nextLf < next) {
-            nextLf = find(next, '\n');
-        }
-        if (nextCr < next) {
-            nextCr = find(next, '\r');
-        }
+        searchFrom = next;
     }
     if (atEnd && lineStart < end) {
-        starts.push_back(end);  // a last line without terminator
+        starts.push_back(m_text.m_size);  // a last line without terminator
         lineStart = end;
     }
-    m_lineStart = lineStart;
+    m_lineStart = static_cast<std::uint64_t>(lineStart - base);
+    m_searchedTo = static_cast<std::uint64_t>(searchFrom - base);
 }
 
 void TextLoader::reserveLineStarts() {
@@ -174,6 +169,7 @@ void TextLoader::reserveLineStarts() {
     if (wanted > starts.capacity()) {
         try {
             starts.reserve(wanted);
+            adviseHugePages(starts.data(), starts.capacity() * sizeof(starts.front()));
         } catch (const std::bad_alloc&) {
             // Only a hint; the vector grows as needed.
         }

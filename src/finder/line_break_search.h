@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace lintwin {
+
+// The first CR or LF in [from, to), or `to` when there is none. One pass for both bytes,
+// since a second search for CR would read the whole file again.
+inline const char* findLineBreak(const char* from, const char* to) {
+#if defined(__SSE2__)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    while (to - from >= 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const int hits = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        if (hits != 0) {
+            return from + __builtin_ctz(static_cast<unsigned>(hits));
+        }
+        from += 16;
+    }
+#endif
+    for (; from < to; ++from) {
+        if (*from == '\n' || *from == '\r') {
+            return from;
+        }
+    }
+    return to;
+}
+
+}  // namespace lintwin
