@@ -185,6 +185,8 @@ void MainWindowState::failLoading(std::string_view reason) {
     m_loader.reset();
     m_source = LoadedText{};
     m_display.sourceLinesReset();
+    m_meterMaximum = 1;
+    m_display.setMeterRange(0, m_meterMaximum);
     leaveBusy(status::cannotRead(m_strFileName, reason), false);
 }
 

@@ -1,5 +1,197 @@
 #include "duplicate_scan.h"
 
+#include "result_entry.h"
+#include "text_fixtures.h"
+
 #include <gtest/gtest.h>
 
-TEST(DuplicateScan, Placeholder) { SUCCEED(); }
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace lintwin {
+namespace {
+
+using Entries = std::vector<std::string>;
+
+// The plain definition: every non-empty text seen twice or more, groups in the order of
+// their first lines, each group in line order.
+struct Expected {
+    Entries entries;
+    std::uint64_t steps = 0;
+};
+
+Expected reference(const LoadedText& text) {
+    std::map<std::string_view, std::vector<std::size_t>> linesByText;
+    std::vector<std::string_view> firstSeen;
+    Expected expected;
+    for (std::size_t i = 0; i < text.lineCount(); ++i) {
+        const std::string_view line = text.line(i);
+        if (line.empty()) {
+            ++expected.steps;
+            continue;
+        }
+        auto& lines = linesByText[line];
+        if (lines.empty()) {
+            firstSeen.push_back(line);
+            ++expected.steps;
+        }
+        lines.push_back(i);
+    }
+    for (const std::string_view line : firstSeen) {
+        const auto& lines = linesByText[line];
+        if (lines.size() > 1) {
+            for (const std::size_t i : lines) {
+                expected.entries.push_back(formatResultEntry(i + 1, line));
+            }
+        }
+    }
+    return expected;
+}
+
+Entries entriesOf(const LoadedText& text, const ScanResults& results) {
+    Entries entries;
+    for (const std::uint64_t line : results.entryLines) {
+        entries.push_back(formatResultEntry(line + 1, text.line(line)));
+    }
+    return entries;
+}
+
+struct Outcome {
+    Entries entries;
+    std::uint64_t steps;
+    std::size_t groups;
+};
+
+Outcome scanAll(const LoadedText& text, SliceBudget (*budget)(), std::size_t workers) {
+    DuplicateScan scan(text, workers);
+    for (;;) {
+        SliceBudget slice = budget();
+        if (!scan.step(slice)) {
+            break;
+        }
+    }
+    EXPECT_EQ(scan.phase(), DuplicateScan::Phase::Done);
+    return {entriesOf(text, scan.results()), scan.stepsDone(), scan.results().groupCount()};
+}
+
+SliceBudget unlimited() { return SliceBudget::unlimited(); }
+SliceBudget oneUnit() { return SliceBudget::forUnits(1); }
+
+struct ScanCase {
+    const char* name;
+    std::string bytes;
+    Entries entries;
+    std::uint64_t steps;
+    friend void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ScanExamples : public ::testing::TestWithParam<ScanCase> {};
+
+TEST_P(ScanExamples, ListsEveryOccurrenceOfEveryRepeatedLine) {
+    const ScanCase& c = GetParam();
+    const LoadedText text = testing::loadText(c.bytes);
+    const Outcome outcome = scanAll(text, unlimited, 1);
+    EXPECT_EQ(outcome.entries, c.entries);
+    EXPECT_EQ(outcome.steps, c.steps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, ScanExamples,
+    ::testing::Values(
+        ScanCase{"TwoPairs", "a\r\nb\r\na\r\nb\r\n", {"[1]\ta", "[3]\ta", "[2]\tb", "[4]\tb"}, 2},
+        ScanCase{"ThreeEqual", "x\nx\nx\n", {"[1]\tx", "[2]\tx", "[3]\tx"}, 1},
+        ScanCase{"OneRepeatAmongThree", "a\nb\na\n", {"[1]\ta", "[3]\ta"}, 2},
+        ScanCase{"CaseMatters", "A\na\n", {}, 2},
+        ScanCase{"TrailingBlankMatters", "a\na \n", {}, 2},
+        ScanCase{"BlanksAreCompared", " \n \n", {"[1]\t ", "[2]\t "}, 1},
+        ScanCase{"EmptyLinesNeverListed", "\n\nq\n\n", {}, 4},
+        ScanCase{"NoRepeats", "1\n2\n3\n4\n5\n", {}, 5},
+        ScanCase{"NoLines", "", {}, 0},
+        ScanCase{"OneLine", "only", {}, 1},
+        ScanCase{"GroupsInOrderOfFirstLine", "b\na\nc\na\nb\nc\nc\n",
+                 {"[1]\tb", "[5]\tb", "[2]\ta", "[4]\ta", "[3]\tc", "[6]\tc", "[7]\tc"}, 3},
+        ScanCase{"NulBytesCompared", std::string("a\0b\na\0c\na\0b\n", 12),
+                 {std::string("[1]\ta\0b", 7), std::string("[3]\ta\0b", 7)}, 2},
+        ScanCase{"LineEndsDoNotMatter", "a\r\na\na\r", {"[1]\ta", "[2]\ta", "[3]\ta"}, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ResultEntry, IsBracketedNumberTabAndTheLine) {
+    EXPECT_EQ(formatResultEntry(7, "two words"), "[7]\ttwo words");
+    EXPECT_EQ(formatResultEntry(12345678901ULL, ""), "[12345678901]\t");
+}
+
+// Random files over a small alphabet, so that repeats, near-misses and empty lines mix.
+std::string randomFile(std::mt19937_64& random, std::size_t lines, int distinct) {
+    std::uniform_int_distribution<int> pick(0, distinct);
+    const char* const endings[] = {"\n", "\r\n", "\r"};
+    std::string bytes;
+    for (std::size_t i = 0; i < lines; ++i) {
+        const int word = pick(random);
+        if (word > 0) {
+            bytes += 'w';
+            bytes += std::to_string(word);
+            if (word % 7 == 0) {
+                bytes += std::string(40, 'z');  // longer than one hash word
+            }
+        }
+        bytes += endings[random() % 3];
+    }
+    return bytes;
+}
+
+TEST(DuplicateScan, AgreesWithTheReferenceInSlicesAndThreads) {
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 random(seed);
+    struct Shape {
+        std::size_t lines;
+        int distinct;
+    };
+    for (const Shape shape : {Shape{1, 1}, Shape{50, 3}, Shape{2000, 40}, Shape{3000, 5000},
+                              Shape{200000, 60000}}) {
+        const LoadedText text = testing::loadText(randomFile(random, shape.lines, shape.distinct));
+        const Expected expected = reference(text);
+        for (const std::size_t workers : {std::size_t{1}, std::size_t{4}}) {
+            const Outcome whole = scanAll(text, unlimited, workers);
+            EXPECT_EQ(whole.entries, expected.entries) << shape.lines << " lines";
+            EXPECT_EQ(whole.steps, expected.steps);
+        }
+        if (shape.lines <= 3000) {
+            const Outcome sliced = scanAll(text, oneUnit, 2);
+            EXPECT_EQ(sliced.entries, expected.entries) << shape.lines << " lines in slices";
+            EXPECT_EQ(sliced.steps, expected.steps);
+        }
+    }
+}
+
+TEST(DuplicateScan, StopKeepsOnlyWholeGroups) {
+    std::string bytes;
+    for (int round = 0; round < 3; ++round) {
+        for (int i = 0; i < 40000; ++i) {
+            bytes += std::to_string(i) + "\n";
+        }
+    }
+    const LoadedText text = testing::loadText(bytes);
+    const Expected expected = reference(text);
+    for (int slicesBeforeStop = 0; slicesBeforeStop < 40; ++slicesBeforeStop) {
+        DuplicateScan scan(text, 2);
+        bool more = true;
+        for (int slice = 0; slice < slicesBeforeStop && more; ++slice) {
+            SliceBudget budget = SliceBudget::forUnits(1);
+            more = scan.step(budget);
+        }
+        scan.stop();
+        const ScanResults& results = scan.results();
+        const Entries got = entriesOf(text, results);
+        ASSERT_LE(got.size(), expected.entries.size());
+        ASSERT_EQ(got.size() % 3, 0u) << "a group was cut";
+        EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.entries.begin()))
+            << "after " << slicesBeforeStop << " slices";
+        EXPECT_EQ(results.groupCount() * 3, got.size());
+    }
+}
+
+}  // namespace
+}  // namespace lintwin

@@ -1,0 +1,238 @@
+#include "main_window_state.h"
+
+#include "fake_window.h"
+#include "in_memory_files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lintwin {
+namespace {
+
+using Texts = std::vector<std::string>;
+
+class MainWindowStateTest : public ::testing::Test {
+protected:
+    testing::FakeDisplay display;
+    testing::FakePlatform platform;
+    testing::InMemoryFiles files;
+    MainWindowState state{display, platform, files,
+                          WorkPacing{.progressInterval = std::chrono::milliseconds(0),
+                                     .unitsPerSlice = 1}};
+    int slicesRun = 0;
+
+    // The event loop: runs the slices the commands ask for, at most `limit` of them.
+    void runSlices(int limit = 1 << 30) {
+        for (int i = 0; i < limit && slicesRun < platform.slicesRequested; ++i) {
+            ++slicesRun;
+            state.runSlice();
+        }
+    }
+    void openFile(const std::string& path) {
+        platform.dialogAnswers.push_back(path);
+        state.open();
+        runSlices();
+    }
+    Texts resultEntries() const {
+        Texts entries;
+        for (std::size_t row = 0; row < state.results().entryCount(); ++row) {
+            entries.push_back(state.resultEntry(row));
+        }
+        return entries;
+    }
+    void expectIdle(const std::string& status, bool scanEnabled) {
+        EXPECT_FALSE(state.isBusy());
+        EXPECT_EQ(display.status, status);
+        EXPECT_TRUE(display.openEnabled);
+        EXPECT_EQ(display.scanEnabled, scanEnabled);
+        EXPECT_EQ(display.caption, "Quit");
+        EXPECT_FALSE(display.busyPointer);
+        EXPECT_TRUE(display.meterFull());
+    }
+    static std::string numberedLines(int count, int distinct) {
+        std::string bytes;
+        for (int i = 0; i < count; ++i) {
+            bytes += "line " + std::to_string(i % distinct) + "\n";
+        }
+        return bytes;
+    }
+};
+
+TEST_F(MainWindowStateTest, OpenEndsQuietlyForACancelAnEmptyPathOrNoOrdinaryFile) {
+    files.add("known", "a\n");
+    openFile("known");
+    const auto callsBefore = display.calls.size();
+    platform.dialogAnswers = {std::nullopt, std::string(), std::string("missing")};
+    state.open();
+    state.open();
+    state.open();
+    EXPECT_EQ(display.calls.size(), callsBefore);
+    EXPECT_EQ(state.sourceText().lineCount(), 1u);
+    EXPECT_EQ(state.strFileName(), "missing");
+    EXPECT_EQ(platform.slicesRequested, slicesRun);
+}
+
+TEST_F(MainWindowStateTest, LoadingEntersBusyInOrderAndEndsWithFileLoaded) {
+    files.add("f", "a\r\nb\r\na\r\n");
+    platform.dialogAnswers.push_back("f");
+    state.open();
+    EXPECT_EQ(display.calls, (Texts{"List2 reset", "lstShow reset", "cmdOpen off", "cmdStart off",
+                                    "pointer busy", "status Loading...", "caption Stop",
+                                    "meter range", "meter value"}));
+    EXPECT_TRUE(state.isBusy());
+    display.calls.clear();
+    runSlices();
+    const Texts ending(display.calls.end() - 6, display.calls.end());
+    EXPECT_EQ(ending, (Texts{"cmdOpen on", "cmdStart on", "status File Loaded", "meter value",
+                             "pointer default", "caption Quit"}));
+    expectIdle("File Loaded", true);
+    EXPECT_EQ(display.sourceLines, 3u);
+    EXPECT_EQ(state.strFileName(), "f");
+}
+
+TEST_F(MainWindowStateTest, ScanShowsProgressThenTheCount) {
+    struct Case {
+        std::string bytes;
+        Texts entries;
+        std::string lastProgress;
+        std::string ending;
+    };
+    const Case cases[] = {
+        {"a\nb\na\nb\n", {"[1]\ta", "[3]\ta", "[2]\tb", "[4]\tb"}, "Processing 2/4",
+         "4 Duplicates Found"},
+        {"x\nx\nx\n", {"[1]\tx", "[2]\tx", "[3]\tx"}, "Processing 1/3", "3 Duplicates Found"},
+        {"a\nb\na\n", {"[1]\ta", "[3]\ta"}, "Processing 2/3", "2 Duplicates Found"},
+        {"\n\nz\n", {}, "Processing 3/3", "No Duplicates Found"},
+        {"1\n2\n3\n4\n", {}, "Processing 4/4", "No Duplicates Found"},
+        {"", {}, "Processing 0/0", "No Duplicates Found"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ending + " from " + c.bytes);
+        files.add("f", c.bytes);
+        openFile("f");
+        display.calls.clear();
+        state.scan();
+        const std::string first = display.statusHistory().front();
+        runSlices();
+        const Texts statuses = display.statusHistory();
+        EXPECT_EQ(first, "Processing 0/" + std::to_string(state.sourceText().lineCount()));
+        ASSERT_GE(statuses.size(), 2u);
+        EXPECT_EQ(statuses[statuses.size() - 2], c.lastProgress);
+        expectIdle(c.ending, false);
+        EXPECT_EQ(resultEntries(), c.entries);
+        EXPECT_EQ(display.resultRows, c.entries.size());
+    }
+}
+
+TEST_F(MainWindowStateTest, QuitEndsTheProgramOnlyWhenIdle) {
+    files.add("f", numberedLines(2000, 2000)).bytesPerRead = 64;
+    platform.dialogAnswers.push_back("f");
+    state.open();
+    state.quitOrStop();
+    EXPECT_FALSE(platform.ended);
+    EXPECT_TRUE(state.blnStop());
+    EXPECT_EQ(display.caption, "Stop");
+    runSlices();
+    EXPECT_EQ(display.caption, "Quit");
+    state.quitOrStop();
+    EXPECT_TRUE(platform.ended);
+}
+
+TEST_F(MainWindowStateTest, StopWhileLoadingKeepsTheLinesReadAndAllowsAScan) {
+    const std::string bytes = numberedLines(5000, 100);
+    files.add("f", bytes).bytesPerRead = 1000;
+    platform.dialogAnswers.push_back("f");
+    state.open();
+    runSlices(3);
+    state.quitOrStop();
+    runSlices();
+    expectIdle("File Loaded (Incomplete)", true);
+    const std::size_t loaded = state.sourceText().lineCount();
+    EXPECT_GT(loaded, 0u);
+    EXPECT_LT(loaded, 5000u);
+    EXPECT_EQ(display.sourceLines, loaded);
+    EXPECT_EQ(state.sourceText().line(loaded - 1), "line " + std::to_string((loaded - 1) % 100));
+
+    state.scan();
+    EXPECT_FALSE(state.blnStop());
+    runSlices();
+    EXPECT_EQ(display.status, std::to_string(state.results().entryCount()) + " Duplicates Found");
+}
+
+TEST_F(MainWindowStateTest, StopWhileScanningKeepsWholeGroupsAndDisablesScan) {
+    files.add("f", numberedLines(300000, 100000));  // 100000 groups of three
+    openFile("f");
+    state.scan();
+    const int slicesBefore = slicesRun;
+    runSlices();
+    const int scanSlices = slicesRun - slicesBefore;
+    ASSERT_GT(scanSlices, 3);
+    for (const int slicesBeforeStop : {1, scanSlices / 2, scanSlices - 1}) {
+        SCOPED_TRACE(slicesBeforeStop);
+        openFile("f");
+        state.scan();
+        runSlices(slicesBeforeStop);
+        state.quitOrStop();
+        runSlices();
+        const std::size_t entries = state.results().entryCount();
+        expectIdle(entries > 0 ? std::to_string(entries) + " Duplicates Found (Scan Interuppted)"
+                               : "No Duplicates Found (Scan Interuppted)",
+                   false);
+        EXPECT_EQ(entries % 3, 0u);
+        for (std::size_t row = 0; row < entries; ++row) {
+            const std::uint64_t group = row / 3;
+            const std::uint64_t expectedLine = group + (row % 3) * 100000;
+            ASSERT_EQ(state.sourceLineOfResult(row), expectedLine) << "row " << row;
+        }
+        EXPECT_EQ(display.resultRows, entries);
+    }
+}
+
+TEST_F(MainWindowStateTest, LoadingAnotherFileReplacesEverything) {
+    files.add("first", "a\na\nb\n");
+    files.add("second", "c\nd\nc\n");
+    openFile("first");
+    state.scan();
+    runSlices();
+    ASSERT_EQ(state.results().entryCount(), 2u);
+    openFile("second");
+    EXPECT_EQ(state.results().entryCount(), 0u);
+    EXPECT_EQ(display.resultRows, 0u);
+    EXPECT_EQ(state.sourceText().line(0), "c");
+    state.scan();
+    runSlices();
+    EXPECT_EQ(resultEntries(), (Texts{"[1]\tc", "[3]\tc"}));
+}
+
+TEST_F(MainWindowStateTest, AFileThatCannotBeReadSaysWhyAndReturnsToIdle) {
+    files.add("locked", "a\na\n").openError = "Permission denied";
+    testing::InMemoryFile& broken = files.add("broken", std::string(5000, 'x'));
+    broken.failAfter = 3000;
+    broken.bytesPerRead = 1000;
+
+    openFile("locked");
+    expectIdle("Cannot read locked: Permission denied", false);
+    openFile("broken");
+    expectIdle("Cannot read broken: Input/output error", false);
+    EXPECT_EQ(state.sourceText().lineCount(), 0u);
+    EXPECT_EQ(display.sourceLines, 0u);
+    state.scan();
+    EXPECT_FALSE(state.isBusy());
+}
+
+TEST_F(MainWindowStateTest, NavigationAndCopyLookUpTheSourceLine) {
+    files.add("f", "p\nq\np\n");
+    openFile("f");
+    state.scan();
+    runSlices();
+    EXPECT_EQ(state.sourceLineOfResult(1), 2u);
+    EXPECT_EQ(state.sourceLineOfResult(2), std::nullopt);
+    EXPECT_EQ(state.lineToCopy(1), "q");
+    EXPECT_EQ(state.lineToCopy(std::nullopt), std::nullopt);
+    EXPECT_EQ(state.lineToCopy(3), std::nullopt);
+}
+
+}  // namespace
+}  // namespace lintwin

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "window_display.h"
+#include "window_platform.h"
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lintwin::testing {
+
+// Records what the commands showed, both as the current state and as the order of calls.
+class FakeDisplay final : public WindowDisplay {
+public:
+    bool openEnabled = true;
+    bool scanEnabled = false;
+    bool quitEnabled = true;
+    std::string caption = "Quit";
+    bool busyPointer = false;
+    std::string status;
+    std::uint64_t meterMinimum = 0;
+    std::uint64_t meterMaximum = 100;
+    std::uint64_t meterValue = 100;
+    std::size_t sourceLines = 0;
+    std::size_t resultRows = 0;
+    std::vector<std::string> calls;
+
+    void setButtonEnabled(Button button, bool enabled) override {
+        const char* name = button == Button::Open ? "cmdOpen" : button == Button::Scan ? "cmdStart"
+                                                                                        : "cmdQuit";
+        (button == Button::Open ? openEnabled : button == Button::Scan ? scanEnabled : quitEnabled) =
+            enabled;
+        calls.push_back(std::string(name) + (enabled ? " on" : " off"));
+    }
+    void setQuitCaption(std::string_view text) override {
+        caption = text;
+        calls.push_back("caption " + caption);
+    }
+    std::string quitCaption() const override { return caption; }
+    void setBusyPointer(bool busy) override {
+        busyPointer = busy;
+        calls.push_back(busy ? "pointer busy" : "pointer default");
+    }
+    void setStatusText(std::string_view text) override {
+        status = text;
+        calls.push_back("status " + status);
+    }
+    void setMeterRange(std::uint64_t minimum, std::uint64_t maximum) override {
+        meterMinimum = minimum;
+        meterMaximum = maximum;
+        calls.push_back("meter range");
+    }
+    void setMeterValue(std::uint64_t value) override {
+        meterValue = value;
+        calls.push_back("meter value");
+    }
+    void sourceLinesReset() override {
+        sourceLines = 0;
+        calls.push_back("lstShow reset");
+    }
+    void sourceLinesAdded(std::size_t count) override {
+        sourceLines = count;
+        calls.push_back("lstShow rows");
+    }
+    void resultsReset() override {
+        resultRows = 0;
+        calls.push_back("List2 reset");
+    }
+    void resultsAdded(std::size_t count) override {
+        resultRows = count;
+        calls.push_back("List2 rows");
+    }
+
+    bool meterFull() const { return meterValue == meterMaximum && meterMaximum > meterMinimum; }
+    std::vector<std::string> statusHistory() const {
+        std::vector<std::string> texts;
+        for (const std::string& call : calls) {
+            if (call.starts_with("status ")) {
+                texts.push_back(call.substr(7));
+            }
+        }
+        return texts;
+    }
+};
+
+// Answers the file dialog from a queue and counts the slices the commands asked for.
+class FakePlatform final : public WindowPlatform {
+public:
+    std::deque<std::optional<std::string>> dialogAnswers;
+    int slicesRequested = 0;
+    bool ended = false;
+
+    std::optional<std::string> chooseTextFile() override {
+        if (dialogAnswers.empty()) {
+            return std::nullopt;
+        }
+        auto answer = dialogAnswers.front();
+        dialogAnswers.pop_front();
+        return answer;
+    }
+    void requestSlice() override { ++slicesRequested; }
+    void endProgram() override { ended = true; }
+};
+
+}  // namespace lintwin::testing

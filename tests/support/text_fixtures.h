@@ -1,0 +1,34 @@
+#pragma once
+
+#include "loaded_text.h"
+#include "slice_budget.h"
+#include "text_loader.h"
+
+#include "in_memory_files.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lintwin::testing {
+
+inline LoadedText loadText(const std::string& bytes, std::size_t bytesPerRead = 1 << 20) {
+    InMemoryFiles files;
+    files.add("f", bytes).bytesPerRead = bytesPerRead;
+    LoadedText text;
+    TextLoader loader(files.open("f").source, text);
+    SliceBudget budget = SliceBudget::unlimited();
+    while (loader.step(budget)) {
+    }
+    return text;
+}
+
+inline std::vector<std::string> linesOf(const LoadedText& text) {
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < text.lineCount(); ++i) {
+        lines.emplace_back(text.line(i));
+    }
+    return lines;
+}
+
+}  // namespace lintwin::testing
