@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint64_t kBlockLines = 1 << 16;
 constexpr std::uint64_t kLinesPerPartition = 1 << 14;
 constexpr unsigned kMaxPartitionBits = 12;
-constexpr std::uint64_t kEntriesPerUnit = 1 << 14;
 // Below this the threads cost more than they save.
 constexpr std::uint64_t kLinesForThreads = 1 << 17;
 
@@ -108,18 +107,25 @@ bool DuplicateScan::step(SliceBudget& budget) {
                 m_workDone += last - m_nextUnit;
                 m_nextUnit = last;
                 if (m_nextUnit == m_partitionCount) {
+                    m_nextUnit = 0;
                     beginListing();
                 }
                 break;
             }
-            case Phase::Listing:
-                if (listGroups(budget)) {
-                    return true;
+            case Phase::Listing: {
+                const std::size_t last = std::min(m_nextUnit + wave, kListingRanges);
+                m_pool->run(m_nextUnit, last,
+                            [this](std::size_t range, std::size_t) { listRange(range); });
+                m_workDone += last - m_nextUnit;
+                m_nextUnit = last;
+                if (m_nextUnit == kListingRanges) {
+                    m_results = std::move(m_listing);
+                    releaseWorkingMemory();
+                    m_phase = Phase::Done;
+                    return false;
                 }
-                releaseWorkingMemory();
-                m_workDone = workTotal();
-                m_phase = Phase::Done;
-                return false;
+                break;
+            }
             case Phase::Done:
                 return false;
         }
@@ -134,7 +140,13 @@ void DuplicateScan::stop() {
     if (m_phase == Phase::Done) {
         return;
     }
-    // Groups are listed whole, so what has been listed can stay.
+    if (m_phase == Phase::Listing) {
+        // The ranges listed so far hold whole groups, the first ones of the file.
+        const ListingRange& end = m_ranges[m_nextUnit];
+        m_listing.entryLines.resize(end.firstEntry);
+        m_listing.groupStarts.resize(end.firstGroup);
+        m_results = std::move(m_listing);
+    }
     releaseWorkingMemory();
     m_phase = Phase::Done;
 }
@@ -239,7 +251,7 @@ void DuplicateScan::groupPartition(std::size_t partition, Scratch& scratch) {
             offset[group] = kNotRepeated;
             continue;
         }
-        spans.push_back({scratch.groupFirstLine[group], begin + placedCount, size});
+        spans.push_back({scratch.groupFirstLine[group], begin + placedCount, size, placedCount});
         offset[group] = placedCount;
         placedCount += size;
     }
@@ -258,57 +270,84 @@ void DuplicateScan::groupPartition(std::size_t partition, Scratch& scratch) {
 
 void DuplicateScan::beginListing() {
     std::uint64_t entries = 0;
-    std::size_t groups = 0;
-    m_groupCursor.assign(m_partitionCount, 0);
-    for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
-        const auto& spans = m_partitionGroups[partition];
+    std::uint64_t groups = 0;
+    for (const auto& spans : m_partitionGroups) {
         groups += spans.size();
-        for (const GroupSpan& span : spans) {
-            entries += span.size;
-        }
         if (!spans.empty()) {
-            m_mergeHeap.push_back(partition);
+            entries += spans.back().entriesBefore + spans.back().size;
         }
     }
-    m_results.entryLines.reserve(entries);
-    m_results.groupStarts.reserve(groups);
-    adviseHugePages(m_results.entryLines.data(), entries * sizeof(std::uint64_t));
+    m_ranges.resize(kListingRanges + 1);
+    for (std::size_t range = 0; range <= kListingRanges; ++range) {
+        ListingRange& start = m_ranges[range];
+        start = {0, 0};
+        const std::uint64_t line = rangeStartLine(range);
+        for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
+            const auto& spans = m_partitionGroups[partition];
+            const std::size_t group = firstGroupFrom(partition, line);
+            start.firstGroup += group;
+            start.firstEntry += group < spans.size()
+                                    ? spans[group].entriesBefore
+                                    : (spans.empty() ? 0 : spans.back().entriesBefore +
+                                                               spans.back().size);
+        }
+    }
+    m_listing.entryLines.resize(entries);
+    adviseHugePages(m_listing.entryLines.data(), entries * sizeof(std::uint64_t));
+    m_listing.groupStarts.resize(groups);
     release(m_scratch);
     m_phase = Phase::Listing;
 }
 
-bool DuplicateScan::listGroups(SliceBudget& budget) {
-    // A min-heap of partitions, keyed by the first line of each one's next group.
-    const auto later = [this](std::size_t left, std::size_t right) {
-        return m_partitionGroups[left][m_groupCursor[left]].firstLine >
-               m_partitionGroups[right][m_groupCursor[right]].firstLine;
+std::uint64_t DuplicateScan::rangeStartLine(std::size_t range) const {
+    return range >= kListingRanges ? m_lineCount : m_lineCount / kListingRanges * range;
+}
+
+std::size_t DuplicateScan::firstGroupFrom(std::size_t partition, std::uint64_t line) const {
+    const auto& spans = m_partitionGroups[partition];
+    const auto found = std::lower_bound(
+        spans.begin(), spans.end(), line,
+        [](const GroupSpan& span, std::uint64_t value) { return span.firstLine < value; });
+    return static_cast<std::size_t>(found - spans.begin());
+}
+
+void DuplicateScan::listRange(std::size_t range) {
+    // Merges the partitions' groups that start in this range by their first lines.
+    const std::uint64_t begin = rangeStartLine(range);
+    const std::uint64_t end = rangeStartLine(range + 1);
+    struct Cursor {
+        const GroupSpan* next;
+        const GroupSpan* last;
     };
-    if (m_results.groupStarts.empty()) {
-        std::make_heap(m_mergeHeap.begin(), m_mergeHeap.end(), later);
+    std::vector<Cursor> cursors;
+    for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
+        const auto& spans = m_partitionGroups[partition];
+        const std::size_t first = firstGroupFrom(partition, begin);
+        const std::size_t last = firstGroupFrom(partition, end);
+        if (first < last) {
+            cursors.push_back({spans.data() + first, spans.data() + last});
+        }
     }
-    std::uint64_t sinceSpend = 0;
-    while (!m_mergeHeap.empty()) {
-        std::pop_heap(m_mergeHeap.begin(), m_mergeHeap.end(), later);
-        const std::size_t partition = m_mergeHeap.back();
-        const GroupSpan& span = m_partitionGroups[partition][m_groupCursor[partition]++];
-        m_results.groupStarts.push_back(m_results.entryLines.size());
+    const auto later = [](const Cursor& left, const Cursor& right) {
+        return left.next->firstLine > right.next->firstLine;
+    };
+    std::make_heap(cursors.begin(), cursors.end(), later);
+    std::uint64_t entry = m_ranges[range].firstEntry;
+    std::uint64_t group = m_ranges[range].firstGroup;
+    while (!cursors.empty()) {
+        std::pop_heap(cursors.begin(), cursors.end(), later);
+        Cursor& cursor = cursors.back();
+        const GroupSpan& span = *cursor.next++;
+        m_listing.groupStarts[group++] = entry;
         for (std::uint64_t k = 0; k < span.size; ++k) {
-            m_results.entryLines.push_back(m_partitioned[span.begin + k].line);
+            m_listing.entryLines[entry++] = m_partitioned[span.begin + k].line;
         }
-        if (m_groupCursor[partition] < m_partitionGroups[partition].size()) {
-            std::push_heap(m_mergeHeap.begin(), m_mergeHeap.end(), later);
+        if (cursor.next < cursor.last) {
+            std::push_heap(cursors.begin(), cursors.end(), later);
         } else {
-            m_mergeHeap.pop_back();
-        }
-        sinceSpend += span.size;
-        if (sinceSpend >= kEntriesPerUnit) {
-            sinceSpend = 0;
-            if (budget.spend()) {
-                return !m_mergeHeap.empty();
-            }
+            cursors.pop_back();
         }
     }
-    return false;
 }
 
 void DuplicateScan::releaseWorkingMemory() {
@@ -318,8 +357,8 @@ void DuplicateScan::releaseWorkingMemory() {
     m_partitioned.reset();
     release(m_partitionGroups);
     release(m_partitionSteps);
-    release(m_groupCursor);
-    release(m_mergeHeap);
+    release(m_ranges);
+    m_listing = ScanResults{};
     release(m_scratch);
 }
 

@@ -38,12 +38,17 @@ public:
     std::uint64_t stepsDone() const { return m_steps; }
     // Progress in units of work, for a meter.
     std::uint64_t workDone() const { return m_workDone; }
-    std::uint64_t workTotal() const { return 2 * m_blockCount + m_partitionCount + 1; }
+    std::uint64_t workTotal() const {
+        return 2 * m_blockCount + m_partitionCount + kListingRanges;
+    }
 
+    // Filled when the scan is done, or stopped while listing.
     const ScanResults& results() const { return m_results; }
     ScanResults takeResults() { return std::move(m_results); }
 
 private:
+    static constexpr std::size_t kListingRanges = 64;
+
     struct LineHash {
         std::uint64_t line;
         std::uint64_t hash;
@@ -52,6 +57,12 @@ private:
         std::uint64_t firstLine;
         std::uint64_t begin;  // into m_partitioned, where the group's lines were put
         std::uint64_t size;
+        std::uint64_t entriesBefore;  // of the partition's earlier groups
+    };
+    // Where the groups whose first lines fall in one range of lines go in the results.
+    struct ListingRange {
+        std::uint64_t firstEntry;
+        std::uint64_t firstGroup;
     };
     struct Scratch;
 
@@ -60,7 +71,9 @@ private:
     void groupPartition(std::size_t partition, Scratch& scratch);
     void preparePartitions();
     void beginListing();
-    bool listGroups(SliceBudget& budget);
+    void listRange(std::size_t range);
+    std::uint64_t rangeStartLine(std::size_t range) const;
+    std::size_t firstGroupFrom(std::size_t partition, std::uint64_t line) const;
     void releaseWorkingMemory();
     std::size_t partitionOf(std::uint64_t hash) const;
     std::uint64_t blockEnd(std::size_t block) const;
@@ -85,13 +98,14 @@ private:
     std::vector<std::vector<GroupSpan>> m_partitionGroups;
     std::vector<std::uint64_t> m_partitionSteps;
 
-    // Merge state: one cursor per partition into its groups, and a heap of partitions by
-    // the first line of their next group.
-    std::vector<std::size_t> m_groupCursor;
-    std::vector<std::size_t> m_mergeHeap;
+    // Listing splits the lines into ranges that are merged in parallel, each into its own
+    // stretch of the results.
+    std::size_t m_rangeCount = 0;
+    std::vector<ListingRange> m_ranges;
 
     std::unique_ptr<WorkerPool> m_pool;
     std::vector<Scratch> m_scratch;
+    ScanResults m_listing;
     ScanResults m_results;
 };
 
