@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <stdexcept>
 
 namespace lintwin {
 
@@ -117,10 +118,10 @@ void MainWindowState::scan() {
     std::string failure;
     try {
         m_scan = std::make_unique<DuplicateScan>(m_source);
-    } catch (const std::bad_alloc&) {
-        failure = "Not enough memory to scan the file";
-    } catch (const std::exception& error) {
+    } catch (const std::length_error& error) {
         failure = error.what();
+    } catch (const std::exception&) {
+        failure = "Not enough memory to scan the file";
     }
     m_meterMaximum = m_scan != nullptr ? m_scan->workTotal() : 1;
     m_display.setMeterRange(0, m_meterMaximum);
@@ -197,7 +198,17 @@ void MainWindowState::continueScanning() {
         return;
     }
     SliceBudget budget = sliceBudget();
-    if (!m_scan->step(budget)) {
+    bool more = false;
+    try {
+        more = m_scan->step(budget);
+    } catch (const std::exception&) {
+        // Only memory can run short here; the loaded text stays, so a scan can be retried.
+        m_scan.reset();
+        m_scanAvailable = true;
+        leaveBusy("Not enough memory to scan the file", true);
+        return;
+    }
+    if (!more) {
         finishScanning(false);
         return;
     }

@@ -1,6 +1,7 @@
 #include "worker_pool.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace lintwin {
@@ -13,7 +14,11 @@ WorkerPool::WorkerPool(std::size_t workers) {
     const std::size_t extra = std::max<std::size_t>(workers, 1) - 1;
     m_threads.reserve(extra);
     for (std::size_t worker = 1; worker <= extra; ++worker) {
-        m_threads.emplace_back([this, worker] { workerLoop(worker); });
+        try {
+            m_threads.emplace_back([this, worker] { workerLoop(worker); });
+        } catch (const std::system_error&) {
+            break;  // fewer threads only make the work slower
+        }
     }
 }
 
