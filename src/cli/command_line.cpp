@@ -80,8 +80,7 @@ void writeEntries(const LoadedText& text, const ScanResults& results, OutputStre
     }
 }
 
-int report(const std::string& path, const FileAccess& files, OutputStream& out,
-           OutputStream& err) {
+int report(const std::string& path, const FileAccess& files, OutputStream& out, OutputStream& err) {
     OpenOutcome opened = files.open(path);
     if (opened.failed()) {
         err.write(fileProblem(path, opened.error));

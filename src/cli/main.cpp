@@ -1,9 +1,9 @@
 #include "command_line.h"
 #include "posix_file_access.h"
 
+#include <unistd.h>
 #include <cerrno>
 #include <string_view>
-#include <unistd.h>
 #include <vector>
 
 namespace {

@@ -52,8 +52,7 @@ DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers)
         throw std::length_error("The file has too many lines to scan");
     }
     m_partitionBits = std::min<unsigned>(
-        kMaxPartitionBits,
-        static_cast<unsigned>(std::bit_width(m_lineCount / kLinesPerPartition)));
+        kMaxPartitionBits, static_cast<unsigned>(std::bit_width(m_lineCount / kLinesPerPartition)));
     m_partitionCount = std::size_t{1} << m_partitionBits;
     m_blockPartitionSlots.assign(m_blockCount * m_partitionCount, 0);
     m_emptyLinesPerBlock.assign(m_blockCount, 0);
@@ -286,10 +285,10 @@ void DuplicateScan::beginListing() {
             const auto& spans = m_partitionGroups[partition];
             const std::size_t group = firstGroupFrom(partition, line);
             start.firstGroup += group;
-            start.firstEntry += group < spans.size()
-                                    ? spans[group].entriesBefore
-                                    : (spans.empty() ? 0 : spans.back().entriesBefore +
-                                                               spans.back().size);
+            start.firstEntry +=
+                group < spans.size()
+                    ? spans[group].entriesBefore
+                    : (spans.empty() ? 0 : spans.back().entriesBefore + spans.back().size);
         }
     }
     m_listing.entryLines.resize(entries);

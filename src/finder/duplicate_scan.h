@@ -38,9 +38,7 @@ public:
     std::uint64_t stepsDone() const { return m_steps; }
     // Progress in units of work, for a meter.
     std::uint64_t workDone() const { return m_workDone; }
-    std::uint64_t workTotal() const {
-        return 2 * m_blockCount + m_partitionCount + kListingRanges;
-    }
+    std::uint64_t workTotal() const { return 2 * m_blockCount + m_partitionCount + kListingRanges; }
 
     // Filled when the scan is done, or stopped while listing.
     const ScanResults& results() const { return m_results; }

@@ -16,8 +16,8 @@ inline const char* findLineBreak(const char* from, const char* to) {
     const __m128i cr = _mm_set1_epi8('\r');
     while (to - from >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const int hits = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        const int hits =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
         if (hits != 0) {
             return from + __builtin_ctz(static_cast<unsigned>(hits));
         }

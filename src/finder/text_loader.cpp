@@ -90,10 +90,10 @@ void TextLoader::ensureRoomToRead() {
         return;
     }
     // One byte beyond the expected size lets the final read see the end without growing.
-    const std::uint64_t wanted = m_text.m_capacity == 0
-                                     ? m_expected + 1
-                                     : m_text.m_capacity + std::max<std::uint64_t>(
-                                                               m_text.m_capacity / 2, kReadUnit);
+    const std::uint64_t wanted =
+        m_text.m_capacity == 0
+            ? m_expected + 1
+            : m_text.m_capacity + std::max<std::uint64_t>(m_text.m_capacity / 2, kReadUnit);
     if (wanted > PTRDIFF_MAX) {
         throw std::bad_alloc();
     }

@@ -76,8 +76,12 @@ Outcome scanAll(const LoadedText& text, SliceBudget (*budget)(), std::size_t wor
     return {entriesOf(text, scan.results()), scan.stepsDone(), scan.results().groupCount()};
 }
 
-SliceBudget unlimited() { return SliceBudget::unlimited(); }
-SliceBudget oneUnit() { return SliceBudget::forUnits(1); }
+SliceBudget unlimited() {
+    return SliceBudget::unlimited();
+}
+SliceBudget oneUnit() {
+    return SliceBudget::forUnits(1);
+}
 
 struct ScanCase {
     const char* name;
@@ -107,13 +111,16 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"TrailingBlankMatters", "a\na \n", {}, 2},
         ScanCase{"BlanksAreCompared", " \n \n", {"[1]\t ", "[2]\t "}, 1},
         ScanCase{"EmptyLinesNeverListed", "\n\nq\n\n", {}, 4},
-        ScanCase{"NoRepeats", "1\n2\n3\n4\n5\n", {}, 5},
-        ScanCase{"NoLines", "", {}, 0},
+        ScanCase{"NoRepeats", "1\n2\n3\n4\n5\n", {}, 5}, ScanCase{"NoLines", "", {}, 0},
         ScanCase{"OneLine", "only", {}, 1},
-        ScanCase{"GroupsInOrderOfFirstLine", "b\na\nc\na\nb\nc\nc\n",
-                 {"[1]\tb", "[5]\tb", "[2]\ta", "[4]\ta", "[3]\tc", "[6]\tc", "[7]\tc"}, 3},
-        ScanCase{"NulBytesCompared", std::string("a\0b\na\0c\na\0b\n", 12),
-                 {std::string("[1]\ta\0b", 7), std::string("[3]\ta\0b", 7)}, 2},
+        ScanCase{"GroupsInOrderOfFirstLine",
+                 "b\na\nc\na\nb\nc\nc\n",
+                 {"[1]\tb", "[5]\tb", "[2]\ta", "[4]\ta", "[3]\tc", "[6]\tc", "[7]\tc"},
+                 3},
+        ScanCase{"NulBytesCompared",
+                 std::string("a\0b\na\0c\na\0b\n", 12),
+                 {std::string("[1]\ta\0b", 7), std::string("[3]\ta\0b", 7)},
+                 2},
         ScanCase{"LineEndsDoNotMatter", "a\r\na\na\r", {"[1]\ta", "[2]\ta", "[3]\ta"}, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -149,8 +156,8 @@ TEST(DuplicateScan, AgreesWithTheReferenceInSlicesAndThreads) {
         std::size_t lines;
         int distinct;
     };
-    for (const Shape shape : {Shape{1, 1}, Shape{50, 3}, Shape{2000, 40}, Shape{3000, 5000},
-                              Shape{200000, 60000}}) {
+    for (const Shape shape :
+         {Shape{1, 1}, Shape{50, 3}, Shape{2000, 40}, Shape{3000, 5000}, Shape{200000, 60000}}) {
         const LoadedText text = testing::loadText(randomFile(random, shape.lines, shape.distinct));
         const Expected expected = reference(text);
         for (const std::size_t workers : {std::size_t{1}, std::size_t{4}}) {

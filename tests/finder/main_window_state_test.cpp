@@ -18,9 +18,9 @@ protected:
     testing::FakeDisplay display;
     testing::FakePlatform platform;
     testing::InMemoryFiles files;
-    MainWindowState state{display, platform, files,
-                          WorkPacing{.progressInterval = std::chrono::milliseconds(0),
-                                     .unitsPerSlice = 1}};
+    MainWindowState state{
+        display, platform, files,
+        WorkPacing{.progressInterval = std::chrono::milliseconds(0), .unitsPerSlice = 1}};
     int slicesRun = 0;
 
     // The event loop: runs the slices the commands ask for, at most `limit` of them.
@@ -78,9 +78,9 @@ TEST_F(MainWindowStateTest, LoadingEntersBusyInOrderAndEndsWithFileLoaded) {
     files.add("f", "a\r\nb\r\na\r\n");
     platform.dialogAnswers.push_back("f");
     state.open();
-    EXPECT_EQ(display.calls, (Texts{"List2 reset", "lstShow reset", "cmdOpen off", "cmdStart off",
-                                    "pointer busy", "status Loading...", "caption Stop",
-                                    "meter range", "meter value"}));
+    EXPECT_EQ(display.calls,
+              (Texts{"List2 reset", "lstShow reset", "cmdOpen off", "cmdStart off", "pointer busy",
+                     "status Loading...", "caption Stop", "meter range", "meter value"}));
     EXPECT_TRUE(state.isBusy());
     display.calls.clear();
     runSlices();
@@ -100,7 +100,9 @@ TEST_F(MainWindowStateTest, ScanShowsProgressThenTheCount) {
         std::string ending;
     };
     const Case cases[] = {
-        {"a\nb\na\nb\n", {"[1]\ta", "[3]\ta", "[2]\tb", "[4]\tb"}, "Processing 2/4",
+        {"a\nb\na\nb\n",
+         {"[1]\ta", "[3]\ta", "[2]\tb", "[4]\tb"},
+         "Processing 2/4",
          "4 Duplicates Found"},
         {"x\nx\nx\n", {"[1]\tx", "[2]\tx", "[3]\tx"}, "Processing 1/3", "3 Duplicates Found"},
         {"a\nb\na\n", {"[1]\ta", "[3]\ta"}, "Processing 2/3", "2 Duplicates Found"},

@@ -28,10 +28,12 @@ public:
     std::vector<std::string> calls;
 
     void setButtonEnabled(Button button, bool enabled) override {
-        const char* name = button == Button::Open ? "cmdOpen" : button == Button::Scan ? "cmdStart"
-                                                                                        : "cmdQuit";
-        (button == Button::Open ? openEnabled : button == Button::Scan ? scanEnabled : quitEnabled) =
-            enabled;
+        const char* name = button == Button::Open   ? "cmdOpen"
+                           : button == Button::Scan ? "cmdStart"
+                                                    : "cmdQuit";
+        (button == Button::Open   ? openEnabled
+         : button == Button::Scan ? scanEnabled
+                                  : quitEnabled) = enabled;
         calls.push_back(std::string(name) + (enabled ? " on" : " off"));
     }
     void setQuitCaption(std::string_view text) override {

@@ -29,9 +29,7 @@ public:
         return file;
     }
 
-    bool isOrdinaryFile(const std::string& path) const override {
-        return m_files.contains(path);
-    }
+    bool isOrdinaryFile(const std::string& path) const override { return m_files.contains(path); }
 
     OpenOutcome open(const std::string& path) const override {
         const auto found = m_files.find(path);
@@ -53,8 +51,8 @@ private:
             if (m_file.failAfter && m_offset >= *m_file.failAfter) {
                 return {0, "Input/output error"};
             }
-            std::size_t count = std::min({buffer.size(), m_file.bytesPerRead,
-                                          m_file.bytes.size() - m_offset});
+            std::size_t count =
+                std::min({buffer.size(), m_file.bytesPerRead, m_file.bytes.size() - m_offset});
             if (m_file.failAfter) {
                 count = std::min(count, *m_file.failAfter - m_offset);
             }
