@@ -1,0 +1,163 @@
+// Load and scan throughput of the engine on generated text held in memory, so that the
+// file system stays out of the figures.
+#include "duplicate_scan.h"
+#include "line_generator.h"
+#include "loaded_text.h"
+#include "text_loader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using lintwin::bench::LineEnding;
+using lintwin::bench::LineMix;
+using lintwin::bench::LineSettings;
+
+class MemorySource final : public lintwin::ByteSource {
+public:
+    explicit MemorySource(std::string_view bytes) : m_rest(bytes), m_size(bytes.size()) {}
+
+    lintwin::ReadOutcome read(std::span<char> buffer) override {
+        const std::size_t count = std::min(buffer.size(), m_rest.size());
+        std::memcpy(buffer.data(), m_rest.data(), count);
+        m_rest.remove_prefix(count);
+        return {count, {}};
+    }
+
+    std::uint64_t expectedSize() const override { return m_size; }
+
+private:
+    std::string_view m_rest;
+    std::uint64_t m_size;
+};
+
+struct BenchText {
+    std::string name;
+    LineSettings settings;
+};
+
+LineSettings mixed(std::uint64_t lines, double share, LineEnding ending = LineEnding::Lf) {
+    LineSettings settings;
+    settings.lineCount = lines;
+    settings.duplicateShare = share;
+    settings.ending = ending;
+    return settings;
+}
+
+LineSettings uniform(std::uint64_t lines, LineMix mix) {
+    LineSettings settings;
+    settings.lineCount = lines;
+    settings.mix = mix;
+    return settings;
+}
+
+// Lines of 30 to 50 bytes in groups of 2 to 5, as in the files the command line is timed on.
+const std::vector<BenchText>& benchTexts() {
+    static const std::vector<BenchText> texts = {
+        {"dup30/100k", mixed(100'000, 0.3)},
+        {"dup30/1M", mixed(1'000'000, 0.3)},
+        {"dup30/10M", mixed(10'000'000, 0.3)},
+        {"dup10/1M", mixed(1'000'000, 0.1)},
+        {"dup90/1M", mixed(1'000'000, 0.9)},
+        {"dup30-crlf/1M", mixed(1'000'000, 0.3, LineEnding::CrLf)},
+        {"dup30-cr/1M", mixed(1'000'000, 0.3, LineEnding::Cr)},
+        {"unique/1M", uniform(1'000'000, LineMix::AllUnique)},
+        {"identical/1M", uniform(1'000'000, LineMix::AllIdentical)},
+    };
+    return texts;
+}
+
+lintwin::LoadedText load(std::string_view bytes) {
+    lintwin::LoadedText text;
+    lintwin::TextLoader loader(std::make_unique<MemorySource>(bytes), text);
+    lintwin::SliceBudget budget = lintwin::SliceBudget::unlimited();
+    while (loader.step(budget)) {
+    }
+    return text;
+}
+
+// Making a large text takes longer than measuring it, so each is made once, when first asked.
+const std::string& bytesOf(const BenchText& text) {
+    static std::map<std::string, std::string> made;
+    auto [at, isNew] = made.try_emplace(text.name);
+    if (isNew) {
+        at->second = lintwin::bench::generateText(text.settings);
+    }
+    return at->second;
+}
+
+const lintwin::LoadedText& loadedOf(const BenchText& text) {
+    static std::map<std::string, lintwin::LoadedText> loaded;
+    auto [at, isNew] = loaded.try_emplace(text.name);
+    if (isNew) {
+        at->second = load(bytesOf(text));
+    }
+    return at->second;
+}
+
+void setRates(benchmark::State& state, std::uint64_t bytes, std::uint64_t lines) {
+    const auto iterations = static_cast<std::int64_t>(state.iterations());
+    state.SetBytesProcessed(iterations * static_cast<std::int64_t>(bytes));
+    state.counters["lines/s"] = benchmark::Counter(
+        static_cast<double>(iterations) * static_cast<double>(lines), benchmark::Counter::kIsRate);
+}
+
+// Dropping the loaded text is timed too: it is part of what a load costs.
+void loadText(benchmark::State& state, const BenchText& text) {
+    const std::string& bytes = bytesOf(text);
+    std::uint64_t lines = 0;
+    for (auto _ : state) {
+        const lintwin::LoadedText loaded = load(bytes);
+        lines = loaded.lineCount();
+        benchmark::DoNotOptimize(lines);
+    }
+    setRates(state, bytes.size(), lines);
+}
+
+void scanText(benchmark::State& state, const BenchText& text) {
+    const lintwin::LoadedText& loaded = loadedOf(text);
+    std::size_t entries = 0;
+    std::size_t groups = 0;
+    for (auto _ : state) {
+        lintwin::DuplicateScan scan(loaded);
+        lintwin::SliceBudget budget = lintwin::SliceBudget::unlimited();
+        while (scan.step(budget)) {
+        }
+        entries = scan.results().entryCount();
+        groups = scan.results().groupCount();
+        benchmark::DoNotOptimize(entries);
+    }
+    setRates(state, loaded.byteCount(), loaded.lineCount());
+    state.counters["entries"] = static_cast<double>(entries);
+    state.counters["groups"] = static_cast<double>(groups);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The scan runs on several threads, so only the wall clock tells its speed.
+    for (const BenchText& text : benchTexts()) {
+        benchmark::RegisterBenchmark(("Load/" + text.name).c_str(),
+                                     [&text](benchmark::State& state) { loadText(state, text); })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("Scan/" + text.name).c_str(),
+                                     [&text](benchmark::State& state) { scanText(state, text); })
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
