@@ -22,20 +22,19 @@ using lintwin::bench::LineSettings;
 
 class MemorySource final : public lintwin::ByteSource {
 public:
-    explicit MemorySource(std::string_view bytes) : m_rest(bytes), m_size(bytes.size()) {}
+    explicit MemorySource(std::string_view bytes) : m_bytes(bytes) {}
 
-    lintwin::ReadOutcome read(std::span<char> buffer) override {
-        const std::size_t count = std::min(buffer.size(), m_rest.size());
-        std::memcpy(buffer.data(), m_rest.data(), count);
-        m_rest.remove_prefix(count);
+    lintwin::ReadOutcome readAt(std::uint64_t offset, std::span<char> buffer) const override {
+        const std::size_t from = std::min<std::size_t>(offset, m_bytes.size());
+        const std::size_t count = std::min(buffer.size(), m_bytes.size() - from);
+        std::memcpy(buffer.data(), m_bytes.data() + from, count);
         return {count, {}};
     }
 
-    std::uint64_t expectedSize() const override { return m_size; }
+    std::uint64_t expectedSize() const override { return m_bytes.size(); }
 
 private:
-    std::string_view m_rest;
-    std::uint64_t m_size;
+    std::string_view m_bytes;
 };
 
 struct BenchText {

@@ -16,12 +16,14 @@ struct ReadOutcome {
     bool failed() const { return !error.empty(); }
 };
 
-// An open file, read front to back.
+// An open file. Reads name their offset, so that parts of a large file can be read at once.
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
 
-    virtual ReadOutcome read(std::span<char> buffer) = 0;
+    // Reads up to buffer.size() bytes from `offset`; fewer only at the end of the file or when
+    // the system delivers less. Safe to call from several threads at once.
+    virtual ReadOutcome readAt(std::uint64_t offset, std::span<char> buffer) const = 0;
 
     // The size the file had when it was opened; it may still grow or shrink while it is read.
     virtual std::uint64_t expectedSize() const = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace lintwin {
 
@@ -20,6 +21,9 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 TextLoader::TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target)
     : m_source(std::move(source)), m_text(target), m_expected(m_source->expectedSize()) {
     m_text = LoadedText{};
+    if (m_expected >= kParallelFrom && WorkerPool::defaultWorkerCount() > 1) {
+        m_pool = std::make_unique<WorkerPool>();
+    }
 }
 
 std::uint64_t TextLoader::expectedBytes() const {
@@ -32,11 +36,7 @@ bool TextLoader::step(SliceBudget& budget) {
     }
     try {
         do {
-            ensureRoomToRead();
-            const std::uint64_t room =
-                std::min<std::uint64_t>(kReadUnit, m_text.m_capacity - m_text.m_size);
-            const ReadOutcome outcome = m_source->read(
-                {m_text.m_bytes.get() + m_text.m_size, static_cast<std::size_t>(room)});
+            const ReadOutcome outcome = readMore();
             if (outcome.failed()) {
                 fail(outcome.error);
                 return false;
@@ -47,7 +47,6 @@ bool TextLoader::step(SliceBudget& budget) {
                 finish();
                 return false;
             }
-            m_text.m_size += outcome.bytesRead;
             skipByteOrderMark(false);
             if (m_startChecked) {
                 splitLines(false);
@@ -61,6 +60,61 @@ bool TextLoader::step(SliceBudget& budget) {
     return true;
 }
 
+ReadOutcome TextLoader::readMore() {
+    ensureRoomToRead();
+    if (m_pool != nullptr) {
+        if (m_text.m_size + kReadUnit * m_pool->workerCount() <= m_expected) {
+            return readWave();
+        }
+        m_pool.reset();  // the rest is read a piece at a time
+    }
+    const std::uint64_t room =
+        std::min<std::uint64_t>(kReadUnit, m_text.m_capacity - m_text.m_size);
+    const ReadOutcome outcome = m_source->readAt(
+        m_text.m_size, {m_text.m_bytes.get() + m_text.m_size, static_cast<std::size_t>(room)});
+    m_text.m_size += outcome.bytesRead;
+    return outcome;
+}
+
+ReadOutcome TextLoader::readWave() {
+    std::vector<ReadOutcome> parts(m_pool->workerCount());
+    const std::uint64_t start = m_text.m_size;
+    m_pool->run(0, parts.size(), [&](std::size_t part, std::size_t) {
+        parts[part] = readFully(start + part * kReadUnit, kReadUnit);
+    });
+    std::uint64_t got = 0;
+    for (const ReadOutcome& part : parts) {
+        if (part.failed()) {
+            return part;
+        }
+        got += part.bytesRead;
+        if (part.bytesRead < kReadUnit) {
+            // The file ended early: it shrank since it was opened. What follows is not kept.
+            m_pool.reset();
+            break;
+        }
+    }
+    m_text.m_size += got;
+    return {static_cast<std::size_t>(got), {}};
+}
+
+ReadOutcome TextLoader::readFully(std::uint64_t offset, std::uint64_t length) const {
+    std::uint64_t got = 0;
+    while (got < length) {
+        const ReadOutcome outcome = m_source->readAt(
+            offset + got,
+            {m_text.m_bytes.get() + offset + got, static_cast<std::size_t>(length - got)});
+        if (outcome.failed()) {
+            return outcome;
+        }
+        if (outcome.bytesRead == 0) {
+            break;
+        }
+        got += outcome.bytesRead;
+    }
+    return {static_cast<std::size_t>(got), {}};
+}
+
 void TextLoader::stop() {
     if (m_state != State::Reading) {
         return;
@@ -70,18 +124,21 @@ void TextLoader::stop() {
         m_text.m_lineStarts.push_back(m_text.m_size);
     }
     m_source.reset();
+    m_pool.reset();
     m_state = State::Stopped;
 }
 
 void TextLoader::fail(std::string reason) {
     m_text = LoadedText{};
     m_source.reset();
+    m_pool.reset();
     m_error = std::move(reason);
     m_state = State::Failed;
 }
 
 void TextLoader::finish() {
     m_source.reset();
+    m_pool.reset();
     m_state = State::Loaded;
 }
 

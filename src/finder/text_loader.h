@@ -3,6 +3,7 @@
 #include "byte_source.h"
 #include "loaded_text.h"
 #include "slice_budget.h"
+#include "worker_pool.h"
 
 #include <cstdint>
 #include <memory>
@@ -11,7 +12,8 @@
 namespace lintwin {
 
 // Reads a file into a LoadedText a slice at a time, splitting lines as the bytes arrive.
-// The file is read once; progress is measured in bytes.
+// The file is read once; progress is measured in bytes. A large file is read several parts
+// at a time, since copying from the system's cache is most of the cost.
 class TextLoader {
 public:
     enum class State { Reading, Loaded, Stopped, Failed };
@@ -33,8 +35,12 @@ public:
     std::uint64_t expectedBytes() const;
 
     static constexpr std::size_t kReadUnit = 1 << 20;
+    static constexpr std::uint64_t kParallelFrom = std::uint64_t{32} << 20;
 
 private:
+    ReadOutcome readMore();
+    ReadOutcome readWave();
+    ReadOutcome readFully(std::uint64_t offset, std::uint64_t length) const;
     void fail(std::string reason);
     void ensureRoomToRead();
     void splitLines(bool atEnd);
@@ -44,6 +50,7 @@ private:
 
     std::unique_ptr<ByteSource> m_source;
     LoadedText& m_text;
+    std::unique_ptr<WorkerPool> m_pool;  // while parts of the file are read at once
     State m_state = State::Reading;
     std::string m_error;
     std::uint64_t m_expected;

@@ -38,9 +38,10 @@ class PosixByteSource final : public ByteSource {
 public:
     PosixByteSource(FileDescriptor fd, std::uint64_t size) : m_fd(std::move(fd)), m_size(size) {}
 
-    ReadOutcome read(std::span<char> buffer) override {
+    ReadOutcome readAt(std::uint64_t offset, std::span<char> buffer) const override {
         for (;;) {
-            const ssize_t got = ::read(m_fd.get(), buffer.data(), buffer.size());
+            const ssize_t got =
+                ::pread(m_fd.get(), buffer.data(), buffer.size(), static_cast<off_t>(offset));
             if (got >= 0) {
                 return {static_cast<std::size_t>(got), {}};
             }

@@ -58,6 +58,73 @@ INSTANTIATE_TEST_SUITE_P(
                       LineRuleCase{"PartialMarkIsText", "\xEF\xBB", {"\xEF\xBB"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A plain reading of the line rule, byte by byte.
+Lines splitPlainly(const std::string& bytes) {
+    Lines lines;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' || bytes[i] == '\n') {
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+                ++i;
+            }
+            lines.push_back(std::move(line));
+            line.clear();
+        } else {
+            line += bytes[i];
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+TEST(TextLoader, ALargeFileReadInPartsAtOnceSplitsLikeAPlainReading) {
+    // Parts of the file are read at once from 32 MiB on, in pieces of 1 MiB; put a CR LF
+    // across one piece boundary, a lone CR at the end of another, and mixed line ends.
+    constexpr std::size_t kPiece = TextLoader::kReadUnit;
+    std::string bytes;
+    int count = 0;
+    const auto addLine = [&] {
+        const char* const endings[] = {"\n", "\r\n", "\r"};
+        bytes += "line " + std::to_string(count % 1000);
+        bytes += std::string(static_cast<std::size_t>(count % 90), '.');
+        bytes += endings[count++ % 3];
+    };
+    const auto placeAt = [&](std::size_t position, const char* text) {
+        while (bytes.size() + 200 < position) {
+            addLine();
+        }
+        bytes += std::string(position - bytes.size(), 'p');
+        bytes += text;
+    };
+    placeAt(kPiece - 1, "\r\n");
+    placeAt(2 * kPiece - 1, "\rc");
+    while (bytes.size() < TextLoader::kParallelFrom + 9 * kPiece) {
+        addLine();
+    }
+    ASSERT_EQ(bytes.substr(kPiece - 1, 2), "\r\n");
+    ASSERT_EQ(bytes.substr(2 * kPiece - 1, 2), "\rc");
+    bytes += "tail";
+    EXPECT_EQ(linesOf(loadText(bytes)), splitPlainly(bytes));
+}
+
+TEST(TextLoader, AFileThatShrankSinceOpeningLoadsWhatIsThere) {
+    testing::InMemoryFiles files;
+    std::string bytes;
+    for (int i = 0; bytes.size() < TextLoader::kParallelFrom + 3 * TextLoader::kReadUnit; ++i) {
+        bytes += std::to_string(i) + "\n";
+    }
+    files.add("shrunk", bytes).reportedSize = bytes.size() + 20 * TextLoader::kReadUnit;
+    LoadedText text;
+    TextLoader loader(files.open("shrunk").source, text);
+    SliceBudget budget = SliceBudget::unlimited();
+    while (loader.step(budget)) {
+    }
+    ASSERT_EQ(loader.state(), TextLoader::State::Loaded);
+    EXPECT_EQ(linesOf(text), splitPlainly(bytes));
+}
+
 TEST(TextLoader, ReadsAFileLargerThanItsReportedSize) {
     testing::InMemoryFiles files;
     std::string bytes;

@@ -47,17 +47,17 @@ private:
     public:
         explicit Source(const InMemoryFile& file) : m_file(file) {}
 
-        ReadOutcome read(std::span<char> buffer) override {
-            if (m_file.failAfter && m_offset >= *m_file.failAfter) {
+        ReadOutcome readAt(std::uint64_t offset, std::span<char> buffer) const override {
+            const std::size_t from = std::min<std::size_t>(offset, m_file.bytes.size());
+            if (m_file.failAfter && from >= *m_file.failAfter) {
                 return {0, "Input/output error"};
             }
             std::size_t count =
-                std::min({buffer.size(), m_file.bytesPerRead, m_file.bytes.size() - m_offset});
+                std::min({buffer.size(), m_file.bytesPerRead, m_file.bytes.size() - from});
             if (m_file.failAfter) {
-                count = std::min(count, *m_file.failAfter - m_offset);
+                count = std::min(count, *m_file.failAfter - from);
             }
-            std::memcpy(buffer.data(), m_file.bytes.data() + m_offset, count);
-            m_offset += count;
+            std::memcpy(buffer.data(), m_file.bytes.data() + from, count);
             return {count, {}};
         }
 
@@ -67,7 +67,6 @@ private:
 
     private:
         const InMemoryFile& m_file;
-        std::size_t m_offset = 0;
     };
 
     std::map<std::string, InMemoryFile> m_files;
