@@ -71,68 +71,59 @@ std::uint64_t DuplicateScan::blockEnd(std::size_t block) const {
 }
 
 bool DuplicateScan::step(SliceBudget& budget) {
-    const std::size_t wave = 2 * m_pool->workerCount();
     while (m_phase != Phase::Done) {
         switch (m_phase) {
             case Phase::Hashing:
-            case Phase::Partitioning: {
-                const std::size_t last = std::min(m_nextUnit + wave, m_blockCount);
-                const bool counting = m_phase == Phase::Hashing;
-                m_pool->run(m_nextUnit, last, [this, counting](std::size_t block, std::size_t) {
-                    counting ? countBlock(block) : partitionBlock(block);
-                });
-                m_workDone += last - m_nextUnit;
-                m_nextUnit = last;
-                if (m_nextUnit == m_blockCount) {
-                    m_nextUnit = 0;
-                    if (counting) {
-                        preparePartitions();
-                        m_phase = Phase::Partitioning;
-                    } else {
-                        release(m_blockPartitionSlots);
-                        m_phase = Phase::Grouping;
-                    }
+                if (runWave(m_blockCount,
+                            [this](std::size_t block, std::size_t) { countBlock(block); })) {
+                    preparePartitions();
+                    m_phase = Phase::Partitioning;
                 }
                 break;
-            }
-            case Phase::Grouping: {
-                const std::size_t last = std::min(m_nextUnit + wave, m_partitionCount);
-                m_pool->run(m_nextUnit, last, [this](std::size_t partition, std::size_t worker) {
-                    groupPartition(partition, m_scratch[worker]);
-                });
-                for (std::size_t partition = m_nextUnit; partition < last; ++partition) {
-                    m_steps += m_partitionSteps[partition];
+            case Phase::Partitioning:
+                if (runWave(m_blockCount,
+                            [this](std::size_t block, std::size_t) { partitionBlock(block); })) {
+                    release(m_blockPartitionSlots);
+                    m_phase = Phase::Grouping;
                 }
-                m_workDone += last - m_nextUnit;
-                m_nextUnit = last;
-                if (m_nextUnit == m_partitionCount) {
-                    m_nextUnit = 0;
+                break;
+            case Phase::Grouping:
+                if (runWave(m_partitionCount, [this](std::size_t partition, std::size_t worker) {
+                        groupPartition(partition, m_scratch[worker]);
+                    })) {
                     beginListing();
+                    m_phase = Phase::Listing;
                 }
                 break;
-            }
-            case Phase::Listing: {
-                const std::size_t last = std::min(m_nextUnit + wave, kListingRanges);
-                m_pool->run(m_nextUnit, last,
-                            [this](std::size_t range, std::size_t) { listRange(range); });
-                m_workDone += last - m_nextUnit;
-                m_nextUnit = last;
-                if (m_nextUnit == kListingRanges) {
+            case Phase::Listing:
+                if (runWave(kListingRanges,
+                            [this](std::size_t range, std::size_t) { listRange(range); })) {
                     m_results = std::move(m_listing);
                     releaseWorkingMemory();
                     m_phase = Phase::Done;
-                    return false;
                 }
                 break;
-            }
             case Phase::Done:
-                return false;
+                break;
         }
-        if (budget.spend()) {
-            return m_phase != Phase::Done;
+        if (m_phase == Phase::Done || budget.spend()) {
+            break;
         }
     }
-    return false;
+    return m_phase != Phase::Done;
+}
+
+bool DuplicateScan::runWave(std::size_t unitCount, const WorkerPool::Task& task) {
+    // A few units for every worker: enough to share out, small enough to end the slice soon.
+    const std::size_t last = std::min(m_nextUnit + 2 * m_pool->workerCount(), unitCount);
+    m_pool->run(m_nextUnit, last, task);
+    m_workDone += last - m_nextUnit;
+    m_nextUnit = last;
+    if (m_nextUnit < unitCount) {
+        return false;
+    }
+    m_nextUnit = 0;
+    return true;
 }
 
 void DuplicateScan::stop() {
@@ -186,7 +177,6 @@ void DuplicateScan::preparePartitions() {
     m_partitioned = std::make_unique_for_overwrite<LineHash[]>(static_cast<std::size_t>(position));
     adviseHugePages(m_partitioned.get(), static_cast<std::size_t>(position) * sizeof(LineHash));
     m_partitionGroups.resize(m_partitionCount);
-    m_partitionSteps.assign(m_partitionCount, 0);
 }
 
 void DuplicateScan::partitionBlock(std::size_t block) {
@@ -237,7 +227,7 @@ void DuplicateScan::groupPartition(std::size_t partition, Scratch& scratch) {
             }
         }
     }
-    m_partitionSteps[partition] = scratch.groupFirstLine.size();
+    m_steps.fetch_add(scratch.groupFirstLine.size(), std::memory_order_relaxed);
 
     // Groups were numbered in the order of their first lines; give each repeated one a
     // run of places, then fill the runs in line order.
@@ -295,7 +285,6 @@ void DuplicateScan::beginListing() {
     adviseHugePages(m_listing.entryLines.data(), entries * sizeof(std::uint64_t));
     m_listing.groupStarts.resize(groups);
     release(m_scratch);
-    m_phase = Phase::Listing;
 }
 
 std::uint64_t DuplicateScan::rangeStartLine(std::size_t range) const {
@@ -355,7 +344,6 @@ void DuplicateScan::releaseWorkingMemory() {
     release(m_partitionStarts);
     m_partitioned.reset();
     release(m_partitionGroups);
-    release(m_partitionSteps);
     release(m_ranges);
     m_listing = ScanResults{};
     release(m_scratch);

@@ -5,6 +5,7 @@
 #include "slice_budget.h"
 #include "worker_pool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -35,7 +36,7 @@ public:
     Phase phase() const { return m_phase; }
     std::uint64_t lineCount() const { return m_lineCount; }
     // Steps counted so far; final once the scan is done.
-    std::uint64_t stepsDone() const { return m_steps; }
+    std::uint64_t stepsDone() const { return m_steps.load(std::memory_order_relaxed); }
     // Progress in units of work, for a meter.
     std::uint64_t workDone() const { return m_workDone; }
     std::uint64_t workTotal() const { return 2 * m_blockCount + m_partitionCount + kListingRanges; }
@@ -68,6 +69,7 @@ private:
     void partitionBlock(std::size_t block);
     void groupPartition(std::size_t partition, Scratch& scratch);
     void preparePartitions();
+    bool runWave(std::size_t unitCount, const WorkerPool::Task& task);
     void beginListing();
     void listRange(std::size_t range);
     std::uint64_t rangeStartLine(std::size_t range) const;
@@ -79,7 +81,7 @@ private:
     const LoadedText& m_text;
     const std::uint64_t m_lineCount;
     Phase m_phase = Phase::Hashing;
-    std::uint64_t m_steps = 0;
+    std::atomic<std::uint64_t> m_steps = 0;
     std::uint64_t m_workDone = 0;
     std::size_t m_nextUnit = 0;
 
@@ -94,7 +96,6 @@ private:
     // once a partition is grouped, its front holds the lines of its repeated groups.
     std::unique_ptr<LineHash[]> m_partitioned;
     std::vector<std::vector<GroupSpan>> m_partitionGroups;
-    std::vector<std::uint64_t> m_partitionSteps;
 
     // Listing splits the lines into ranges that are merged in parallel, each into its own
     // stretch of the results.
