@@ -1,11 +1,11 @@
 #include "duplicate_scan.h"
 
 #include "result_entry.h"
+#include "plain_reference.h"
 #include "text_fixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,39 +15,12 @@ namespace {
 
 using Entries = std::vector<std::string>;
 
-// The plain definition: every non-empty text seen twice or more, groups in the order of
-// their first lines, each group in line order.
-struct Expected {
-    Entries entries;
-    std::uint64_t steps = 0;
-};
-
-Expected reference(const LoadedText& text) {
-    std::map<std::string_view, std::vector<std::size_t>> linesByText;
-    std::vector<std::string_view> firstSeen;
-    Expected expected;
+testing::ExpectedScan reference(const LoadedText& text) {
+    std::vector<std::string_view> lines;
     for (std::size_t i = 0; i < text.lineCount(); ++i) {
-        const std::string_view line = text.line(i);
-        if (line.empty()) {
-            ++expected.steps;
-            continue;
-        }
-        auto& lines = linesByText[line];
-        if (lines.empty()) {
-            firstSeen.push_back(line);
-            ++expected.steps;
-        }
-        lines.push_back(i);
+        lines.push_back(text.line(i));
     }
-    for (const std::string_view line : firstSeen) {
-        const auto& lines = linesByText[line];
-        if (lines.size() > 1) {
-            for (const std::size_t i : lines) {
-                expected.entries.push_back(formatResultEntry(i + 1, line));
-            }
-        }
-    }
-    return expected;
+    return testing::scanPlainly(lines);
 }
 
 Entries entriesOf(const LoadedText& text, const ScanResults& results) {
@@ -159,7 +132,7 @@ TEST(DuplicateScan, AgreesWithTheReferenceInSlicesAndThreads) {
     for (const Shape shape :
          {Shape{1, 1}, Shape{50, 3}, Shape{2000, 40}, Shape{3000, 5000}, Shape{200000, 60000}}) {
         const LoadedText text = testing::loadText(randomFile(random, shape.lines, shape.distinct));
-        const Expected expected = reference(text);
+        const testing::ExpectedScan expected = reference(text);
         for (const std::size_t workers : {std::size_t{1}, std::size_t{4}}) {
             const Outcome whole = scanAll(text, unlimited, workers);
             EXPECT_EQ(whole.entries, expected.entries) << shape.lines << " lines";
@@ -181,7 +154,7 @@ TEST(DuplicateScan, StopKeepsOnlyWholeGroups) {
         }
     }
     const LoadedText text = testing::loadText(bytes);
-    const Expected expected = reference(text);
+    const testing::ExpectedScan expected = reference(text);
     for (int slicesBeforeStop = 0; slicesBeforeStop < 40; ++slicesBeforeStop) {
         DuplicateScan scan(text, 2);
         bool more = true;

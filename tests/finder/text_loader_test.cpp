@@ -1,6 +1,7 @@
 #include "text_loader.h"
 
 #include "in_memory_files.h"
+#include "plain_reference.h"
 #include "text_fixtures.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@ namespace {
 
 using testing::linesOf;
 using testing::loadText;
+using testing::splitPlainly;
 using Lines = std::vector<std::string>;
 
 struct LineRuleCase {
@@ -57,27 +59,6 @@ INSTANTIATE_TEST_SUITE_P(
                           "ByteOrderMarkOnlyAtStart", "x\n\xEF\xBB\xBFx", {"x", "\xEF\xBB\xBFx"}},
                       LineRuleCase{"PartialMarkIsText", "\xEF\xBB", {"\xEF\xBB"}}),
     [](const auto& info) { return std::string(info.param.name); });
-
-// A plain reading of the line rule, byte by byte.
-Lines splitPlainly(const std::string& bytes) {
-    Lines lines;
-    std::string line;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-                ++i;
-            }
-            lines.push_back(std::move(line));
-            line.clear();
-        } else {
-            line += bytes[i];
-        }
-    }
-    if (!line.empty()) {
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
 
 TEST(TextLoader, ALargeFileReadInPartsAtOnceSplitsLikeAPlainReading) {
     // Parts of the file are read at once from 32 MiB on, in pieces of 1 MiB; put a CR LF
