@@ -1,0 +1,103 @@
+// Loads arbitrary bytes as a file and scans them, in slices, with reads of arbitrary size,
+// and checks every result against the plain reference.
+#include "duplicate_scan.h"
+#include "loaded_text.h"
+#include "text_loader.h"
+
+#include "in_memory_files.h"
+#include "plain_reference.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace lintwin;
+
+[[noreturn]] void mismatch(const char* what) {
+    std::fprintf(stderr, "mismatch: %s\n", what);
+    std::abort();
+}
+
+std::vector<std::string> entriesOf(const LoadedText& text, const ScanResults& results) {
+    std::vector<std::string> entries;
+    for (const std::uint64_t line : results.entryLines) {
+        entries.push_back(formatResultEntry(line + 1, text.line(line)));
+    }
+    return entries;
+}
+
+}  // namespace
+
+// The first byte sets the size of each read, the second the work per slice and when to stop.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) {
+        return 0;
+    }
+    const std::size_t bytesPerRead = data[0] == 0 ? std::size_t{1} << 20 : data[0];
+    const std::uint64_t unitsPerSlice = data[1] % 4 + 1;
+    const int stopAfterSlices = data[1] >= 128 ? data[1] % 16 : -1;
+    const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
+
+    testing::InMemoryFiles files;
+    files.add("fuzz", bytes).bytesPerRead = bytesPerRead;
+    LoadedText text;
+    TextLoader loader(files.open("fuzz").source, text);
+    for (;;) {
+        SliceBudget budget = SliceBudget::forUnits(unitsPerSlice);
+        if (!loader.step(budget)) {
+            break;
+        }
+    }
+    if (loader.state() != TextLoader::State::Loaded) {
+        mismatch("load did not complete");
+    }
+    std::vector<std::string_view> lines;
+    for (std::size_t i = 0; i < text.lineCount(); ++i) {
+        lines.push_back(text.line(i));
+    }
+    const std::vector<std::string> plainLines = testing::splitPlainly(bytes);
+    if (!std::equal(lines.begin(), lines.end(), plainLines.begin(), plainLines.end())) {
+        mismatch("lines differ from the plain reading");
+    }
+
+    const testing::ExpectedScan expected = testing::scanPlainly(lines);
+    DuplicateScan scan(text, 1 + data[1] % 2);
+    int slices = 0;
+    bool stopped = false;
+    for (;;) {
+        if (slices++ == stopAfterSlices) {
+            scan.stop();
+            stopped = true;
+            break;
+        }
+        SliceBudget budget = SliceBudget::forUnits(unitsPerSlice);
+        if (!scan.step(budget)) {
+            break;
+        }
+    }
+    const std::vector<std::string> entries = entriesOf(text, scan.results());
+    if (scan.phase() != DuplicateScan::Phase::Done) {
+        mismatch("scan did not end");
+    }
+    if (entries.size() > expected.entries.size() ||
+        !std::equal(entries.begin(), entries.end(), expected.entries.begin())) {
+        mismatch("entries are not the reference's first entries");
+    }
+    if (entries.size() < expected.entries.size()) {
+        // A stopped scan keeps whole groups only: the next entry starts a new group.
+        const std::string& next = expected.entries[entries.size()];
+        if (!entries.empty() &&
+            next.substr(next.find('\t') + 1) == lines[scan.results().entryLines.back()]) {
+            mismatch("a stopped scan cut a group");
+        }
+    } else if (!stopped && scan.stepsDone() != expected.steps) {
+        mismatch("step count differs");
+    }
+    return 0;
+}
