@@ -1,0 +1,13 @@
+#pragma once
+
+#include "link_opener.h"
+
+namespace lintwin {
+
+// Opens links with the desktop's mail program or browser.
+class DesktopLinkOpener final : public LinkOpener {
+public:
+    bool openLink(const QUrl& link) override;
+};
+
+}  // namespace lintwin

@@ -1,0 +1,34 @@
+#include "growing_list_model.h"
+
+#include <algorithm>
+
+namespace lintwin {
+
+int GrowingListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_rows;
+}
+
+QVariant GrowingListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+        return {};
+    }
+    return rowText(index.row());
+}
+
+void GrowingListModel::growTo(std::size_t count) {
+    const int rows = static_cast<int>(std::min<std::size_t>(count, kMaxRows));
+    if (rows <= m_rows) {
+        return;
+    }
+    beginInsertRows({}, m_rows, rows - 1);
+    m_rows = rows;
+    endInsertRows();
+}
+
+void GrowingListModel::clear() {
+    beginResetModel();
+    m_rows = 0;
+    endResetModel();
+}
+
+}  // namespace lintwin

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QAbstractListModel>
+
+#include <cstddef>
+
+namespace lintwin {
+
+// A list whose rows are held elsewhere and only grow until the list is emptied. The holder
+// says how many rows exist; the text of a row is made only when a view asks for it.
+class GrowingListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    // Views address rows in int pixels; beyond this many rows the list stops growing.
+    static constexpr int kMaxRows = 100'000'000;
+
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // Rows up to `count` now exist; announced in one insertion.
+    void growTo(std::size_t count);
+    void clear();
+
+protected:
+    // The text of row `row`, or nothing when the holder no longer has that row.
+    virtual QVariant rowText(int row) const = 0;
+
+private:
+    int m_rows = 0;
+};
+
+}  // namespace lintwin

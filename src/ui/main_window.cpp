@@ -1,0 +1,359 @@
+#include "main_window.h"
+
+#include "about_dialog.h"
+#include "build_settings.h"
+#include "picture_button.h"
+#include "program_icons.h"
+#include "qt_window_platform.h"
+#include "result_entries_model.h"
+#include "source_lines_model.h"
+#include "system_clipboard.h"
+#include "widget_display.h"
+
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+
+namespace lintwin {
+
+namespace {
+
+constexpr float kClientWidth = 6645;
+constexpr float kClientHeight = 6285;
+constexpr float kStatusLineHeight = 375;
+constexpr int kSmallestOuterSide = 400;  // pixels
+// Rows a list lays out per pass of the event loop; a few milliseconds' worth.
+constexpr int kListLayoutBatch = 20000;
+
+QString banner() {
+    return QStringLiteral("Lintwin Zaru ") + QLatin1String(build::kVersion) +
+           QStringView(u" \u00A9 ").toString() + QString::fromUtf8(build::kAuthorCredit);
+}
+
+QGroupBox* createFrame(QWidget* parent, const char* name, const QString& caption) {
+    auto* frame = new QGroupBox(caption, parent);
+    frame->setObjectName(QLatin1String(name));
+    return frame;
+}
+
+QListView* createLineList(QWidget* frame, const char* name, const QString& tip,
+                          QAbstractItemModel* model) {
+    auto* list = new QListView(frame);
+    list->setObjectName(QLatin1String(name));
+    list->setToolTip(tip);
+    list->setUniformItemSizes(true);
+    // A list of millions of rows laid out in one pass would stall the window for most of a
+    // second, on every batch of new lines. Batches let the event loop run in between, and
+    // scrolling by pixel keeps the scroll bar from walking every row on each batch.
+    list->setLayoutMode(QListView::Batched);
+    list->setBatchSize(kListLayoutBatch);
+    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setTextElideMode(Qt::ElideRight);
+    list->setWordWrap(false);
+    list->setModel(model);
+    return list;
+}
+
+}  // namespace
+
+MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
+    : QMainWindow(parent),
+      m_services(services),
+      m_scale(TwipScale::forScreen(screen())),
+      m_platform(std::make_unique<QtWindowPlatform>(services.chooser, this, services.endProgram)),
+      m_display(std::make_unique<WidgetDisplay>()),
+      m_state(std::make_unique<MainWindowState>(*m_display, *m_platform, services.files,
+                                                services.pacing)) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Lintwin Zaru"));
+    setWindowIcon(magnifierIcon());
+
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+    createActionFrame(client);
+    createSourceFrame(client);
+    createDuplicatesFrame(client);
+    createStatusLine();
+    createPopup();
+
+    m_display->bind({.window = this,
+                     .open = m_open,
+                     .scan = m_scan,
+                     .quit = m_quit,
+                     .status = m_statusText,
+                     .meter = m_meter,
+                     .sourceLines = m_sourceLines,
+                     .results = m_results});
+    m_platform->setSliceHandler([this] { m_state->runSlice(); });
+    connectCommands();
+    startUp();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::createActionFrame(QWidget* client) {
+    m_actionFrame = createFrame(client, "frmAction", QStringLiteral("Action"));
+    const auto addButton = [this](const char* name, const QIcon& picture, const QString& caption,
+                                  const QString& tip, float top) {
+        auto* button = new PictureButton(picture, caption, m_actionFrame);
+        button->setObjectName(QLatin1String(name));
+        button->setToolTip(tip);
+        button->setGeometry(m_scale.pixels(240, top, 855, 735));
+        // Enter presses the focused button, as on any dialog.
+        button->setAutoDefault(true);
+        return button;
+    };
+    m_open = addButton("cmdOpen", openFolderIcon(), QStringLiteral("Open"),
+                       QStringLiteral("Open text file as source"), 360);
+    m_open->setDefault(true);
+    m_scan = addButton("cmdStart", magnifierIcon(), QStringLiteral("Scan"),
+                       QStringLiteral("Scan source for duplicates"), 1200);
+    m_about = addButton("Command1", helpBalloonIcon(), QStringLiteral("About"),
+                        QStringLiteral("Display info about program"), 2040);
+    m_quit = addButton("cmdQuit", quitCrossIcon(), QStringLiteral("Quit"),
+                       QStringLiteral("Quit program"), 2880);
+
+    m_meter = new QProgressBar(m_actionFrame);
+    m_meter->setObjectName(QStringLiteral("ProgressBar"));
+    m_meter->setToolTip(QStringLiteral("Progress meter"));
+    m_meter->setOrientation(Qt::Vertical);
+    m_meter->setTextVisible(false);
+}
+
+void MainWindow::createSourceFrame(QWidget* client) {
+    m_sourceFrame = createFrame(client, "frmOrig", QStringLiteral("Source"));
+    m_sourceLines = new SourceLinesModel(*m_state, this);
+    m_sourceList = createLineList(
+        m_sourceFrame, "lstShow",
+        QStringLiteral("This contains the source to be scanned for duplicates"), m_sourceLines);
+    m_sourceList->installEventFilter(this);
+}
+
+void MainWindow::createDuplicatesFrame(QWidget* client) {
+    m_duplicatesFrame = createFrame(client, "frmDup", QStringLiteral("Duplicates"));
+    m_results = new ResultEntriesModel(*m_state, this);
+    m_resultList = createLineList(
+        m_duplicatesFrame, "List2",
+        QStringLiteral("This list contains all duplicates found. Left click to view source. "
+                       "Right click to copy selected line to clipboard."),
+        m_results);
+    m_resultList->installEventFilter(this);
+    m_resultViewport = m_resultList->viewport();
+    m_resultViewport->installEventFilter(this);
+}
+
+void MainWindow::createStatusLine() {
+    QStatusBar* line = statusBar();
+    line->setObjectName(QStringLiteral("StatusBar"));
+    line->setFixedHeight(m_scale.pixelsY(kStatusLineHeight));
+    // A permanent widget, so that the tips shown while hovering never replace the text.
+    m_statusText = new QLabel(line);
+    m_statusText->setObjectName(QStringLiteral("StatusBarText"));
+    m_statusText->setTextFormat(Qt::PlainText);
+    line->addPermanentWidget(m_statusText, 1);
+}
+
+void MainWindow::createPopup() {
+    m_popup = new QMenu(QStringLiteral("Popup"), this);
+    m_popup->setObjectName(QStringLiteral("mnuPopup"));
+    m_copy = m_popup->addAction(QStringLiteral("Copy selected line to clipboard"));
+    m_copy->setObjectName(QStringLiteral("mnuCopy"));
+}
+
+void MainWindow::connectCommands() {
+    connect(m_open, &QPushButton::clicked, this, [this] { m_state->open(); });
+    connect(m_scan, &QPushButton::clicked, this, [this] { m_state->scan(); });
+    connect(m_quit, &QPushButton::clicked, this, [this] { m_state->quitOrStop(); });
+    connect(m_about, &QPushButton::clicked, this, &MainWindow::showAbout);
+    connect(m_copy, &QAction::triggered, this, &MainWindow::copySelectedSourceLine);
+
+    // A click on an entry, and moving the selection with the keys, both show the source.
+    connect(m_resultList, &QListView::clicked, this, &MainWindow::showSourceOfSelectedResult);
+    connect(m_resultList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::showSourceOfSelectedResult);
+
+    setTabOrder(m_open, m_scan);
+    setTabOrder(m_scan, m_about);
+    setTabOrder(m_about, m_quit);
+    setTabOrder(m_quit, m_resultList);
+    setTabOrder(m_resultList, m_sourceList);
+}
+
+void MainWindow::startUp() {
+    m_meter->setRange(0, 100);
+    m_meter->setValue(100);
+    m_statusText->setText(banner());
+    m_scan->setEnabled(false);
+    m_open->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::openFile(const std::string& path) {
+    m_state->openPath(path);
+}
+
+void MainWindow::showCentred() {
+    resize(m_scale.pixels(kClientWidth, kClientHeight));
+    const QRect whole = screen()->geometry();
+    move(whole.center() - QPoint(width() / 2, height() / 2));
+    show();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // Keys the focused control left alone: Enter opens a file, Esc quits or stops.
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (m_open->isEnabled()) {
+                m_open->click();
+            }
+            event->accept();
+            return;
+        case Qt::Key_Escape:
+            if (m_quit->isEnabled()) {
+                m_quit->click();
+            }
+            event->accept();
+            return;
+        default:
+            QMainWindow::keyPressEvent(event);
+    }
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    applyWindowSize();
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    applyWindowSize();
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    // The window manager's frame arrives after the first showing, with a move.
+    applyWindowSize();
+}
+
+void MainWindow::applyWindowSize() {
+    // The rules measure the outer window, frame and caption included, once the window
+    // manager has framed it.
+    const QSize outer = frameGeometry().size();
+    const QSize frame = outer - size();
+    const QSize smallest =
+        (QSize(kSmallestOuterSide, kSmallestOuterSide) - frame).expandedTo(QSize(0, 0));
+    if (minimumSize() != smallest) {
+        setMinimumSize(smallest);
+    }
+
+    m_layout =
+        followWindowSize(m_layout, m_scale.twipsX(outer.width()), m_scale.twipsY(outer.height()));
+    using L = MainWindowLayout;
+    m_actionFrame->setGeometry(
+        m_scale.pixels(L::kActionLeft, L::kActionTop, L::kActionWidth, m_layout.actionHeight));
+    m_meter->setGeometry(
+        m_scale.pixels(L::kMeterLeft, L::kMeterTop, L::kMeterWidth, m_layout.meterHeight));
+    m_sourceFrame->setGeometry(
+        m_scale.pixels(L::kFramesLeft, L::kSourceTop, m_layout.sourceWidth, m_layout.sourceHeight));
+    m_duplicatesFrame->setGeometry(m_scale.pixels(L::kFramesLeft, m_layout.duplicatesTop,
+                                                  m_layout.duplicatesWidth,
+                                                  m_layout.duplicatesHeight));
+    m_sourceList->setGeometry(m_scale.pixels(L::kListLeft, L::kListTop, m_layout.sourceListWidth,
+                                             m_layout.sourceListHeight));
+    m_resultList->setGeometry(m_scale.pixels(L::kListLeft, L::kListTop, m_layout.resultListWidth,
+                                             m_layout.resultListHeight));
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_state->isBusy()) {
+        // Stop the running load or scan before the window goes.
+        m_state->quitOrStop();
+        m_state->runSlice();
+    }
+    if (m_aboutDialog != nullptr) {
+        m_aboutDialog->close();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == m_resultViewport &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+         type == QEvent::MouseButtonRelease)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            // The right button only pops up the menu; it must not move the selection.
+            if (type == QEvent::MouseButtonRelease &&
+                m_resultViewport->rect().contains(mouse->position().toPoint())) {
+                popUpCopyMenu(mouse->globalPosition().toPoint());
+            }
+            return true;
+        }
+    }
+    if ((watched == m_sourceList || watched == m_resultList) && type == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        copySelectedSourceLine();
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void MainWindow::showSourceOfSelectedResult() {
+    const QModelIndexList selected = m_resultList->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return;
+    }
+    const std::optional<std::size_t> line =
+        m_state->sourceLineOfResult(static_cast<std::size_t>(selected.first().row()));
+    if (!line || *line >= static_cast<std::size_t>(m_sourceLines->rowCount())) {
+        return;
+    }
+    const QModelIndex source = m_sourceLines->index(static_cast<int>(*line));
+    m_sourceList->selectionModel()->setCurrentIndex(source, QItemSelectionModel::ClearAndSelect);
+    m_sourceList->scrollTo(source, QAbstractItemView::PositionAtCenter);
+}
+
+std::optional<std::size_t> MainWindow::selectedSourceLine() const {
+    const QModelIndexList selected = m_sourceList->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(selected.first().row());
+}
+
+void MainWindow::popUpCopyMenu(const QPoint& globalPosition) {
+    // With no source line selected there is nothing to copy, and the clipboard stays as is.
+    m_copy->setEnabled(selectedSourceLine().has_value());
+    m_popup->popup(globalPosition);
+}
+
+void MainWindow::copySelectedSourceLine() {
+    const std::optional<std::string_view> line = m_state->lineToCopy(selectedSourceLine());
+    if (!line) {
+        return;
+    }
+    putTextOnClipboard(QString::fromLocal8Bit(line->data(), static_cast<qsizetype>(line->size())));
+}
+
+void MainWindow::showAbout() {
+    if (m_aboutDialog != nullptr) {
+        m_aboutDialog->raise();
+        m_aboutDialog->activateWindow();
+        return;
+    }
+    m_aboutDialog = new AboutDialog(m_services.links, this);
+    m_aboutDialog->showCentred();
+}
+
+}  // namespace lintwin

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "main_window_layout.h"
+#include "twip_scale.h"
+#include "window_services.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QGroupBox;
+class QLabel;
+class QListView;
+class QMenu;
+class QProgressBar;
+
+namespace lintwin {
+
+class AboutDialog;
+class PictureButton;
+class QtWindowPlatform;
+class ResultEntriesModel;
+class SourceLinesModel;
+class WidgetDisplay;
+
+// frmMain: the source list, the results, the buttons that run Open, Scan, About and
+// Quit-or-Stop, the progress meter and the status line. The commands themselves live in
+// MainWindowState; this window shows what they report and passes the user's actions on.
+class MainWindow final : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit MainWindow(const WindowServices& services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Opens `path` as Open does once the file dialog has answered.
+    void openFile(const std::string& path);
+
+    // Shows the window at its designed size in the middle of the screen.
+    void showCentred();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void createActionFrame(QWidget* client);
+    void createSourceFrame(QWidget* client);
+    void createDuplicatesFrame(QWidget* client);
+    void createStatusLine();
+    void createPopup();
+    void connectCommands();
+    void startUp();
+
+    void applyWindowSize();
+    void showSourceOfSelectedResult();
+    void popUpCopyMenu(const QPoint& globalPosition);
+    void copySelectedSourceLine();
+    std::optional<std::size_t> selectedSourceLine() const;
+    void showAbout();
+
+    WindowServices m_services;
+    TwipScale m_scale;
+    MainWindowLayout m_layout;
+    std::unique_ptr<QtWindowPlatform> m_platform;
+    std::unique_ptr<WidgetDisplay> m_display;
+    std::unique_ptr<MainWindowState> m_state;
+
+    QGroupBox* m_actionFrame = nullptr;
+    PictureButton* m_open = nullptr;
+    PictureButton* m_scan = nullptr;
+    PictureButton* m_about = nullptr;
+    PictureButton* m_quit = nullptr;
+    QProgressBar* m_meter = nullptr;
+    QGroupBox* m_sourceFrame = nullptr;
+    QListView* m_sourceList = nullptr;
+    SourceLinesModel* m_sourceLines = nullptr;
+    QGroupBox* m_duplicatesFrame = nullptr;
+    QListView* m_resultList = nullptr;
+    QWidget* m_resultViewport = nullptr;
+    ResultEntriesModel* m_results = nullptr;
+    QLabel* m_statusText = nullptr;
+    QMenu* m_popup = nullptr;
+    QAction* m_copy = nullptr;
+    QPointer<AboutDialog> m_aboutDialog;
+};
+
+}  // namespace lintwin

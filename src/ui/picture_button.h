@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QPushButton>
+
+namespace lintwin {
+
+// A push button showing a 32x32 picture with its caption centred below it.
+class PictureButton final : public QPushButton {
+    Q_OBJECT
+
+public:
+    PictureButton(const QIcon& picture, const QString& caption, QWidget* parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace lintwin

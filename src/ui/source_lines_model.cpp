@@ -1,0 +1,21 @@
+#include "source_lines_model.h"
+
+#include "main_window_state.h"
+
+#include <QString>
+
+namespace lintwin {
+
+SourceLinesModel::SourceLinesModel(const MainWindowState& state, QObject* parent)
+    : GrowingListModel(parent), m_state(state) {}
+
+QVariant SourceLinesModel::rowText(int row) const {
+    const LoadedText& text = m_state.sourceText();
+    if (static_cast<std::size_t>(row) >= text.lineCount()) {
+        return {};
+    }
+    const std::string_view line = text.line(static_cast<std::size_t>(row));
+    return QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
+}
+
+}  // namespace lintwin

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "main_window_state.h"
+
+#include <functional>
+
+namespace lintwin {
+
+class FileAccess;
+class LinkOpener;
+class TextFileChooser;
+
+// What the main window uses from outside: the program passes the real ones, tests their own.
+struct WindowServices {
+    const FileAccess& files;
+    TextFileChooser& chooser;
+    LinkOpener& links;
+    std::function<void()> endProgram;  // Quit while idle
+    WorkPacing pacing{};
+};
+
+}  // namespace lintwin
