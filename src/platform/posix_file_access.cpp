@@ -66,6 +66,10 @@ bool PosixFileAccess::isOrdinaryFile(const std::string& path) const {
 }
 
 OpenOutcome PosixFileAccess::open(const std::string& path) const {
+    struct stat named {};
+    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+        return {nullptr, "Not a regular file"};  // sockets would otherwise fail oddly
+    }
     // Non-blocking, so that a name swapped for a pipe after the check cannot hang the open.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (fd.get() < 0) {

@@ -5,10 +5,12 @@ cli=$1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
+checks=0
 
 expect() {
     local want=$1 name=$2
     shift 2
+    checks=$((checks + 1))
     "$@" >"$work/out" 2>"$work/err" </dev/null
     local got=$?
     if [ "$got" != "$want" ]; then
@@ -24,6 +26,7 @@ ln -s "$work/dups.txt" "$work/link"
 ln -s "$work/nowhere" "$work/dangling"
 
 expect 0 "duplicates" "$cli" "$work/dups.txt"
+checks=$((checks + 1))
 [ "$(cat "$work/out")" = "$(printf '[1]\ta\n[3]\ta')" ] || { echo "FAIL output: $(cat -A "$work/out")"; failures=$((failures + 1)); }
 expect 1 "no duplicates" "$cli" "$work/unique.txt"
 expect 0 "symbolic link" "$cli" "$work/link"
@@ -33,5 +36,39 @@ expect 2 "pipe" timeout 10 "$cli" "$work/fifo"
 expect 2 "device" timeout 10 "$cli" /dev/zero
 expect 2 "missing" "$cli" "$work/missing"
 
-echo "$((8 - failures)) passed, $failures failed"
+expect_err() {
+    local text=$1 name=$2
+    checks=$((checks + 1))
+    if ! grep -qF -- "$text" "$work/err"; then
+        echo "FAIL $name: stderr was: $(head -c 300 "$work/err")"
+        failures=$((failures + 1))
+    fi
+}
+
+# A 100 MB line without terminator, twice.
+head -c 100000000 /dev/zero | tr '\0' L >"$work/line"
+{ cat "$work/line"; printf '\n'; cat "$work/line"; } >"$work/long-lines.txt"
+rm "$work/line"
+expect 0 "100 MB line repeated" "$cli" "$work/long-lines.txt"
+expect_err "2 Duplicates Found" "100 MB line repeated"
+
+# The same file with less address space than it needs: a clear message, not a crash.
+# (A sanitizer build cannot start under such a limit at all.)
+if ! grep -qa __asan_init "$cli"; then
+    expect 2 "file larger than memory" bash -c "ulimit -v 150000 && exec \"\$0\" \"\$1\"" "$cli" "$work/long-lines.txt"
+    expect_err "Not enough memory to hold the file" "file larger than memory"
+fi
+rm "$work/long-lines.txt"
+
+yes same | head -n 5000000 >"$work/identical.txt"
+expect 0 "5,000,000 identical lines" "$cli" "$work/identical.txt"
+expect_err "5000000 Duplicates Found" "5,000,000 identical lines"
+checks=$((checks + 1))
+[ "$(wc -l <"$work/out")" = 5000000 ] || { echo "FAIL identical: $(wc -l <"$work/out") entries"; failures=$((failures + 1)); }
+
+seq 1 5000000 >"$work/distinct.txt"
+expect 1 "5,000,000 distinct lines" "$cli" "$work/distinct.txt"
+expect_err "No Duplicates Found" "5,000,000 distinct lines"
+
+echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" = 0 ]

@@ -1,0 +1,182 @@
+// Odd and hostile files, run through the command line tool on the real file system: each
+// row says what the user must see.
+#include "command_line.h"
+#include "posix_file_access.h"
+#include "text_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace lintwin {
+namespace {
+
+class CapturedOutput final : public OutputStream {
+public:
+    std::string text;
+    void write(std::string_view bytes) override { text += bytes; }
+};
+
+class BadInput : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/lintwin-bad-input-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+
+    std::string file(const std::string& name, const std::string& bytes) {
+        const std::string path = (dir / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    struct Outcome {
+        int status;
+        std::string out;
+        std::string err;
+    };
+    Outcome run(const std::string& path) {
+        const PosixFileAccess files;
+        CapturedOutput out;
+        CapturedOutput err;
+        const std::string_view arguments[] = {path};
+        const int status = runCommandLine(arguments, files, out, err);
+        return {status, out.text, err.text};
+    }
+};
+
+TEST_F(BadInput, FilesOfEveryShapeGiveTheLinesTheLineRuleSays) {
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::string out;
+    };
+    const std::string block(1 << 20, 'b');  // pushes a line past the first read
+    const Row rows[] = {
+        {"empty", "", ""},
+        {"only terminators", "\n\r\n\r\n\n", ""},
+        {"CR only", "a\rb\ra\r", "[1]\ta\n[3]\ta\n"},
+        {"LF only", "a\nb\na\n", "[1]\ta\n[3]\ta\n"},
+        {"CR LF", "a\r\nb\r\na\r\n", "[1]\ta\n[3]\ta\n"},
+        {"mixed", "a\nb\r\na\rb", "[1]\ta\n[3]\ta\n[2]\tb\n[4]\tb\n"},
+        {"LF CR LF is two line ends", "a\n\r\na\n", "[1]\ta\n[3]\ta\n"},
+        {"LF CR is two line ends", "x\n\rx", "[1]\tx\n[3]\tx\n"},
+        {"no final terminator", "z\nz", "[1]\tz\n[2]\tz\n"},
+        {"byte order mark before a repeated line", "\xEF\xBB\xBFr\nr\n", "[1]\tr\n[2]\tr\n"},
+        {"NUL inside lines", std::string("n\0m\nn\0m\n", 8),
+         std::string("[1]\tn\0m\n[2]\tn\0m\n", 16)},
+        {"NUL after the first read",
+         block + "\n" + std::string("k\0\n", 3) + std::string("k\0\n", 3),
+         std::string("[2]\tk\0\n[3]\tk\0\n", 14)},
+        {"invalid UTF-8", "\xff\xc3(\n\xff\xc3(\n", "[1]\t\xff\xc3(\n[2]\t\xff\xc3(\n"},
+        {"blanks and case", " a\na\nA\na \na\n", "[2]\ta\n[5]\ta\n"},
+    };
+    for (const Row& row : rows) {
+        const Outcome outcome = run(file("f", row.bytes));
+        EXPECT_EQ(outcome.out, row.out) << row.name;
+        EXPECT_EQ(outcome.status, row.out.empty() ? 1 : 0) << row.name;
+    }
+}
+
+TEST_F(BadInput, AnythingButARegularFileIsRefusedWithoutHanging) {
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string socketPath = (dir / "socket").string();
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    socketPath.copy(address.sun_path, sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    const std::string target = file("target", "t\nt\n");
+    std::filesystem::create_symlink(target, dir / "link");
+    std::filesystem::create_symlink(dir / "nowhere", dir / "dangling");
+
+    struct Row {
+        std::string path;
+        int status;
+        std::string err;
+    };
+    const Row rows[] = {
+        {dir.string(), 2, dir.string() + ": Not a regular file\n"},
+        {fifo, 2, fifo + ": Not a regular file\n"},
+        {socketPath, 2, socketPath + ": Not a regular file\n"},
+        {"/dev/zero", 2, "/dev/zero: Not a regular file\n"},
+        {(dir / "link").string(), 0, "2 Duplicates Found\n"},
+        {(dir / "dangling").string(), 2,
+         (dir / "dangling").string() + ": No such file or directory\n"},
+        {(dir / "missing").string(), 2,
+         (dir / "missing").string() + ": No such file or directory\n"},
+        {(dir / ".hidden").string(), 1, "No Duplicates Found\n"},
+    };
+    file(".hidden", "h\n");
+    for (const Row& row : rows) {
+        const Outcome outcome = run(row.path);
+        EXPECT_EQ(outcome.status, row.status) << row.path;
+        EXPECT_TRUE(outcome.err.ends_with(row.err)) << outcome.err;
+    }
+    ::close(sock);
+}
+
+TEST_F(BadInput, AFileRemovedWhileOpenIsStillReadWhole) {
+    const std::string path = file("removed", "gone\ngone\n");
+    const PosixFileAccess files;
+    OpenOutcome opened = files.open(path);
+    ASSERT_FALSE(opened.failed());
+    std::filesystem::remove(path);
+    char buffer[64];
+    const ReadOutcome read = opened.source->readAt(0, buffer);
+    EXPECT_EQ(std::string_view(buffer, read.bytesRead), "gone\ngone\n");
+}
+
+TEST_F(BadInput, AFileThatShrinksOrGrowsWhileLoadingGivesConsistentLines) {
+    std::string bytes;
+    std::vector<std::string> lines;
+    for (int i = 0; bytes.size() < (3u << 20); ++i) {
+        lines.push_back("line " + std::to_string(i));
+        bytes += lines.back() + "\n";
+    }
+    for (const bool grow : {false, true}) {
+        const std::string path = file("changing", bytes);
+        const PosixFileAccess files;
+        LoadedText text;
+        TextLoader loader(files.open(path).source, text);
+        SliceBudget first = SliceBudget::forUnits(1);
+        ASSERT_TRUE(loader.step(first));
+        if (grow) {
+            std::ofstream(path, std::ios::binary | std::ios::app) << "added\nadded\n";
+        } else {
+            std::filesystem::resize_file(path, 2u << 20);
+        }
+        SliceBudget rest = SliceBudget::unlimited();
+        while (loader.step(rest)) {
+        }
+        ASSERT_EQ(loader.state(), TextLoader::State::Loaded);
+        const std::size_t count = text.lineCount();
+        ASSERT_GT(count, 1u);
+        for (std::size_t i = 0; i + 1 < std::min(count, lines.size()); ++i) {
+            ASSERT_EQ(text.line(i), lines[i]) << "line " << i;
+        }
+        if (grow) {
+            EXPECT_EQ(count, lines.size() + 2);
+            EXPECT_EQ(text.line(count - 1), "added");
+        } else {
+            EXPECT_LT(count, lines.size());
+            EXPECT_TRUE(lines[count - 1].starts_with(text.line(count - 1)));  // cut by the shrink
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lintwin
