@@ -4,16 +4,29 @@
 #include <unistd.h>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
 namespace {
 
 constexpr std::size_t kBlockSize = 1 << 20;
+// A block that starts off a cache line makes the kernel's copy out of the page cache several
+// times slower on some machines (malloc's large blocks start 16 bytes past a page).
+constexpr std::size_t kBlockAlignment = 4096;
+
+struct FreeBlock {
+    void operator()(char* block) const { std::free(block); }
+};
 
 // Returns the count, or -1 with errno set.
 long long countLineFeeds(int fd) {
-    const auto block = std::make_unique<char[]>(kBlockSize);
+    const std::unique_ptr<char, FreeBlock> block(
+        static_cast<char*>(std::aligned_alloc(kBlockAlignment, kBlockSize)));
+    if (!block) {
+        errno = ENOMEM;
+        return -1;
+    }
     long long count = 0;
     for (;;) {
         const ssize_t got = ::read(fd, block.get(), kBlockSize);
