@@ -203,9 +203,15 @@ void MainWindow::openFile(const std::string& path) {
 
 void MainWindow::showCentred() {
     resize(m_scale.pixels(kClientWidth, kClientHeight));
-    const QRect whole = screen()->geometry();
-    move(whole.center() - QPoint(width() / 2, height() / 2));
+    winId();  // some platforms know the frame once the native window exists
+    centreOnScreen();
+    m_centreWhenFramed = frameGeometry().size() == size();
     show();
+}
+
+void MainWindow::centreOnScreen() {
+    const QSize outer = frameGeometry().size();
+    move(screen()->geometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -241,7 +247,26 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    // The window manager's frame arrives after the first showing, with a move.
+    followFrame();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange) {
+        followFrame();
+    }
+}
+
+void MainWindow::followFrame() {
+    // The window manager frames the window after its first showing; then the rules and the
+    // centring see its outer size for the first time.
+    if (frameGeometry().size() == size()) {
+        return;
+    }
+    if (m_centreWhenFramed) {
+        m_centreWhenFramed = false;
+        centreOnScreen();
+    }
     applyWindowSize();
 }
 

@@ -47,6 +47,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -60,6 +61,8 @@ private:
     void startUp();
 
     void applyWindowSize();
+    void centreOnScreen();
+    void followFrame();
     void showSourceOfSelectedResult();
     void popUpCopyMenu(const QPoint& globalPosition);
     void copySelectedSourceLine();
@@ -90,6 +93,8 @@ private:
     QMenu* m_popup = nullptr;
     QAction* m_copy = nullptr;
     QPointer<AboutDialog> m_aboutDialog;
+    // Shown before the window manager framed it: centre again once the frame is known.
+    bool m_centreWhenFramed = false;
 };
 
 }  // namespace lintwin

@@ -32,7 +32,8 @@ QAbstractButton* WidgetDisplay::button(Button which) const {
 
 void WidgetDisplay::setButtonEnabled(Button which, bool enabled) {
     QAbstractButton* target = button(which);
-    if (!enabled && target->hasFocus()) {
+    // The window's focus widget, not hasFocus(): the window may not be active yet.
+    if (!enabled && m_widgets.window->focusWidget() == target) {
         m_focusDisplaced = true;
     }
     target->setEnabled(enabled);

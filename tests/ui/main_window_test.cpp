@@ -1,0 +1,353 @@
+// The main window driven through its controls: start-up, Open, Scan, Stop, Quit, keys, close.
+#include "window_fixture.h"
+
+#include "twip_scale.h"
+
+#include <QAccessible>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTest>
+
+namespace lintwin::testing {
+namespace {
+
+using MainWindowTest = WindowTest;
+
+struct ControlDesign {
+    const char* name;
+    const char* className;
+    const char* caption;  // text or title; empty when the control has none
+    const char* toolTip;
+};
+
+TEST_F(MainWindowTest, EveryControlHasItsNameCaptionAndTip) {
+    const ControlDesign controls[] = {
+        {"frmAction", "QGroupBox", "Action", ""},
+        {"cmdOpen", "lintwin::PictureButton", "Open", "Open text file as source"},
+        {"cmdStart", "lintwin::PictureButton", "Scan", "Scan source for duplicates"},
+        {"Command1", "lintwin::PictureButton", "About", "Display info about program"},
+        {"cmdQuit", "lintwin::PictureButton", "Quit", "Quit program"},
+        {"ProgressBar", "QProgressBar", "", "Progress meter"},
+        {"frmOrig", "QGroupBox", "Source", ""},
+        {"lstShow", "QListView", "", "This contains the source to be scanned for duplicates"},
+        {"frmDup", "QGroupBox", "Duplicates", ""},
+        {"List2", "QListView", "",
+         "This list contains all duplicates found. Left click to view source. Right click to "
+         "copy selected line to clipboard."},
+        {"StatusBar", "QStatusBar", "", ""},
+        {"mnuPopup", "QMenu", "Popup", ""},
+    };
+    EXPECT_EQ(window().objectName(), QLatin1String("frmMain"));
+    EXPECT_EQ(window().windowTitle(), QLatin1String("Lintwin Zaru"));
+    for (const ControlDesign& control : controls) {
+        SCOPED_TRACE(control.name);
+        const QWidget* widget = child<QWidget>(control.name);
+        ASSERT_NE(widget, nullptr);
+        EXPECT_STREQ(widget->metaObject()->className(), control.className);
+        EXPECT_EQ(widget->toolTip(), QLatin1String(control.toolTip));
+        QString caption;
+        if (const auto* asButton = qobject_cast<const QAbstractButton*>(widget)) {
+            caption = asButton->text();
+        } else if (const auto* asFrame = qobject_cast<const QGroupBox*>(widget)) {
+            caption = asFrame->title();
+        } else if (const auto* asMenu = qobject_cast<const QMenu*>(widget)) {
+            caption = asMenu->title();
+        }
+        EXPECT_EQ(caption, QLatin1String(control.caption));
+    }
+    const auto* copy = child<QAction>("mnuCopy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->text(), QLatin1String("Copy selected line to clipboard"));
+}
+
+TEST_F(MainWindowTest, StartsIdleWithFullMeterBannerAndScanDisabled) {
+    EXPECT_TRUE(button("cmdOpen")->isEnabled());
+    EXPECT_FALSE(button("cmdStart")->isEnabled());
+    EXPECT_TRUE(button("Command1")->isEnabled());
+    EXPECT_TRUE(button("cmdQuit")->isEnabled());
+    const auto* meter = child<QProgressBar>("ProgressBar");
+    EXPECT_EQ(meter->orientation(), Qt::Vertical);
+    EXPECT_EQ(meter->value(), meter->maximum());
+    EXPECT_TRUE(statusText().startsWith(QStringView(u"Lintwin Zaru 1.1 \u00A9 ")));
+    EXPECT_GT(statusText().size(), QStringView(u"Lintwin Zaru 1.1 \u00A9 ").size());
+    EXPECT_TRUE(rows("lstShow").isEmpty());
+    EXPECT_TRUE(rows("List2").isEmpty());
+    EXPECT_EQ(window().cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(QApplication::focusWidget(), button("cmdOpen"));
+}
+
+TEST_F(MainWindowTest, OpensAtDesignSizeCentredOnTheScreen) {
+    const TwipScale scale = TwipScale::forScreen(window().screen());
+    EXPECT_EQ(window().size(), scale.pixels(6645, 6285));
+    const QPoint offCentre =
+        window().frameGeometry().center() - window().screen()->geometry().center();
+    EXPECT_LE(offCentre.manhattanLength(), 2);
+}
+
+TEST_F(MainWindowTest, PicturesAreDrawn) {
+    EXPECT_FALSE(window().windowIcon().isNull());
+    for (const char* name : {"cmdOpen", "cmdStart", "Command1", "cmdQuit"}) {
+        SCOPED_TRACE(name);
+        const QImage picture = button(name)->icon().pixmap(32, 32).toImage();
+        ASSERT_EQ(picture.size(), QSize(32, 32));
+        EXPECT_GT(qAlpha(picture.pixel(16, 16)), 0) << "the picture's middle is empty";
+    }
+}
+
+TEST_F(MainWindowTest, TabGoesThroughTheButtonsThenTheResultsThenTheSource) {
+    openThroughDialog(writeFile("ab.txt", "a\nb\n"));  // enables Scan
+    button("cmdOpen")->setFocus();
+    const char* order[] = {"cmdStart", "Command1", "cmdQuit", "List2", "lstShow", "cmdOpen"};
+    for (const char* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(next));
+    }
+}
+
+TEST_F(MainWindowTest, StatusLineKeepsQtsAccessibleNameSoItsTextIsRead) {
+    const auto* line = child<QStatusBar>("StatusBar");
+    const auto* text = child<QLabel>("StatusBarText");
+    EXPECT_TRUE(line->accessibleName().isEmpty());
+    EXPECT_TRUE(text->accessibleName().isEmpty());
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(text));
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->text(QAccessible::Name), statusText());
+}
+
+TEST_F(MainWindowTest, ButtonsAreNamedByTheirCaptionsForAssistiveTechnology) {
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(&window());
+    ASSERT_NE(frame, nullptr);
+    QStringList names;
+    std::vector<QAccessibleInterface*> pending{frame};
+    while (!pending.empty()) {
+        QAccessibleInterface* node = pending.back();
+        pending.pop_back();
+        if (node->role() == QAccessible::Button) {
+            names << node->text(QAccessible::Name);
+        }
+        for (int i = 0; i < node->childCount(); ++i) {
+            pending.push_back(node->child(i));
+        }
+    }
+    names.sort();
+    EXPECT_EQ(names, QStringList({"About", "Open", "Quit", "Scan"}));
+}
+
+// Open ends quietly, changing nothing, when the dialog gives no ordinary file.
+TEST_F(MainWindowTest, OpenWithoutAFileChangesNothing) {
+    openThroughDialog(writeFile("first.txt", "kept\n"));
+    const QString before = statusText();
+    const struct {
+        const char* name;
+        std::optional<std::string> answer;
+    } cases[] = {
+        {"cancelled", std::nullopt},
+        {"empty path", std::string()},
+        {"missing file", m_folder.filePath("missing.txt").toStdString()},
+        {"folder", m_folder.path().toStdString()},
+    };
+    for (const auto& answer : cases) {
+        SCOPED_TRACE(answer.name);
+        m_chooser.answers.push_back(answer.answer);
+        click("cmdOpen");
+        QTest::qWait(20);
+        EXPECT_EQ(statusText(), before);
+        EXPECT_EQ(rows("lstShow"), QStringList{"kept"});
+        EXPECT_EQ(button("cmdQuit")->text(), QLatin1String("Quit"));
+    }
+}
+
+TEST_F(MainWindowTest, OpenShowsEveryLineAndEnablesScan) {
+    openThroughDialog(writeFile("abc.txt",
+                                "a\r\nb\tc\r\n\r\ngr\xC3\xBC\xC3\x9F"
+                                "e\r\n"));
+    EXPECT_EQ(rows("lstShow"), QStringList({"a", "b\tc", "", QStringLiteral("gr\u00FC\u00DFe")}));
+    EXPECT_EQ(statusText(), QLatin1String("File Loaded"));
+    EXPECT_TRUE(button("cmdStart")->isEnabled());
+    EXPECT_TRUE(button("cmdOpen")->isEnabled());
+    const auto* meter = child<QProgressBar>("ProgressBar");
+    EXPECT_EQ(meter->value(), meter->maximum());
+    EXPECT_EQ(window().cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(MainWindowTest, OpeningAnotherFileReplacesTheListsAndNumbersFromOne) {
+    openAndScan(writeFile("first.txt", "x\nx\n"));
+    ASSERT_EQ(rows("List2").size(), 2);
+    openAndScan(writeFile("second.txt", "y\nz\ny\n"));
+    EXPECT_EQ(rows("lstShow"), QStringList({"y", "z", "y"}));
+    EXPECT_EQ(rows("List2"), QStringList({"[1]\ty", "[3]\ty"}));
+}
+
+TEST_F(MainWindowTest, ScanListsEveryOccurrenceGroupByGroup) {
+    openAndScan(writeFile("abab.txt", "a\nb\na\nb\n"));
+    EXPECT_EQ(rows("List2"), QStringList({"[1]\ta", "[3]\ta", "[2]\tb", "[4]\tb"}));
+    EXPECT_EQ(statusText(), QLatin1String("4 Duplicates Found"));
+    EXPECT_FALSE(button("cmdStart")->isEnabled());
+    EXPECT_TRUE(button("cmdOpen")->isEnabled());
+}
+
+TEST_F(MainWindowTest, ScanWithoutRepeatsSaysSo) {
+    openAndScan(writeFile("abc.txt", "a\nb\n\n\nc\n"));
+    EXPECT_TRUE(rows("List2").isEmpty());
+    EXPECT_EQ(statusText(), QLatin1String("No Duplicates Found"));
+}
+
+TEST_F(MainWindowTest, LoadShowsTheBusyStateAndStopKeepsWhatWasRead) {
+    createWindow(slowPacing());
+    const std::string path = writeLargeFile(400'000);
+    m_chooser.answers.push_back(path);
+    click("cmdOpen");
+    EXPECT_FALSE(button("cmdOpen")->isEnabled());
+    EXPECT_FALSE(button("cmdStart")->isEnabled());
+    EXPECT_EQ(button("cmdQuit")->text(), QLatin1String("Stop"));
+    EXPECT_EQ(statusText(), QLatin1String("Loading..."));
+    EXPECT_EQ(window().cursor().shape(), Qt::BusyCursor);
+
+    ASSERT_TRUE(QTest::qWaitFor([this] { return list("lstShow")->model()->rowCount() > 0; }));
+    click("cmdQuit");
+    EXPECT_EQ(button("cmdQuit")->text(), QLatin1String("Stop")) << "Stop only asks";
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(statusText(), QLatin1String("File Loaded (Incomplete)"));
+    EXPECT_LT(list("lstShow")->model()->rowCount(), 400'000);
+    EXPECT_TRUE(button("cmdStart")->isEnabled());
+    EXPECT_TRUE(button("cmdOpen")->isEnabled());
+    const auto* meter = child<QProgressBar>("ProgressBar");
+    EXPECT_EQ(meter->value(), meter->maximum());
+    EXPECT_EQ(window().cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(m_programEnds, 0);
+}
+
+TEST_F(MainWindowTest, StopDuringTheScanKeepsTheResultsSoFar) {
+    createWindow(slowPacing());
+    openThroughDialog(writeLargeFile(400'000));
+    click("cmdStart");
+    EXPECT_EQ(button("cmdQuit")->text(), QLatin1String("Stop"));
+    EXPECT_EQ(window().cursor().shape(), Qt::BusyCursor);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(button("cmdQuit")->text(), QLatin1String("Stop")) << "the scan ended too soon";
+    click("cmdQuit");
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(statusText().endsWith(QLatin1String(" (Scan Interuppted)")))
+        << statusText().toStdString();
+    EXPECT_FALSE(button("cmdStart")->isEnabled());
+    EXPECT_TRUE(button("cmdOpen")->isEnabled());
+    EXPECT_EQ(m_programEnds, 0);
+}
+
+TEST_F(MainWindowTest, QuitWhileIdleEndsTheProgram) {
+    click("cmdQuit");
+    EXPECT_EQ(m_programEnds, 1);
+}
+
+TEST_F(MainWindowTest, EscQuitsWhenIdleAndStopsWhenBusy) {
+    createWindow(slowPacing());
+    m_chooser.answers.push_back(writeLargeFile(400'000));
+    click("cmdOpen");
+    QTest::keyClick(list("lstShow"), Qt::Key_Escape);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(statusText(), QLatin1String("File Loaded (Incomplete)"));
+    EXPECT_EQ(m_programEnds, 0);
+
+    QTest::keyClick(list("List2"), Qt::Key_Escape);
+    EXPECT_EQ(m_programEnds, 1);
+}
+
+// Enter runs Open unless the focus is on another button, which Enter then presses.
+TEST_F(MainWindowTest, EnterPressesTheFocusedButtonOrElseOpen) {
+    const std::string path = writeFile("ab.txt", "a\na\n");
+    const struct {
+        const char* focus;
+        int dialogsShown;
+        const char* status;
+        int programEnds;
+    } cases[] = {
+        {"cmdOpen", 1, "File Loaded", 0}, {"lstShow", 1, "File Loaded", 0},
+        {"List2", 1, "File Loaded", 0},   {"cmdStart", 0, "2 Duplicates Found", 0},
+        {"cmdQuit", 0, "File Loaded", 1},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.focus);
+        createWindow();
+        openThroughDialog(path);
+        m_chooser.timesAsked = 0;
+        m_programEnds = 0;
+        m_chooser.answers.push_back(path);
+        QWidget* focus = child<QWidget>(entry.focus);
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Return);
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(m_chooser.timesAsked, entry.dialogsShown);
+        EXPECT_EQ(statusText(), QLatin1String(entry.status));
+        EXPECT_EQ(m_programEnds, entry.programEnds);
+        m_chooser.answers.clear();
+    }
+}
+
+TEST_F(MainWindowTest, EnterOnAboutOpensTheDialogInsteadOfOpen) {
+    button("Command1")->setFocus();
+    QTest::keyClick(button("Command1"), Qt::Key_Enter);
+    EXPECT_EQ(m_chooser.timesAsked, 0);
+    QWidget* about = QApplication::activeModalWidget();
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about->objectName(), QLatin1String("frmAbout"));
+    about->close();
+}
+
+TEST_F(MainWindowTest, EnterDoesNothingWhileOpenIsDisabled) {
+    createWindow(slowPacing());
+    m_chooser.answers.push_back(writeLargeFile(400'000));
+    click("cmdOpen");
+    QTest::keyClick(list("lstShow"), Qt::Key_Return);
+    EXPECT_EQ(m_chooser.timesAsked, 1);
+    click("cmdQuit");
+    ASSERT_TRUE(waitUntilIdle());
+}
+
+TEST_F(MainWindowTest, OpenHasTheFocusAgainAfterTheCommandItStarted) {
+    button("cmdOpen")->setFocus();
+    openThroughDialog(writeFile("a.txt", "a\na\n"));
+    EXPECT_EQ(QApplication::focusWidget(), button("cmdOpen"));
+    button("cmdStart")->setFocus();
+    click("cmdStart");
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(QApplication::focusWidget(), button("cmdOpen"));
+}
+
+TEST_F(MainWindowTest, AFileFromTheCommandLineLeavesTheFocusOnOpen) {
+    QWidget elsewhere;  // the program's window is not yet the active one
+    elsewhere.show();
+    elsewhere.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
+    window().openFile(writeFile("a.txt", "a\n"));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(window().focusWidget(), button("cmdOpen"));
+}
+
+TEST_F(MainWindowTest, ClosingWhileLoadingStopsTheLoadFirst) {
+    createWindow(slowPacing());
+    m_chooser.answers.push_back(writeLargeFile(400'000));
+    click("cmdOpen");
+    ASSERT_EQ(button("cmdQuit")->text(), QLatin1String("Stop"));
+    EXPECT_TRUE(window().close());
+    EXPECT_FALSE(window().isVisible());
+    EXPECT_EQ(button("cmdQuit")->text(), QLatin1String("Quit"));
+    EXPECT_EQ(statusText(), QLatin1String("File Loaded (Incomplete)"));
+    QTest::qWait(20);  // a slice asked for before the close finds nothing to do
+    m_window.reset();
+}
+
+TEST_F(MainWindowTest, ClosingWhileScanningStopsTheScanFirst) {
+    createWindow(slowPacing());
+    openThroughDialog(writeLargeFile(400'000));
+    click("cmdStart");
+    EXPECT_TRUE(window().close());
+    EXPECT_TRUE(statusText().endsWith(QLatin1String(" (Scan Interuppted)")));
+    m_window.reset();
+}
+
+}  // namespace
+}  // namespace lintwin::testing

@@ -1,0 +1,151 @@
+// From a result to its source line, the popup on the results, and copying the source line.
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTest>
+
+namespace lintwin::testing {
+namespace {
+
+class ResultNavigationTest : public WindowTest {
+protected:
+    // 1100 lines "line N"; lines 12 and 1045 read "foo bar", lines 3 and 7 "gr\u00FC\u00DFe".
+    void SetUp() override {
+        std::string bytes;
+        for (int number = 1; number <= 1100; ++number) {
+            if (number == 12 || number == 1045) {
+                bytes += "foo bar";
+            } else if (number == 3 || number == 7) {
+                bytes +=
+                    "gr\xC3\xBC\xC3\x9F"
+                    "e";
+            } else {
+                bytes += "line " + std::to_string(number);
+            }
+            bytes += "\r\n";
+        }
+        openAndScan(writeFile("lines.txt", bytes));
+        ASSERT_EQ(rows("List2"), QStringList({"[3]\tgr\u00FC\u00DFe", "[7]\tgr\u00FC\u00DFe",
+                                              "[12]\tfoo bar", "[1045]\tfoo bar"}));
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    }
+
+    std::optional<int> selectedRow(const char* listName) const {
+        const QModelIndexList selected = list(listName)->selectionModel()->selectedRows();
+        if (selected.size() != 1) {
+            return std::nullopt;
+        }
+        return selected.first().row();
+    }
+
+    // How far row `row` of lstShow sits from the middle of the list, in rows.
+    double rowsFromMiddle(int row) const {
+        QListView* view = list("lstShow");
+        const QRect shown = view->visualRect(view->model()->index(row, 0));
+        return std::abs(shown.center().y() - view->viewport()->height() / 2) /
+               static_cast<double>(shown.height());
+    }
+
+    QMenu* popup() const { return child<QMenu>("mnuPopup"); }
+    QAction* copyEntry() const { return child<QAction>("mnuCopy"); }
+    QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
+};
+
+TEST_F(ResultNavigationTest, ClickingAnEntrySelectsItsLineAndScrollsItToTheMiddle) {
+    const struct {
+        int entry;
+        int sourceRow;
+    } cases[] = {{2, 11}, {3, 1044}, {0, 2}, {2, 11}};
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.entry);
+        clickRow("List2", entry.entry);
+        EXPECT_EQ(selectedRow("List2"), entry.entry);
+        EXPECT_EQ(selectedRow("lstShow"), entry.sourceRow);
+        if (entry.sourceRow > 20) {
+            EXPECT_LE(rowsFromMiddle(entry.sourceRow), 1.0);
+        } else {
+            EXPECT_TRUE(list("lstShow")->viewport()->rect().contains(
+                list("lstShow")->visualRect(list("lstShow")->model()->index(entry.sourceRow, 0))));
+        }
+    }
+}
+
+TEST_F(ResultNavigationTest, MovingThroughTheEntriesWithTheKeysFollowsInTheSource) {
+    clickRow("List2", 2);
+    QTest::keyClick(list("List2"), Qt::Key_Down);
+    EXPECT_EQ(selectedRow("lstShow"), 1044);
+}
+
+TEST_F(ResultNavigationTest, ClickingTheSameEntryAgainSelectsItsLineAgain) {
+    clickRow("List2", 3);
+    clickRow("lstShow", 1040);
+    clickRow("List2", 3);
+    EXPECT_EQ(selectedRow("lstShow"), 1044);
+}
+
+TEST_F(ResultNavigationTest, AClickThatLeavesNoEntrySelectedChangesNothing) {
+    clickRow("List2", 2);
+    clickRow("lstShow", 5);
+    clickRow("List2", 2, Qt::LeftButton, Qt::ControlModifier);  // deselects
+    ASSERT_EQ(selectedRow("List2"), std::nullopt);
+    EXPECT_EQ(selectedRow("lstShow"), 5);
+}
+
+TEST_F(ResultNavigationTest, RightButtonPopsUpTheMenuWithoutChangingAnySelection) {
+    clickRow("List2", 2);
+    QListView* results = list("List2");
+    const QPoint where = results->visualRect(results->model()->index(0, 0)).center();
+    QTest::mouseClick(results->viewport(), Qt::RightButton, {}, where);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return popup()->isVisible(); }));
+    EXPECT_LE((popup()->pos() - results->viewport()->mapToGlobal(where)).manhattanLength(), 2);
+    EXPECT_EQ(selectedRow("List2"), 2);
+    EXPECT_EQ(selectedRow("lstShow"), 11);
+    EXPECT_TRUE(copyEntry()->isEnabled());
+
+    copyEntry()->trigger();
+    popup()->hide();
+    EXPECT_EQ(clipboardText(), QLatin1String("foo bar")) << "the line, not the entry";
+}
+
+TEST_F(ResultNavigationTest, OtherButtonsShowNoMenu) {
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton}) {
+        clickRow("List2", 1, button);
+        QTest::qWait(20);
+        EXPECT_FALSE(popup()->isVisible()) << button;
+    }
+}
+
+TEST_F(ResultNavigationTest, CopyTakesTheLineSelectedInTheSourceItself) {
+    clickRow("lstShow", 6);
+    clickRow("List2", 0, Qt::RightButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return popup()->isVisible(); }));
+    copyEntry()->trigger();
+    popup()->hide();
+    EXPECT_EQ(clipboardText(), QStringLiteral("gr\u00FC\u00DFe"));
+}
+
+TEST_F(ResultNavigationTest, WithNoSourceLineSelectedCopyIsDisabledAndTheClipboardKept) {
+    clickRow("List2", 0, Qt::RightButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return popup()->isVisible(); }));
+    EXPECT_FALSE(copyEntry()->isEnabled());
+    copyEntry()->trigger();
+    popup()->hide();
+    QTest::keyClick(list("List2"), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(clipboardText(), QLatin1String("before"));
+}
+
+TEST_F(ResultNavigationTest, CtrlCInEitherListCopiesTheSelectedSourceLine) {
+    for (const char* focus : {"List2", "lstShow"}) {
+        SCOPED_TRACE(focus);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        clickRow("List2", 3);
+        QTest::keyClick(list(focus), Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboardText(), QLatin1String("foo bar"));
+    }
+}
+
+}  // namespace
+}  // namespace lintwin::testing

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "link_opener.h"
+#include "main_window.h"
+#include "posix_file_access.h"
+#include "text_file_chooser.h"
+
+#include <QAbstractButton>
+#include <QListView>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lintwin::testing {
+
+// Answers the open-file dialog from a list, in order; cancels once the list is used up.
+class ScriptedChooser final : public TextFileChooser {
+public:
+    std::deque<std::optional<std::string>> answers;
+    int timesAsked = 0;
+
+    std::optional<std::string> chooseTextFile(QWidget* parent) override;
+};
+
+class RecordingLinkOpener final : public LinkOpener {
+public:
+    std::vector<QUrl> opened;
+    bool succeeds = true;
+
+    bool openLink(const QUrl& link) override {
+        opened.push_back(link);
+        return succeeds;
+    }
+};
+
+// Work in slices of one unit with progress at every slice, so a big file takes many slices.
+WorkPacing slowPacing();
+
+// The real main window on real files in a temporary folder, with the dialog, the links and
+// the end of the program answered by the test.
+class WindowTest : public ::testing::Test {
+protected:
+    WindowTest();
+    ~WindowTest() override;
+
+    void createWindow(WorkPacing pacing = {});
+
+    // Writes `bytes` to a new file and returns its path.
+    std::string writeFile(const std::string& name, const std::string& bytes);
+    // A file of `lineCount` lines "line N" in which every tenth line repeats line 1.
+    std::string writeLargeFile(std::size_t lineCount);
+
+    template <typename Widget>
+    Widget* child(const char* name) const {
+        auto* found = m_window->findChild<Widget*>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << "no " << name;
+        return found;
+    }
+    QAbstractButton* button(const char* name) const { return child<QAbstractButton>(name); }
+    QListView* list(const char* name) const { return child<QListView>(name); }
+
+    void click(const char* buttonName);
+    // Waits until the running load or scan has ended; false on timeout.
+    bool waitUntilIdle(int timeoutMs = 20000);
+    // Opens `path` through the Open button and waits for the load to end.
+    void openThroughDialog(const std::string& path);
+    void openAndScan(const std::string& path);
+
+    QString statusText() const;
+    QStringList rows(const char* listName) const;
+    // Clicks row `row` of a list with the left button, or another, at the row's centre.
+    void clickRow(const char* listName, int row, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::KeyboardModifiers modifiers = {});
+
+    MainWindow& window() { return *m_window; }
+
+    QTemporaryDir m_folder;
+    PosixFileAccess m_files;
+    ScriptedChooser m_chooser;
+    RecordingLinkOpener m_links;
+    int m_programEnds = 0;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+}  // namespace lintwin::testing
