@@ -1,0 +1,360 @@
+// Loads and scans a large file in the real window (on the offscreen platform unless told
+// otherwise) and reports how long the event loop was kept from handling events, and how
+// soon a Stop click takes effect.
+#include "event_loop_gaps.h"
+#include "line_generator.h"
+#include "link_opener.h"
+#include "main_window.h"
+#include "posix_file_access.h"
+#include "text_file_chooser.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using lintwin::bench::EventLoopGaps;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kUsage =
+    "Usage: window-bench [--file PATH | --lines N] [--stop-after MS,MS,...]\n"
+    "Loads and scans a file in the real window and reports the longest time the event loop\n"
+    "went without handling an event, and how long Stop took to take effect.\n"
+    "\n"
+    "  --file PATH         the file to load (default: generate one)\n"
+    "  --lines N           lines of the generated file, 30% in duplicate groups (10000000)\n"
+    "  --stop-after LIST   click Stop this many milliseconds into a load and into a scan\n"
+    "                      (50,200,500)\n";
+
+constexpr double kGapTargetMs = 50;
+constexpr double kStopTargetMs = 100;
+// Long enough for the lists to lay out ten million rows in the background.
+constexpr int kSettleMs = 1500;
+
+struct Options {
+    std::string file;
+    std::uint64_t lines = 10'000'000;
+    std::vector<int> stopAfterMs{50, 200, 500};
+    bool help = false;
+    std::string error;
+};
+
+template <typename Number>
+bool parseNumber(std::string_view text, Number& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, failure] = std::from_chars(text.data(), end, value);
+    return failure == std::errc{} && stop == end;
+}
+
+Options parseOptions(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view name = argv[i];
+        if (name == "--help") {
+            options.help = true;
+            return options;
+        }
+        if (i + 1 >= argc) {
+            options.error = "missing value for " + std::string(name);
+            return options;
+        }
+        const std::string_view value = argv[++i];
+        if (name == "--file") {
+            options.file = value;
+        } else if (name == "--lines") {
+            if (!parseNumber(value, options.lines) || options.lines == 0) {
+                options.error = "--lines wants a whole number above 0";
+            }
+        } else if (name == "--stop-after") {
+            options.stopAfterMs.clear();
+            std::string_view rest = value;
+            while (!rest.empty()) {
+                const std::size_t comma = rest.find(',');
+                int ms = 0;
+                if (!parseNumber(rest.substr(0, comma), ms) || ms < 0) {
+                    options.error = "--stop-after wants milliseconds separated by commas";
+                    return options;
+                }
+                options.stopAfterMs.push_back(ms);
+                rest =
+                    comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+            }
+        } else {
+            options.error = "unknown option " + std::string(name);
+        }
+        if (!options.error.empty()) {
+            return options;
+        }
+    }
+    return options;
+}
+
+class GivenFile final : public lintwin::TextFileChooser {
+public:
+    explicit GivenFile(std::string path) : m_path(std::move(path)) {}
+    std::optional<std::string> chooseTextFile(QWidget*) override { return m_path; }
+
+private:
+    std::string m_path;
+};
+
+class NoLinks final : public lintwin::LinkOpener {
+public:
+    bool openLink(const QUrl&) override { return false; }
+};
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// Drives the window's buttons and watches the event loop while the commands run.
+class WindowBench {
+public:
+    explicit WindowBench(lintwin::MainWindow& window)
+        : m_window(window),
+          m_open(child<QAbstractButton>("cmdOpen")),
+          m_scan(child<QAbstractButton>("cmdStart")),
+          m_quit(child<QAbstractButton>("cmdQuit")),
+          m_status(child<QLabel>("StatusBarText")) {}
+
+    struct CommandRun {
+        double seconds = 0;
+        double longestGapMs = 0;
+        double gap99Ms = 0;
+        std::size_t events = 0;
+        std::string status;
+    };
+
+    // Clicks `button` and waits for the command it starts to end.
+    CommandRun run(QAbstractButton* button) {
+        QEventLoop loop;
+        m_gaps.start([&] {
+            if (idle()) {
+                loop.quit();
+            }
+        });
+        const Clock::time_point started = Clock::now();
+        button->click();
+        if (!idle()) {
+            loop.exec();
+        }
+        const Clock::time_point ended = Clock::now();
+        m_gaps.stop();
+        return {millisecondsBetween(started, ended) / 1000, m_gaps.longestMs(),
+                m_gaps.percentileMs(0.99), m_gaps.count(), m_status->text().toStdString()};
+    }
+
+    struct StopRun {
+        int afterMs = 0;
+        std::optional<double> stopMs;  // nothing when the command ended before the click
+        double longestGapMs = 0;
+        std::string status;
+    };
+
+    // Clicks `button`, and Stop `afterMs` later from outside, as a user's click arrives.
+    StopRun stopAfter(QAbstractButton* button, int afterMs) {
+        QEventLoop loop;
+        Clock::time_point idleAt{};
+        m_gaps.start([&] {
+            if (idle()) {
+                idleAt = Clock::now();
+                loop.quit();
+            }
+        });
+        std::atomic<Clock::time_point::rep> clickedAt{0};
+        bool busyWhenClicked = false;
+        button->click();
+        std::thread user([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            clickedAt = Clock::now().time_since_epoch().count();
+            QMetaObject::invokeMethod(
+                m_quit,
+                [&] {
+                    busyWhenClicked = !idle();
+                    m_quit->click();
+                },
+                Qt::QueuedConnection);
+        });
+        if (!idle()) {
+            loop.exec();
+        }
+        user.join();
+        m_gaps.stop();
+        StopRun result{afterMs, std::nullopt, m_gaps.longestMs(), m_status->text().toStdString()};
+        const Clock::time_point clicked{Clock::duration(clickedAt.load())};
+        if (idleAt > clicked) {
+            // Handled while the command still ran; it then ended when it saw the request.
+            QCoreApplication::processEvents();
+            if (busyWhenClicked) {
+                result.stopMs = millisecondsBetween(clicked, idleAt);
+            }
+        } else {
+            // The command ended first; the click still waits and lands on an idle window.
+            QCoreApplication::processEvents();
+        }
+        return result;
+    }
+
+    // Watches the idle window for `ms`, while the lists lay out what the command added.
+    CommandRun idleFor(int ms) {
+        QEventLoop loop;
+        m_gaps.start({});
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_gaps.stop();
+        return {ms / 1000.0, m_gaps.longestMs(), m_gaps.percentileMs(0.99), m_gaps.count(),
+                m_status->text().toStdString()};
+    }
+
+    QAbstractButton* openButton() const { return m_open; }
+    QAbstractButton* scanButton() const { return m_scan; }
+
+private:
+    template <typename Widget>
+    Widget* child(const char* name) const {
+        auto* found = m_window.findChild<Widget*>(QLatin1String(name));
+        if (found == nullptr) {
+            std::fprintf(stderr, "window-bench: the window has no %s\n", name);
+            std::exit(1);
+        }
+        return found;
+    }
+
+    bool idle() const { return m_quit->text() == QLatin1String("Quit"); }
+
+    lintwin::MainWindow& m_window;
+    QAbstractButton* m_open;
+    QAbstractButton* m_scan;
+    QAbstractButton* m_quit;
+    QLabel* m_status;
+    EventLoopGaps m_gaps;
+};
+
+bool writeGeneratedFile(const QString& path, std::uint64_t lines) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    lintwin::bench::LineSettings settings;
+    settings.lineCount = lines;
+    bool written = true;
+    lintwin::bench::generateLines(settings, [&](std::string_view block) {
+        written = written && file.write(block.data(), static_cast<qint64>(block.size())) ==
+                                 static_cast<qint64>(block.size());
+    });
+    return written;
+}
+
+void printCommand(const char* name, const WindowBench::CommandRun& run) {
+    std::printf("%-22s %8.2f s %10.1f ms %9.1f ms %9zu   %s\n", name, run.seconds, run.longestGapMs,
+                run.gap99Ms, run.events, run.status.c_str());
+}
+
+void printStop(const char* name, const WindowBench::StopRun& run) {
+    char stop[32] = "ended before Stop";
+    if (run.stopMs) {
+        std::snprintf(stop, sizeof stop, "%.1f ms", *run.stopMs);
+    }
+    std::printf("%-10s after %5d ms %20s %10.1f ms   %s\n", name, run.afterMs, stop,
+                run.longestGapMs, run.status.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Options options = parseOptions(argc, argv);
+    if (options.help || !options.error.empty()) {
+        if (!options.error.empty()) {
+            std::fprintf(stderr, "window-bench: %s\n", options.error.c_str());
+        }
+        std::fputs(kUsage.data(), options.help ? stdout : stderr);
+        return options.help ? 0 : 2;
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QApplication application(argc, argv);
+
+    QTemporaryDir folder;
+    std::string path = options.file;
+    if (path.empty()) {
+        const QString generated = folder.filePath(QStringLiteral("lines.txt"));
+        std::printf("generating %llu lines...\n", static_cast<unsigned long long>(options.lines));
+        if (!writeGeneratedFile(generated, options.lines)) {
+            std::fprintf(stderr, "window-bench: cannot write %s\n", qPrintable(generated));
+            return 1;
+        }
+        path = QFile::encodeName(generated).toStdString();
+    }
+
+    lintwin::PosixFileAccess files;
+    GivenFile chooser(path);
+    NoLinks links;
+    int programEnds = 0;
+    lintwin::MainWindow window(
+        {.files = files, .chooser = chooser, .links = links, .endProgram = [&] { ++programEnds; }});
+    window.showCentred();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "window-bench: the window was never shown\n");
+        return 1;
+    }
+    std::printf("file %s on the %s platform\n\n", path.c_str(),
+                qPrintable(QGuiApplication::platformName()));
+
+    WindowBench bench(window);
+    std::printf("%-22s %10s %13s %12s %9s   %s\n", "command", "time", "longest gap", "99% gap",
+                "events", "status");
+    const WindowBench::CommandRun load = bench.run(bench.openButton());
+    printCommand("load", load);
+    const WindowBench::CommandRun afterLoad = bench.idleFor(kSettleMs);
+    printCommand("idle after the load", afterLoad);
+    const WindowBench::CommandRun scan = bench.run(bench.scanButton());
+    printCommand("scan", scan);
+    const WindowBench::CommandRun afterScan = bench.idleFor(kSettleMs);
+    printCommand("idle after the scan", afterScan);
+
+    std::printf("\n%-21s %20s %13s   %s\n", "Stop", "took effect in", "longest gap", "status");
+    double slowestStop = 0;
+    double longestGap = std::max(
+        {load.longestGapMs, afterLoad.longestGapMs, scan.longestGapMs, afterScan.longestGapMs});
+    for (const int afterMs : options.stopAfterMs) {
+        const WindowBench::StopRun stoppedLoad = bench.stopAfter(bench.openButton(), afterMs);
+        printStop("load", stoppedLoad);
+        // A full load again, so that the scan has the whole file.
+        bench.run(bench.openButton());
+        const WindowBench::StopRun stoppedScan = bench.stopAfter(bench.scanButton(), afterMs);
+        printStop("scan", stoppedScan);
+        for (const auto* run : {&stoppedLoad, &stoppedScan}) {
+            slowestStop = std::max(slowestStop, run->stopMs.value_or(0));
+            longestGap = std::max(longestGap, run->longestGapMs);
+        }
+    }
+
+    std::printf(
+        "\nlongest gap %.1f ms (target under %.0f ms), slowest Stop %.1f ms (target "
+        "under %.0f ms)\n",
+        longestGap, kGapTargetMs, slowestStop, kStopTargetMs);
+    if (programEnds != 0) {
+        std::printf("(%d Stop clicks came after their command had ended and counted as Quit)\n",
+                    programEnds);
+    }
+    return 0;
+}
