@@ -57,11 +57,11 @@ int usageError(OutputStream& err, std::string_view problem) {
 // Formats the entries in parallel pieces and writes them in order: looking up each entry's
 // line is a cache miss, and the misses overlap across threads.
 void writeEntries(const LoadedText& text, const ScanResults& results, OutputStream& out) {
-    constexpr std::size_t kEntriesPerPiece = 1 << 15;
+    constexpr std::size_t kEntriesPerPiece = 1 << 13;
     const std::size_t entryCount = results.entryCount();
     const std::size_t pieceCount = (entryCount + kEntriesPerPiece - 1) / kEntriesPerPiece;
     WorkerPool pool(entryCount < 4 * kEntriesPerPiece ? 1 : WorkerPool::defaultWorkerCount());
-    std::vector<std::string> pieces(2 * pool.workerCount());
+    std::vector<std::string> pieces(pool.workerCount());
     for (std::size_t first = 0; first < pieceCount; first += pieces.size()) {
         const std::size_t last = std::min(first + pieces.size(), pieceCount);
         pool.run(first, last, [&](std::size_t piece, std::size_t) {

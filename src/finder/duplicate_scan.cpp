@@ -1,6 +1,6 @@
 #include "duplicate_scan.h"
 
-#include "huge_pages.h"
+#include "bulk_memory.h"
 #include "line_hash.h"
 
 #include <algorithm>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bulk_memory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,7 +43,7 @@ public:
 private:
     friend class TextLoader;
 
-    std::unique_ptr<char[]> m_bytes;
+    BulkBytes m_bytes;
     std::uint64_t m_size = 0;
     std::uint64_t m_capacity = 0;
     // Offset of every line's first byte, then one past the last line's terminator.

@@ -1,6 +1,6 @@
 #include "text_loader.h"
 
-#include "huge_pages.h"
+#include "bulk_memory.h"
 #include "line_break_search.h"
 
 #include <algorithm>
@@ -154,8 +154,7 @@ void TextLoader::ensureRoomToRead() {
     if (wanted > PTRDIFF_MAX) {
         throw std::bad_alloc();
     }
-    auto grown = std::make_unique_for_overwrite<char[]>(static_cast<std::size_t>(wanted));
-    adviseHugePages(grown.get(), static_cast<std::size_t>(wanted));
+    BulkBytes grown = allocateBulkBytes(static_cast<std::size_t>(wanted));
     if (m_text.m_size > 0) {
         std::memcpy(grown.get(), m_text.m_bytes.get(), static_cast<std::size_t>(m_text.m_size));
     }
