@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 
 namespace lintwin {
@@ -181,6 +182,9 @@ void MainWindow::connectCommands() {
     connect(m_resultList, &QListView::clicked, this, &MainWindow::showSourceOfSelectedResult);
     connect(m_resultList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &MainWindow::showSourceOfSelectedResult);
+    // Each batch of the source's layout lengthens its scroll range.
+    connect(m_sourceList->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &MainWindow::scrollToPendingLine);
 
     setTabOrder(m_open, m_scan);
     setTabOrder(m_scan, m_about);
@@ -346,7 +350,28 @@ void MainWindow::showSourceOfSelectedResult() {
     }
     const QModelIndex source = m_sourceLines->index(static_cast<int>(*line));
     m_sourceList->selectionModel()->setCurrentIndex(source, QItemSelectionModel::ClearAndSelect);
-    m_sourceList->scrollTo(source, QAbstractItemView::PositionAtCenter);
+    scrollSourceTo(source);
+}
+
+void MainWindow::scrollSourceTo(const QModelIndex& line) {
+    m_sourceList->scrollTo(line, QAbstractItemView::PositionAtCenter);
+    // A long source is still being laid out for a while after it loads; a line the layout
+    // has not reached yet has no place to scroll to until it does.
+    m_pendingScroll = m_sourceList->visualRect(line).isValid() ? QPersistentModelIndex()
+                                                               : QPersistentModelIndex(line);
+}
+
+void MainWindow::scrollToPendingLine() {
+    if (!m_pendingScroll.isValid()) {
+        return;
+    }
+    if (m_sourceList->currentIndex() != m_pendingScroll) {
+        m_pendingScroll = QPersistentModelIndex();  // the user has moved on
+        return;
+    }
+    if (m_sourceList->visualRect(m_pendingScroll).isValid()) {
+        scrollSourceTo(m_pendingScroll);
+    }
 }
 
 std::optional<std::size_t> MainWindow::selectedSourceLine() const {

@@ -5,6 +5,7 @@
 #include "window_services.h"
 
 #include <QMainWindow>
+#include <QPersistentModelIndex>
 #include <QPointer>
 
 #include <memory>
@@ -64,6 +65,8 @@ private:
     void centreOnScreen();
     void followFrame();
     void showSourceOfSelectedResult();
+    void scrollSourceTo(const QModelIndex& line);
+    void scrollToPendingLine();
     void popUpCopyMenu(const QPoint& globalPosition);
     void copySelectedSourceLine();
     std::optional<std::size_t> selectedSourceLine() const;
@@ -93,6 +96,7 @@ private:
     QMenu* m_popup = nullptr;
     QAction* m_copy = nullptr;
     QPointer<AboutDialog> m_aboutDialog;
+    QPersistentModelIndex m_pendingScroll;  // a source line to scroll to once laid out
     // Shown before the window manager framed it: centre again once the frame is known.
     bool m_centreWhenFramed = false;
 };

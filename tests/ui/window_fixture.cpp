@@ -1,5 +1,6 @@
 #include "window_fixture.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QTest>
@@ -14,6 +15,17 @@ std::optional<std::string> ScriptedChooser::chooseTextFile(QWidget*) {
     std::optional<std::string> answer = answers.front();
     answers.pop_front();
     return answer;
+}
+
+bool runEventsUntil(const std::function<bool()>& done, int timeoutMs) {
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QTest::qWait(5);
+    }
+    return true;
 }
 
 WorkPacing slowPacing() {
@@ -64,8 +76,8 @@ void WindowTest::click(const char* buttonName) {
 }
 
 bool WindowTest::waitUntilIdle(int timeoutMs) {
-    return QTest::qWaitFor([this] { return button("cmdQuit")->text() == QLatin1String("Quit"); },
-                           timeoutMs);
+    return runEventsUntil([this] { return button("cmdQuit")->text() == QLatin1String("Quit"); },
+                          timeoutMs);
 }
 
 void WindowTest::openThroughDialog(const std::string& path) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -39,6 +40,11 @@ public:
         return succeeds;
     }
 };
+
+// Runs the event loop until `done` holds, checking it between passes; false on timeout.
+// Unlike QTest::qWaitFor, which handles one round of events per 10 ms, this lets work done
+// a slice or a batch at a time run at its own pace.
+bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 
 // Work in slices of one unit with progress at every slice, so a big file takes many slices.
 WorkPacing slowPacing();
