@@ -22,7 +22,6 @@ public:
     void endProgram() override;
 
     void setSliceHandler(std::function<void()> handler);
-    bool slicePending() const { return m_scheduler.slicePending(); }
 
 private:
     TextFileChooser& m_chooser;
