@@ -44,12 +44,18 @@ struct DuplicateScan::Scratch {
     std::vector<std::uint64_t> placed;
 };
 
-DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers)
+DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers,
+                             MemoryProbe memoryAvailable)
     : m_text(text),
       m_lineCount(text.lineCount()),
       m_blockCount(static_cast<std::size_t>((m_lineCount + kBlockLines - 1) / kBlockLines)) {
     if (m_lineCount >= kGroupMask) {
         throw std::length_error("The file has too many lines to scan");
+    }
+    // Each line is partitioned with its hash, and each repeated one listed: 24 bytes a line.
+    const std::optional<std::uint64_t> available = memoryAvailable();
+    if (available && m_lineCount * 24 > *available) {
+        throw std::length_error("Not enough memory to scan the file");
     }
     m_partitionBits = std::min<unsigned>(
         kMaxPartitionBits, static_cast<unsigned>(std::bit_width(m_lineCount / kLinesPerPartition)));

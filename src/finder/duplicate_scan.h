@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bulk_memory.h"
 #include "loaded_text.h"
 #include "scan_results.h"
 #include "slice_budget.h"
@@ -23,8 +24,10 @@ public:
     enum class Phase { Hashing, Partitioning, Grouping, Listing, Done };
 
     // Allocates the working tables; throws std::bad_alloc when memory is short.
+    // Throws std::length_error with a message when the system has too little memory left.
     explicit DuplicateScan(const LoadedText& text,
-                           std::size_t workers = WorkerPool::defaultWorkerCount());
+                           std::size_t workers = WorkerPool::defaultWorkerCount(),
+                           MemoryProbe memoryAvailable = systemMemoryAvailable);
     ~DuplicateScan();
 
     // Works until the budget is spent or the scan is complete; false once it is complete.

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,8 +20,12 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
-TextLoader::TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target)
-    : m_source(std::move(source)), m_text(target), m_expected(m_source->expectedSize()) {
+TextLoader::TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target,
+                       MemoryProbe memoryAvailable)
+    : m_source(std::move(source)),
+      m_text(target),
+      m_memoryAvailable(memoryAvailable),
+      m_expected(m_source->expectedSize()) {
     m_text = LoadedText{};
     if (m_expected >= kParallelFrom && WorkerPool::defaultWorkerCount() > 1) {
         m_pool = std::make_unique<WorkerPool>();
@@ -55,6 +61,9 @@ bool TextLoader::step(SliceBudget& budget) {
         } while (!budget.spend());
     } catch (const std::bad_alloc&) {
         fail("Not enough memory to hold the file");
+        return false;
+    } catch (const std::length_error& shortage) {
+        fail(shortage.what());
         return false;
     }
     return true;
@@ -153,6 +162,15 @@ void TextLoader::ensureRoomToRead() {
             : m_text.m_capacity + std::max<std::uint64_t>(m_text.m_capacity / 2, kReadUnit);
     if (wanted > PTRDIFF_MAX) {
         throw std::bad_alloc();
+    }
+    // The text, its line offsets and a scan's tables come to about twice the file's size.
+    const std::optional<std::uint64_t> available = m_memoryAvailable();
+    const std::uint64_t needed = 2 * (wanted - m_text.m_capacity);
+    if (available && needed > *available) {
+        constexpr std::uint64_t kMegabyte = 1 << 20;
+        throw std::length_error("Not enough memory for the file: it needs about " +
+                                std::to_string((needed + kMegabyte - 1) / kMegabyte) + " MB and " +
+                                std::to_string(*available / kMegabyte) + " MB are free");
     }
     BulkBytes grown = allocateBulkBytes(static_cast<std::size_t>(wanted));
     if (m_text.m_size > 0) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bulk_memory.h"
 #include "byte_source.h"
 #include "loaded_text.h"
 #include "slice_budget.h"
@@ -18,7 +19,8 @@ class TextLoader {
 public:
     enum class State { Reading, Loaded, Stopped, Failed };
 
-    TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target);
+    TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target,
+               MemoryProbe memoryAvailable = systemMemoryAvailable);
 
     // Reads and splits until the budget is spent or the file ends. Returns false once the
     // loader is no longer reading.
@@ -50,6 +52,7 @@ private:
 
     std::unique_ptr<ByteSource> m_source;
     LoadedText& m_text;
+    MemoryProbe m_memoryAvailable;
     std::unique_ptr<WorkerPool> m_pool;  // while parts of the file are read at once
     State m_state = State::Reading;
     std::string m_error;

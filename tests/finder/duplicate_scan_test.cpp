@@ -1,12 +1,13 @@
 #include "duplicate_scan.h"
 
-#include "result_entry.h"
 #include "plain_reference.h"
+#include "result_entry.h"
 #include "text_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,12 @@ TEST(DuplicateScan, AgreesWithTheReferenceInSlicesAndThreads) {
             EXPECT_EQ(sliced.steps, expected.steps);
         }
     }
+}
+
+TEST(DuplicateScan, RefusesToStartWithoutTheMemoryItNeeds) {
+    const LoadedText text = testing::loadText("a\nb\na\n");
+    const MemoryProbe almostNothingFree = [] { return std::optional<std::uint64_t>(10); };
+    EXPECT_THROW(DuplicateScan(text, 1, almostNothingFree), std::length_error);
 }
 
 TEST(DuplicateScan, StopKeepsOnlyWholeGroups) {

@@ -138,6 +138,20 @@ TEST(TextLoader, AFailedReadLeavesNoHalfLoadedText) {
     EXPECT_EQ(text.lineCount(), 0u);
 }
 
+TEST(TextLoader, RefusesAFileTooLargeForTheMemoryLeft) {
+    testing::InMemoryFiles files;
+    files.add("big", std::string(3 << 20, 'x'));
+    LoadedText text;
+    const MemoryProbe fourMegabytesFree = [] { return std::optional<std::uint64_t>(4 << 20); };
+    TextLoader loader(files.open("big").source, text, fourMegabytesFree);
+    SliceBudget budget = SliceBudget::unlimited();
+    EXPECT_FALSE(loader.step(budget));
+    EXPECT_EQ(loader.state(), TextLoader::State::Failed);
+    EXPECT_EQ(loader.error(),
+              "Not enough memory for the file: it needs about 7 MB and 4 MB are free");
+    EXPECT_EQ(text.lineCount(), 0u);
+}
+
 TEST(TextLoader, StopKeepsTheWholeLinesReadSoFar) {
     testing::InMemoryFiles files;
     files.add("f", "one\ntwo\nthr").bytesPerRead = 5;  // the first read ends inside "two"
