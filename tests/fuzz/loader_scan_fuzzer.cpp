@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,11 @@
 namespace {
 
 using namespace lintwin;
+
+// The inputs are small; asking the system about memory would only slow each run.
+std::optional<std::uint64_t> plentyOfMemory() {
+    return std::nullopt;
+}
 
 [[noreturn]] void mismatch(const char* what) {
     std::fprintf(stderr, "mismatch: %s\n", what);
@@ -47,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     testing::InMemoryFiles files;
     files.add("fuzz", bytes).bytesPerRead = bytesPerRead;
     LoadedText text;
-    TextLoader loader(files.open("fuzz").source, text);
+    TextLoader loader(files.open("fuzz").source, text, plentyOfMemory);
     for (;;) {
         SliceBudget budget = SliceBudget::forUnits(unitsPerSlice);
         if (!loader.step(budget)) {
@@ -67,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const testing::ExpectedScan expected = testing::scanPlainly(lines);
-    DuplicateScan scan(text, 1 + data[1] % 2);
+    DuplicateScan scan(text, 1 + data[1] % 2, plentyOfMemory);
     int slices = 0;
     bool stopped = false;
     for (;;) {
