@@ -6,8 +6,8 @@
 #include "program_icons.h"
 #include "qt_window_platform.h"
 #include "result_entries_model.h"
+#include "result_navigation.h"
 #include "source_lines_model.h"
-#include "system_clipboard.h"
 #include "widget_display.h"
 
 #include <QCloseEvent>
@@ -15,11 +15,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QScreen>
-#include <QScrollBar>
 #include <QStatusBar>
 
 namespace lintwin {
@@ -85,7 +82,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     createSourceFrame(client);
     createDuplicatesFrame(client);
     createStatusLine();
-    createPopup();
+    m_navigation = new ResultNavigation(*m_state, m_resultList, m_sourceList, this);
 
     m_display->bind({.window = this,
                      .open = m_open,
@@ -137,7 +134,6 @@ void MainWindow::createSourceFrame(QWidget* client) {
     m_sourceList = createLineList(
         m_sourceFrame, "lstShow",
         QStringLiteral("This contains the source to be scanned for duplicates"), m_sourceLines);
-    m_sourceList->installEventFilter(this);
 }
 
 void MainWindow::createDuplicatesFrame(QWidget* client) {
@@ -148,9 +144,6 @@ void MainWindow::createDuplicatesFrame(QWidget* client) {
         QStringLiteral("This list contains all duplicates found. Left click to view source. "
                        "Right click to copy selected line to clipboard."),
         m_results);
-    m_resultList->installEventFilter(this);
-    m_resultViewport = m_resultList->viewport();
-    m_resultViewport->installEventFilter(this);
 }
 
 void MainWindow::createStatusLine() {
@@ -164,27 +157,11 @@ void MainWindow::createStatusLine() {
     line->addPermanentWidget(m_statusText, 1);
 }
 
-void MainWindow::createPopup() {
-    m_popup = new QMenu(QStringLiteral("Popup"), this);
-    m_popup->setObjectName(QStringLiteral("mnuPopup"));
-    m_copy = m_popup->addAction(QStringLiteral("Copy selected line to clipboard"));
-    m_copy->setObjectName(QStringLiteral("mnuCopy"));
-}
-
 void MainWindow::connectCommands() {
     connect(m_open, &QPushButton::clicked, this, [this] { m_state->open(); });
     connect(m_scan, &QPushButton::clicked, this, [this] { m_state->scan(); });
     connect(m_quit, &QPushButton::clicked, this, [this] { m_state->quitOrStop(); });
     connect(m_about, &QPushButton::clicked, this, &MainWindow::showAbout);
-    connect(m_copy, &QAction::triggered, this, &MainWindow::copySelectedSourceLine);
-
-    // A click on an entry, and moving the selection with the keys, both show the source.
-    connect(m_resultList, &QListView::clicked, this, &MainWindow::showSourceOfSelectedResult);
-    connect(m_resultList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::showSourceOfSelectedResult);
-    // Each batch of the source's layout lengthens its scroll range.
-    connect(m_sourceList->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            &MainWindow::scrollToPendingLine);
 
     setTabOrder(m_open, m_scan);
     setTabOrder(m_scan, m_about);
@@ -313,87 +290,6 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         m_aboutDialog->close();
     }
     QMainWindow::closeEvent(event);
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (watched == m_resultViewport &&
-        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
-         type == QEvent::MouseButtonRelease)) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::RightButton) {
-            // The right button only pops up the menu; it must not move the selection.
-            if (type == QEvent::MouseButtonRelease &&
-                m_resultViewport->rect().contains(mouse->position().toPoint())) {
-                popUpCopyMenu(mouse->globalPosition().toPoint());
-            }
-            return true;
-        }
-    }
-    if ((watched == m_sourceList || watched == m_resultList) && type == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
-        copySelectedSourceLine();
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::showSourceOfSelectedResult() {
-    const QModelIndexList selected = m_resultList->selectionModel()->selectedRows();
-    if (selected.isEmpty()) {
-        return;
-    }
-    const std::optional<std::size_t> line =
-        m_state->sourceLineOfResult(static_cast<std::size_t>(selected.first().row()));
-    if (!line || *line >= static_cast<std::size_t>(m_sourceLines->rowCount())) {
-        return;
-    }
-    const QModelIndex source = m_sourceLines->index(static_cast<int>(*line));
-    m_sourceList->selectionModel()->setCurrentIndex(source, QItemSelectionModel::ClearAndSelect);
-    scrollSourceTo(source);
-}
-
-void MainWindow::scrollSourceTo(const QModelIndex& line) {
-    m_sourceList->scrollTo(line, QAbstractItemView::PositionAtCenter);
-    // A long source is still being laid out for a while after it loads; a line the layout
-    // has not reached yet has no place to scroll to until it does.
-    m_pendingScroll = m_sourceList->visualRect(line).isValid() ? QPersistentModelIndex()
-                                                               : QPersistentModelIndex(line);
-}
-
-void MainWindow::scrollToPendingLine() {
-    if (!m_pendingScroll.isValid()) {
-        return;
-    }
-    if (m_sourceList->currentIndex() != m_pendingScroll) {
-        m_pendingScroll = QPersistentModelIndex();  // the user has moved on
-        return;
-    }
-    if (m_sourceList->visualRect(m_pendingScroll).isValid()) {
-        scrollSourceTo(m_pendingScroll);
-    }
-}
-
-std::optional<std::size_t> MainWindow::selectedSourceLine() const {
-    const QModelIndexList selected = m_sourceList->selectionModel()->selectedRows();
-    if (selected.isEmpty()) {
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(selected.first().row());
-}
-
-void MainWindow::popUpCopyMenu(const QPoint& globalPosition) {
-    // With no source line selected there is nothing to copy, and the clipboard stays as is.
-    m_copy->setEnabled(selectedSourceLine().has_value());
-    m_popup->popup(globalPosition);
-}
-
-void MainWindow::copySelectedSourceLine() {
-    const std::optional<std::string_view> line = m_state->lineToCopy(selectedSourceLine());
-    if (!line) {
-        return;
-    }
-    putTextOnClipboard(QString::fromLocal8Bit(line->data(), static_cast<qsizetype>(line->size())));
 }
 
 void MainWindow::showAbout() {

@@ -5,17 +5,14 @@
 #include "window_services.h"
 
 #include <QMainWindow>
-#include <QPersistentModelIndex>
 #include <QPointer>
 
 #include <memory>
-#include <optional>
 #include <string>
 
 class QGroupBox;
 class QLabel;
 class QListView;
-class QMenu;
 class QProgressBar;
 
 namespace lintwin {
@@ -23,6 +20,7 @@ namespace lintwin {
 class AboutDialog;
 class PictureButton;
 class QtWindowPlatform;
+class ResultNavigation;
 class ResultEntriesModel;
 class SourceLinesModel;
 class WidgetDisplay;
@@ -50,26 +48,18 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createActionFrame(QWidget* client);
     void createSourceFrame(QWidget* client);
     void createDuplicatesFrame(QWidget* client);
     void createStatusLine();
-    void createPopup();
     void connectCommands();
     void startUp();
 
     void applyWindowSize();
     void centreOnScreen();
     void followFrame();
-    void showSourceOfSelectedResult();
-    void scrollSourceTo(const QModelIndex& line);
-    void scrollToPendingLine();
-    void popUpCopyMenu(const QPoint& globalPosition);
-    void copySelectedSourceLine();
-    std::optional<std::size_t> selectedSourceLine() const;
     void showAbout();
 
     WindowServices m_services;
@@ -90,13 +80,10 @@ private:
     SourceLinesModel* m_sourceLines = nullptr;
     QGroupBox* m_duplicatesFrame = nullptr;
     QListView* m_resultList = nullptr;
-    QWidget* m_resultViewport = nullptr;
     ResultEntriesModel* m_results = nullptr;
     QLabel* m_statusText = nullptr;
-    QMenu* m_popup = nullptr;
-    QAction* m_copy = nullptr;
+    ResultNavigation* m_navigation = nullptr;
     QPointer<AboutDialog> m_aboutDialog;
-    QPersistentModelIndex m_pendingScroll;  // a source line to scroll to once laid out
     // Shown before the window manager framed it: centre again once the frame is known.
     bool m_centreWhenFramed = false;
 };

@@ -1,0 +1,121 @@
+#include "result_navigation.h"
+
+#include "main_window_state.h"
+#include "system_clipboard.h"
+
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScrollBar>
+
+namespace lintwin {
+
+ResultNavigation::ResultNavigation(const MainWindowState& state, QListView* results,
+                                   QListView* source, QWidget* window)
+    : QObject(window),
+      m_state(state),
+      m_results(results),
+      m_resultViewport(results->viewport()),
+      m_source(source),
+      m_popup(new QMenu(QStringLiteral("Popup"), window)) {
+    m_popup->setObjectName(QStringLiteral("mnuPopup"));
+    m_copy = m_popup->addAction(QStringLiteral("Copy selected line to clipboard"));
+    m_copy->setObjectName(QStringLiteral("mnuCopy"));
+    connect(m_copy, &QAction::triggered, this, &ResultNavigation::copySelectedSourceLine);
+
+    // A click on an entry, and moving the selection with the keys, both show the source.
+    connect(m_results, &QListView::clicked, this, &ResultNavigation::showSourceOfSelectedResult);
+    connect(m_results->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ResultNavigation::showSourceOfSelectedResult);
+    // The source's layout in batches ends by setting its scroll range.
+    connect(m_source->verticalScrollBar(), &QScrollBar::rangeChanged, this,
+            &ResultNavigation::scrollToPendingLine);
+
+    m_resultViewport->installEventFilter(this);
+    m_results->installEventFilter(this);
+    m_source->installEventFilter(this);
+}
+
+bool ResultNavigation::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (watched == m_resultViewport &&
+        (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+         type == QEvent::MouseButtonRelease)) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::RightButton) {
+            // The right button only pops up the menu; it must not move the selection.
+            if (type == QEvent::MouseButtonRelease &&
+                m_resultViewport->rect().contains(mouse->position().toPoint())) {
+                popUpCopyMenu(mouse->globalPosition().toPoint());
+            }
+            return true;
+        }
+    }
+    if ((watched == m_source || watched == m_results) && type == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        copySelectedSourceLine();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void ResultNavigation::showSourceOfSelectedResult() {
+    const QModelIndexList selected = m_results->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return;
+    }
+    const std::optional<std::size_t> line =
+        m_state.sourceLineOfResult(static_cast<std::size_t>(selected.first().row()));
+    if (!line || *line >= static_cast<std::size_t>(m_source->model()->rowCount())) {
+        return;
+    }
+    const QModelIndex source = m_source->model()->index(static_cast<int>(*line), 0);
+    m_source->selectionModel()->setCurrentIndex(source, QItemSelectionModel::ClearAndSelect);
+    scrollSourceTo(source);
+}
+
+void ResultNavigation::scrollSourceTo(const QModelIndex& line) {
+    m_source->scrollTo(line, QAbstractItemView::PositionAtCenter);
+    // A long source is still being laid out for a while after it loads; a line the layout
+    // has not reached yet has no place to scroll to until it does.
+    m_pendingScroll = m_source->visualRect(line).isValid() ? QPersistentModelIndex()
+                                                           : QPersistentModelIndex(line);
+}
+
+void ResultNavigation::scrollToPendingLine() {
+    if (!m_pendingScroll.isValid()) {
+        return;
+    }
+    if (m_source->currentIndex() != m_pendingScroll) {
+        m_pendingScroll = QPersistentModelIndex();  // the user has moved on
+        return;
+    }
+    if (m_source->visualRect(m_pendingScroll).isValid()) {
+        scrollSourceTo(m_pendingScroll);
+    }
+}
+
+std::optional<std::size_t> ResultNavigation::selectedSourceLine() const {
+    const QModelIndexList selected = m_source->selectionModel()->selectedRows();
+    if (selected.isEmpty()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(selected.first().row());
+}
+
+void ResultNavigation::popUpCopyMenu(const QPoint& globalPosition) {
+    // With no source line selected there is nothing to copy, and the clipboard stays as is.
+    m_copy->setEnabled(selectedSourceLine().has_value());
+    m_popup->popup(globalPosition);
+}
+
+void ResultNavigation::copySelectedSourceLine() {
+    const std::optional<std::string_view> line = m_state.lineToCopy(selectedSourceLine());
+    if (!line) {
+        return;
+    }
+    putTextOnClipboard(QString::fromLocal8Bit(line->data(), static_cast<qsizetype>(line->size())));
+}
+
+}  // namespace lintwin

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+#include <QPersistentModelIndex>
+
+#include <cstddef>
+#include <optional>
+
+class QAction;
+class QListView;
+class QMenu;
+class QPoint;
+
+namespace lintwin {
+
+class MainWindowState;
+
+// What the results list offers: selecting an entry selects its line in the source list and
+// brings it into view; the right button pops up mnuPopup, whose one entry copies the line
+// selected in the source; Ctrl+C in either list copies that line too.
+class ResultNavigation final : public QObject {
+    Q_OBJECT
+
+public:
+    // The popup menu belongs to `window`.
+    ResultNavigation(const MainWindowState& state, QListView* results, QListView* source,
+                     QWidget* window);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void showSourceOfSelectedResult();
+    void scrollSourceTo(const QModelIndex& line);
+    void scrollToPendingLine();
+    void popUpCopyMenu(const QPoint& globalPosition);
+    void copySelectedSourceLine();
+    std::optional<std::size_t> selectedSourceLine() const;
+
+    const MainWindowState& m_state;
+    QListView* m_results;
+    QWidget* m_resultViewport;
+    QListView* m_source;
+    QMenu* m_popup;
+    QAction* m_copy;
+    QPersistentModelIndex m_pendingScroll;  // a source line to scroll to once laid out
+};
+
+}  // namespace lintwin
