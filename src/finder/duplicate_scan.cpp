@@ -78,6 +78,7 @@ std::uint64_t DuplicateScan::blockEnd(std::size_t block) const {
 
 bool DuplicateScan::step(SliceBudget& budget) {
     while (m_phase != Phase::Done) {
+        const Phase phase = m_phase;
         switch (m_phase) {
             case Phase::Hashing:
                 if (runWave(m_blockCount,
@@ -97,13 +98,15 @@ bool DuplicateScan::step(SliceBudget& budget) {
                 if (runWave(m_partitionCount, [this](std::size_t partition, std::size_t worker) {
                         groupPartition(partition, m_scratch[worker]);
                     })) {
-                    beginListing();
                     m_phase = Phase::Listing;
                 }
                 break;
             case Phase::Listing:
-                if (runWave(kListingRanges,
-                            [this](std::size_t range, std::size_t) { listRange(range); })) {
+                if (!m_listingReady) {
+                    beginListing();  // as long as a slice, so it is a unit of its own
+                    m_listingReady = true;
+                } else if (runWave(kListingRanges,
+                                   [this](std::size_t range, std::size_t) { listRange(range); })) {
                     m_results = std::move(m_listing);
                     releaseWorkingMemory();
                     m_phase = Phase::Done;
@@ -112,7 +115,8 @@ bool DuplicateScan::step(SliceBudget& budget) {
             case Phase::Done:
                 break;
         }
-        if (m_phase == Phase::Done || budget.spend()) {
+        // A new phase starts in a slice of its own: its setup may take a few milliseconds.
+        if (m_phase != phase || budget.spend()) {
             break;
         }
     }
@@ -120,8 +124,8 @@ bool DuplicateScan::step(SliceBudget& budget) {
 }
 
 bool DuplicateScan::runWave(std::size_t unitCount, const WorkerPool::Task& task) {
-    // A few units for every worker: enough to share out, small enough to end the slice soon.
-    const std::size_t last = std::min(m_nextUnit + 2 * m_pool->workerCount(), unitCount);
+    // A unit for every worker: enough to share out, small enough to end the slice soon.
+    const std::size_t last = std::min(m_nextUnit + m_pool->workerCount(), unitCount);
     m_pool->run(m_nextUnit, last, task);
     m_workDone += last - m_nextUnit;
     m_nextUnit = last;
@@ -138,7 +142,7 @@ void DuplicateScan::stop() {
     }
     if (m_phase == Phase::Listing) {
         // The ranges listed so far hold whole groups, the first ones of the file.
-        const ListingRange& end = m_ranges[m_nextUnit];
+        const ListingRange end = listingStart(m_nextUnit);
         m_listing.entryLines.resize(end.firstEntry);
         m_listing.groupStarts.resize(end.firstGroup);
         m_results = std::move(m_listing);
@@ -264,33 +268,28 @@ void DuplicateScan::groupPartition(std::size_t partition, Scratch& scratch) {
 }
 
 void DuplicateScan::beginListing() {
-    std::uint64_t entries = 0;
-    std::uint64_t groups = 0;
-    for (const auto& spans : m_partitionGroups) {
-        groups += spans.size();
-        if (!spans.empty()) {
-            entries += spans.back().entriesBefore + spans.back().size;
-        }
-    }
-    m_ranges.resize(kListingRanges + 1);
-    for (std::size_t range = 0; range <= kListingRanges; ++range) {
-        ListingRange& start = m_ranges[range];
-        start = {0, 0};
-        const std::uint64_t line = rangeStartLine(range);
-        for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
-            const auto& spans = m_partitionGroups[partition];
-            const std::size_t group = firstGroupFrom(partition, line);
-            start.firstGroup += group;
-            start.firstEntry +=
-                group < spans.size()
-                    ? spans[group].entriesBefore
-                    : (spans.empty() ? 0 : spans.back().entriesBefore + spans.back().size);
-        }
-    }
-    m_listing.entryLines.resize(entries);
-    adviseHugePages(m_listing.entryLines.data(), entries * sizeof(std::uint64_t));
-    m_listing.groupStarts.resize(groups);
+    const ListingRange end = listingStart(kListingRanges);
+    m_listing.entryLines.resize(end.firstEntry);
+    adviseHugePages(m_listing.entryLines.data(), end.firstEntry * sizeof(std::uint64_t));
+    m_listing.groupStarts.resize(end.firstGroup);
     release(m_scratch);
+}
+
+DuplicateScan::ListingRange DuplicateScan::listingStart(std::size_t range) const {
+    // The groups that start before the range's first line come before it in the results.
+    ListingRange start{0, 0};
+    const std::uint64_t line = rangeStartLine(range);
+    for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
+        const auto& spans = m_partitionGroups[partition];
+        const std::size_t group = firstGroupFrom(partition, line);
+        start.firstGroup += group;
+        if (group < spans.size()) {
+            start.firstEntry += spans[group].entriesBefore;
+        } else if (!spans.empty()) {
+            start.firstEntry += spans.back().entriesBefore + spans.back().size;
+        }
+    }
+    return start;
 }
 
 std::uint64_t DuplicateScan::rangeStartLine(std::size_t range) const {
@@ -326,8 +325,9 @@ void DuplicateScan::listRange(std::size_t range) {
         return left.next->firstLine > right.next->firstLine;
     };
     std::make_heap(cursors.begin(), cursors.end(), later);
-    std::uint64_t entry = m_ranges[range].firstEntry;
-    std::uint64_t group = m_ranges[range].firstGroup;
+    const ListingRange start = listingStart(range);
+    std::uint64_t entry = start.firstEntry;
+    std::uint64_t group = start.firstGroup;
     while (!cursors.empty()) {
         std::pop_heap(cursors.begin(), cursors.end(), later);
         Cursor& cursor = cursors.back();
@@ -350,7 +350,6 @@ void DuplicateScan::releaseWorkingMemory() {
     release(m_partitionStarts);
     m_partitioned.reset();
     release(m_partitionGroups);
-    release(m_ranges);
     m_listing = ScanResults{};
     release(m_scratch);
 }

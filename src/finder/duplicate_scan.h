@@ -49,7 +49,7 @@ public:
     ScanResults takeResults() { return std::move(m_results); }
 
 private:
-    static constexpr std::size_t kListingRanges = 64;
+    static constexpr std::size_t kListingRanges = 256;
 
     struct LineHash {
         std::uint64_t line;
@@ -75,6 +75,7 @@ private:
     bool runWave(std::size_t unitCount, const WorkerPool::Task& task);
     void beginListing();
     void listRange(std::size_t range);
+    ListingRange listingStart(std::size_t range) const;
     std::uint64_t rangeStartLine(std::size_t range) const;
     std::size_t firstGroupFrom(std::size_t partition, std::uint64_t line) const;
     void releaseWorkingMemory();
@@ -87,6 +88,7 @@ private:
     std::atomic<std::uint64_t> m_steps = 0;
     std::uint64_t m_workDone = 0;
     std::size_t m_nextUnit = 0;
+    bool m_listingReady = false;
 
     std::size_t m_blockCount;
     unsigned m_partitionBits;
@@ -99,11 +101,6 @@ private:
     // once a partition is grouped, its front holds the lines of its repeated groups.
     std::unique_ptr<LineHash[]> m_partitioned;
     std::vector<std::vector<GroupSpan>> m_partitionGroups;
-
-    // Listing splits the lines into ranges that are merged in parallel, each into its own
-    // stretch of the results.
-    std::size_t m_rangeCount = 0;
-    std::vector<ListingRange> m_ranges;
 
     std::unique_ptr<WorkerPool> m_pool;
     std::vector<Scratch> m_scratch;

@@ -2,17 +2,44 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace lintwin {
+
+// Leaves new elements uninitialised, so that sizing a result list of millions of entries
+// does not write it twice: the scan fills every element in parallel right after.
+template <typename T>
+class UninitializedAllocator : public std::allocator<T> {
+public:
+    template <typename U>
+    struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+
+    UninitializedAllocator() = default;
+    template <typename U>
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
+
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
+    }
+};
 
 // The result entries of a scan, in the order they are listed: one block per group of equal
 // lines, blocks in the order of their first lines, each block in ascending line order.
 // An entry is held as the 0-based index of its line; its text is made when it is shown.
 struct ScanResults {
-    std::vector<std::uint64_t> entryLines;
+    std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> entryLines;
     // Index into entryLines where each group's block begins.
-    std::vector<std::size_t> groupStarts;
+    std::vector<std::size_t, UninitializedAllocator<std::size_t>> groupStarts;
 
     std::size_t entryCount() const { return entryLines.size(); }
     std::size_t groupCount() const { return groupStarts.size(); }

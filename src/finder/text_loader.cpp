@@ -72,7 +72,7 @@ bool TextLoader::step(SliceBudget& budget) {
 ReadOutcome TextLoader::readMore() {
     ensureRoomToRead();
     if (m_pool != nullptr) {
-        if (m_text.m_size + kReadUnit * m_pool->workerCount() <= m_expected) {
+        if (m_text.m_size + kReadUnit * wavePartCount() <= m_expected) {
             return readWave();
         }
         m_pool.reset();  // the rest is read a piece at a time
@@ -85,8 +85,13 @@ ReadOutcome TextLoader::readMore() {
     return outcome;
 }
 
+std::size_t TextLoader::wavePartCount() const {
+    // A few parts at once are enough to speed up the copying, and keep a slice short.
+    return std::min<std::size_t>(m_pool->workerCount(), 8);
+}
+
 ReadOutcome TextLoader::readWave() {
-    std::vector<ReadOutcome> parts(m_pool->workerCount());
+    std::vector<ReadOutcome> parts(wavePartCount());
     const std::uint64_t start = m_text.m_size;
     m_pool->run(0, parts.size(), [&](std::size_t part, std::size_t) {
         parts[part] = readFully(start + part * kReadUnit, kReadUnit);

@@ -42,6 +42,7 @@ public:
 private:
     ReadOutcome readMore();
     ReadOutcome readWave();
+    std::size_t wavePartCount() const;
     ReadOutcome readFully(std::uint64_t offset, std::uint64_t length) const;
     void fail(std::string reason);
     void ensureRoomToRead();
