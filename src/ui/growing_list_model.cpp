@@ -9,10 +9,14 @@ int GrowingListModel::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant GrowingListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !checkIndex(index, CheckIndexOption::IndexIsValid)) {
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid)) {
         return {};
     }
-    return rowText(index.row());
+    return role == Qt::DisplayRole ? rowText(index.row()) : rowRole(index.row(), role);
+}
+
+QVariant GrowingListModel::rowRole(int, int) const {
+    return {};
 }
 
 void GrowingListModel::growTo(std::size_t count) {

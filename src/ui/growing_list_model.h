@@ -27,6 +27,8 @@ public:
 protected:
     // The text of row `row`, or nothing when the holder no longer has that row.
     virtual QVariant rowText(int row) const = 0;
+    // What row `row` answers for a role other than its text; nothing by default.
+    virtual QVariant rowRole(int row, int role) const;
 
 private:
     int m_rows = 0;

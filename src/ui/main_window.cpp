@@ -2,6 +2,7 @@
 
 #include "about_dialog.h"
 #include "build_settings.h"
+#include "dropped_file.h"
 #include "picture_button.h"
 #include "program_icons.h"
 #include "qt_window_platform.h"
@@ -11,6 +12,8 @@
 #include "widget_display.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -75,6 +78,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QStringLiteral("Lintwin Zaru"));
     setWindowIcon(magnifierIcon());
+    setAcceptDrops(true);
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
@@ -290,6 +294,40 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         m_aboutDialog->close();
     }
     QMainWindow::closeEvent(event);
+}
+
+std::optional<std::string> MainWindow::fileToDrop(const QMimeData* data) const {
+    if (data == nullptr || m_state->isBusy()) {
+        return std::nullopt;
+    }
+    return droppedFile(*data);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (fileToDrop(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::dragMoveEvent(QDragMoveEvent* event) {
+    // A load may have begun since the drag came in.
+    if (fileToDrop(event->mimeData())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const std::optional<std::string> file = fileToDrop(event->mimeData());
+    if (!file) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    openFile(*file);
 }
 
 void MainWindow::showAbout() {

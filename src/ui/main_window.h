@@ -8,11 +8,13 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QGroupBox;
 class QLabel;
 class QListView;
+class QMimeData;
 class QProgressBar;
 
 namespace lintwin {
@@ -35,7 +37,8 @@ public:
     explicit MainWindow(const WindowServices& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Opens `path` as Open does once the file dialog has answered.
+    // Opens `path` as Open does once the file dialog has answered; so does dropping one
+    // local file on the window while it is idle.
     void openFile(const std::string& path);
 
     // Shows the window at its designed size in the middle of the screen.
@@ -48,6 +51,9 @@ protected:
     void moveEvent(QMoveEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void createActionFrame(QWidget* client);
@@ -61,6 +67,8 @@ private:
     void centreOnScreen();
     void followFrame();
     void showAbout();
+    // The file a drag would open here now, if any.
+    std::optional<std::string> fileToDrop(const QMimeData* data) const;
 
     WindowServices m_services;
     TwipScale m_scale;

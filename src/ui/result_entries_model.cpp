@@ -2,7 +2,12 @@
 
 #include "main_window_state.h"
 
+#include <QBrush>
+#include <QGuiApplication>
+#include <QPalette>
 #include <QString>
+
+#include <algorithm>
 
 namespace lintwin {
 
@@ -16,6 +21,39 @@ QVariant ResultEntriesModel::rowText(int row) const {
     }
     const std::string entry = m_state.resultEntry(index);
     return QString::fromLocal8Bit(entry.data(), static_cast<qsizetype>(entry.size()));
+}
+
+namespace {
+
+// A tint of the selection colour over the list's own background: visible in light and dark
+// palettes alike, and still lighter than a selected row.
+QBrush shadedGroupBrush() {
+    const QPalette palette = QGuiApplication::palette();
+    const QColor base = palette.color(QPalette::Base);
+    const QColor tint = palette.color(QPalette::Highlight);
+    constexpr float kTint = 0.14F;
+    const auto mix = [](float from, float to) { return from + (to - from) * kTint; };
+    return QBrush(QColor::fromRgbF(mix(base.redF(), tint.redF()), mix(base.greenF(), tint.greenF()),
+                                   mix(base.blueF(), tint.blueF())));
+}
+
+}  // namespace
+
+QVariant ResultEntriesModel::rowRole(int row, int role) const {
+    if (role != Qt::BackgroundRole) {
+        return {};
+    }
+    const ScanResults& results = m_state.results();
+    const auto entry = static_cast<std::size_t>(row);
+    if (entry >= results.entryCount()) {
+        return {};
+    }
+    const auto& starts = results.groupStarts;
+    // The group is the last one that starts at or before the entry.
+    const auto after = std::upper_bound(starts.begin(), starts.end(), entry);
+    const auto group =
+        static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - starts.begin(), 1) - 1);
+    return group % 2 == 1 ? QVariant(shadedGroupBrush()) : QVariant();
 }
 
 }  // namespace lintwin

@@ -7,6 +7,7 @@ namespace lintwin {
 class MainWindowState;
 
 // List2: the result entries of the scan, "[" line number "]" TAB line, group after group.
+// Every second group is shaded, so that one sees where a group ends.
 class ResultEntriesModel final : public GrowingListModel {
     Q_OBJECT
 
@@ -15,6 +16,7 @@ public:
 
 protected:
     QVariant rowText(int row) const override;
+    QVariant rowRole(int row, int role) const override;
 
 private:
     const MainWindowState& m_state;

@@ -11,14 +11,16 @@ namespace lintwin::testing {
 namespace {
 
 TEST_F(WindowTest, InvalidBytesShowAsReplacementCharactersAndCompareAsBytes) {
-    // Lines 1 and 3 are the same bytes; line 2 looks the same once decoded, but is not.
-    openAndScan(writeFile("bytes.txt", "\xFF\xFEz\n\xFE\xFFz\n\xFF\xFEz\ncaf\xC3\xA9\n"));
+    // Lines 2 and 4 are the same bytes; line 3 looks the same once decoded, but is not.
+    // Line 1 keeps the file from starting with what reads as a UTF-16 byte order mark.
+    openAndScan(writeFile("bytes.txt", "x\n\xFF\xFEz\n\xFE\xFFz\n\xFF\xFEz\ncaf\xC3\xA9\n"));
     const QString shown = QStringLiteral("\uFFFD\uFFFDz");
-    EXPECT_EQ(rows("lstShow"), QStringList({shown, shown, shown, QStringLiteral("caf\u00E9")}));
-    EXPECT_EQ(rows("List2"), QStringList({"[1]\t" + shown, "[3]\t" + shown}));
+    EXPECT_EQ(rows("lstShow"),
+              QStringList({"x", shown, shown, shown, QStringLiteral("caf\u00E9")}));
+    EXPECT_EQ(rows("List2"), QStringList({"[2]\t" + shown, "[4]\t" + shown}));
     EXPECT_EQ(statusText(), QLatin1String("2 Duplicates Found"));
 
-    clickRow("lstShow", 1);
+    clickRow("lstShow", 2);
     child<QAction>("mnuCopy")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), shown);
 }

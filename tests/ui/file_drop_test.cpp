@@ -1,0 +1,108 @@
+// Dropping a file on the window opens it as Open would; every other drop is refused.
+#include "window_fixture.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include <memory>
+
+namespace lintwin::testing {
+namespace {
+
+class FileDropTest : public WindowTest {
+protected:
+    static std::unique_ptr<QMimeData> carrying(const QList<QUrl>& urls) {
+        auto data = std::make_unique<QMimeData>();
+        data->setUrls(urls);
+        return data;
+    }
+
+    // Drags `data` over the middle of the window; true when the window would take it.
+    bool dragIn(const QMimeData& data) {
+        QDragEnterEvent enter(middle(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window(), &enter);
+        return enter.isAccepted();
+    }
+
+    bool drop(const QMimeData& data) {
+        QDropEvent event(QPointF(middle()), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window(), &event);
+        return event.isAccepted();
+    }
+
+    QPoint middle() { return window().rect().center(); }
+
+    static QUrl local(const std::string& path) {
+        return QUrl::fromLocalFile(QString::fromStdString(path));
+    }
+};
+
+TEST_F(FileDropTest, OneLocalFileOpensAsOpenWould) {
+    const auto data = carrying({local(writeFile("dropped.txt", "x\ny\nx\n"))});
+    EXPECT_TRUE(window().acceptDrops());
+    EXPECT_TRUE(dragIn(*data));
+    EXPECT_TRUE(drop(*data));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(rows("lstShow"), QStringList({"x", "y", "x"}));
+    EXPECT_EQ(statusText(), QStringLiteral("File Loaded"));
+    EXPECT_TRUE(button("cmdStart")->isEnabled());
+    EXPECT_EQ(m_chooser.timesAsked, 0);
+}
+
+TEST_F(FileDropTest, AnythingButOneLocalFileIsRefusedAndChangesNothing) {
+    openThroughDialog(writeFile("first.txt", "kept\n"));
+    const std::string other = writeFile("other.txt", "other\n");
+    struct Refused {
+        const char* name;
+        std::unique_ptr<QMimeData> data;
+    };
+    std::vector<Refused> refused;
+    refused.push_back({"two files", carrying({local(other), local(other)})});
+    refused.push_back(
+        {"web address", carrying({QUrl(QStringLiteral("https://example.org/a.txt"))})});
+    refused.push_back({"no address", carrying({})});
+    auto text = std::make_unique<QMimeData>();
+    text->setText(QString::fromStdString(other));
+    refused.push_back({"plain text naming a file", std::move(text)});
+
+    for (const Refused& r : refused) {
+        EXPECT_FALSE(dragIn(*r.data)) << r.name;
+        EXPECT_FALSE(drop(*r.data)) << r.name;
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(rows("lstShow"), QStringList({"kept"})) << r.name;
+    }
+}
+
+TEST_F(FileDropTest, AFolderOrAMissingFileEndsQuietlyLikeOpen) {
+    openThroughDialog(writeFile("first.txt", "kept\n"));
+    for (const std::string& path : {m_folder.path().toStdString(),
+                                    m_folder.filePath(QStringLiteral("gone.txt")).toStdString()}) {
+        drop(*carrying({local(path)}));
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(rows("lstShow"), QStringList({"kept"})) << path;
+        EXPECT_EQ(statusText(), QStringLiteral("File Loaded")) << path;
+    }
+}
+
+TEST_F(FileDropTest, IsRefusedWhileALoadOrAScanRuns) {
+    createWindow(slowPacing());
+    const auto data = carrying({local(writeFile("dropped.txt", "dropped\n"))});
+    m_chooser.answers.push_back(writeLargeFile(20'000));
+    click("cmdOpen");
+    ASSERT_EQ(button("cmdQuit")->text(), QStringLiteral("Stop"));
+    EXPECT_FALSE(dragIn(*data));
+    EXPECT_FALSE(drop(*data));
+    ASSERT_TRUE(waitUntilIdle());
+
+    click("cmdStart");
+    ASSERT_EQ(button("cmdQuit")->text(), QStringLiteral("Stop"));
+    EXPECT_FALSE(drop(*data));
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(list("lstShow")->model()->rowCount(), 20'000);
+    EXPECT_EQ(statusText(), QStringLiteral("2001 Duplicates Found"));
+}
+
+}  // namespace
+}  // namespace lintwin::testing
