@@ -1,5 +1,6 @@
 #include "command_line.h"
 
+#include "comparison_keys.h"
 #include "duplicate_scan.h"
 #include "loaded_text.h"
 #include "result_entry.h"
@@ -21,18 +22,38 @@ namespace {
 constexpr std::string_view kProgram = "lintwin-zaru-cli";
 
 constexpr std::string_view kUsage =
-    "Usage: lintwin-zaru-cli FILE\n"
+    "Usage: lintwin-zaru-cli [OPTION]... FILE\n"
     "List every line of FILE that occurs more than once.\n"
     "\n"
     "Each occurrence is printed as [line number], a tab and the line. Lines are grouped,\n"
     "groups in the order of their first lines, each group in ascending line order.\n"
     "Empty lines are never listed. The final count goes to standard error.\n"
+    "A line ends at LF, CR or CR LF. A file that starts with a UTF-16 byte order mark\n"
+    "is read as UTF-16 and its lines are printed as UTF-8; any other file is compared\n"
+    "and printed byte for byte.\n"
     "\n"
-    "  --help     show this help and exit\n"
-    "  --version  show the version and exit\n"
+    "  --count         print one line per group instead of every occurrence: the\n"
+    "                  group's number of lines, a tab, its first line number, a tab\n"
+    "                  and the line\n"
+    "  --ignore-case   compare lines with Unicode case folding (\xC3\x89 matches \xC3\xA9);\n"
+    "                  bytes that are not UTF-8 compare as they are\n"
+    "  --ignore-space  compare lines without their leading and trailing blanks and tabs\n"
+    "  -0              read records that end at NUL instead of lines; CR and LF are\n"
+    "                  then ordinary bytes\n"
+    "  --help          show this help and exit\n"
+    "  --version       show the version and exit\n"
+    "\n"
+    "The --ignore options change the comparison only: every occurrence is printed as\n"
+    "it stands in FILE.\n"
     "\n"
     "Exit status: 0 if duplicates were found, 1 if none, 2 on wrong usage or when FILE\n"
     "is missing, unreadable or not a regular file.\n";
+
+struct Options {
+    bool countGroups = false;
+    Comparison comparison;
+    RecordEnd recordEnd = RecordEnd::LineBreak;
+};
 
 std::string fileProblem(std::string_view path, std::string_view reason) {
     std::string message(kProgram);
@@ -80,14 +101,46 @@ void writeEntries(const LoadedText& text, const ScanResults& results, OutputStre
     }
 }
 
-int report(const std::string& path, const FileAccess& files, OutputStream& out, OutputStream& err) {
+// One line per group: its size, its first line's number and that line.
+void writeGroupCounts(const LoadedText& text, const ScanResults& results, OutputStream& out) {
+    constexpr std::size_t kPieceBytes = 1 << 20;
+    std::string piece;
+    for (std::size_t group = 0; group < results.groupCount(); ++group) {
+        const std::size_t begin = results.groupStarts[group];
+        const std::size_t end = group + 1 < results.groupCount() ? results.groupStarts[group + 1]
+                                                                 : results.entryCount();
+        const std::uint64_t firstLine = results.entryLines[begin];
+        piece += std::to_string(end - begin);
+        piece += '\t';
+        piece += std::to_string(firstLine + 1);
+        piece += '\t';
+        piece += text.line(firstLine);
+        piece += '\n';
+        if (piece.size() >= kPieceBytes) {
+            out.write(piece);
+            piece.clear();
+        }
+    }
+    out.write(piece);
+}
+
+ScanResults scanAll(const LoadedText& text) {
+    DuplicateScan scan(text);
+    SliceBudget budget = SliceBudget::unlimited();
+    while (scan.step(budget)) {
+    }
+    return scan.takeResults();
+}
+
+int report(const std::string& path, const Options& options, const FileAccess& files,
+           OutputStream& out, OutputStream& err) {
     OpenOutcome opened = files.open(path);
     if (opened.failed()) {
         err.write(fileProblem(path, opened.error));
         return kTrouble;
     }
     LoadedText text;
-    TextLoader loader(std::move(opened.source), text);
+    TextLoader loader(std::move(opened.source), text, systemMemoryAvailable, options.recordEnd);
     SliceBudget budget = SliceBudget::unlimited();
     while (loader.step(budget)) {
     }
@@ -95,11 +148,15 @@ int report(const std::string& path, const FileAccess& files, OutputStream& out, 
         err.write(fileProblem(path, loader.error()));
         return kTrouble;
     }
-    DuplicateScan scan(text);
-    while (scan.step(budget)) {
+    // Folded lines are scanned as keys of their own; the results then name the file's lines.
+    const ScanResults results = options.comparison.exact()
+                                    ? scanAll(text)
+                                    : scanAll(comparisonKeys(text, options.comparison));
+    if (options.countGroups) {
+        writeGroupCounts(text, results, out);
+    } else {
+        writeEntries(text, results, out);
     }
-    const ScanResults results = scan.takeResults();
-    writeEntries(text, results, out);
     err.write(status::scanEnding(results.entryCount(), false) + "\n");
     return results.entryCount() > 0 ? kDuplicatesFound : kNoDuplicates;
 }
@@ -109,6 +166,7 @@ int report(const std::string& path, const FileAccess& files, OutputStream& out, 
 int runCommandLine(std::span<const std::string_view> arguments, const FileAccess& files,
                    OutputStream& out, OutputStream& err) {
     std::optional<std::string> path;
+    Options options;
     bool optionsEnded = false;
     for (const std::string_view argument : arguments) {
         if (!optionsEnded && argument == "--") {
@@ -119,6 +177,14 @@ int runCommandLine(std::span<const std::string_view> arguments, const FileAccess
         } else if (!optionsEnded && argument == "--version") {
             out.write("Lintwin Zaru " LINTWIN_VERSION "\n");
             return kDuplicatesFound;
+        } else if (!optionsEnded && argument == "--count") {
+            options.countGroups = true;
+        } else if (!optionsEnded && argument == "--ignore-case") {
+            options.comparison.ignoreCase = true;
+        } else if (!optionsEnded && argument == "--ignore-space") {
+            options.comparison.ignoreSpace = true;
+        } else if (!optionsEnded && argument == "-0") {
+            options.recordEnd = RecordEnd::Nul;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return usageError(err, "unknown option " + std::string(argument));
         } else if (path) {
@@ -131,7 +197,7 @@ int runCommandLine(std::span<const std::string_view> arguments, const FileAccess
         return usageError(err, "no FILE given");
     }
     try {
-        return report(*path, files, out, err);
+        return report(*path, options, files, out, err);
     } catch (const std::bad_alloc&) {
         err.write(fileProblem(*path, "Not enough memory to hold the file"));
     } catch (const std::exception& error) {

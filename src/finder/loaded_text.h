@@ -10,8 +10,11 @@
 
 namespace lintwin {
 
-// The text of one file, held once: the file's bytes as read, and where each line starts.
-// A line ends at CR, LF or CR LF; the terminator is not part of the line.
+// What ends a line: CR, LF or CR LF, or for records written by other tools, NUL alone.
+enum class RecordEnd { LineBreak, Nul };
+
+// The text of one file, held once: its bytes (UTF-8 or raw) and where each line starts.
+// The terminator is not part of the line.
 class LoadedText {
 public:
     LoadedText() = default;
@@ -27,6 +30,12 @@ public:
     std::string_view line(std::size_t index) const {
         const std::uint64_t start = m_lineStarts[index];
         std::uint64_t end = m_lineStarts[index + 1];
+        if (m_recordEnd == RecordEnd::Nul) {
+            if (end > start && m_bytes[end - 1] == '\0') {
+                --end;
+            }
+            return {m_bytes.get() + start, static_cast<std::size_t>(end - start)};
+        }
         // A CR is always a terminator, so a CR before a final LF belongs to it too.
         if (end > start && m_bytes[end - 1] == '\n') {
             --end;
@@ -40,12 +49,16 @@ public:
     // Bytes held, including any partial last line that was not taken as a line.
     std::uint64_t byteCount() const { return m_size; }
 
+    RecordEnd recordEnd() const { return m_recordEnd; }
+
 private:
     friend class TextLoader;
+    friend class LoadedTextBuilder;
 
     BulkBytes m_bytes;
     std::uint64_t m_size = 0;
     std::uint64_t m_capacity = 0;
+    RecordEnd m_recordEnd = RecordEnd::LineBreak;
     // Offset of every line's first byte, then one past the last line's terminator.
     std::vector<std::uint64_t> m_lineStarts;
 };

@@ -17,23 +17,26 @@ namespace lintwin {
 namespace {
 
 constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 
 }  // namespace
 
 TextLoader::TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target,
-                       MemoryProbe memoryAvailable)
+                       MemoryProbe memoryAvailable, RecordEnd recordEnd)
     : m_source(std::move(source)),
       m_text(target),
       m_memoryAvailable(memoryAvailable),
       m_expected(m_source->expectedSize()) {
     m_text = LoadedText{};
+    m_text.m_recordEnd = recordEnd;
     if (m_expected >= kParallelFrom && WorkerPool::defaultWorkerCount() > 1) {
         m_pool = std::make_unique<WorkerPool>();
     }
 }
 
 std::uint64_t TextLoader::expectedBytes() const {
-    return std::max(m_expected, m_text.m_size);
+    return std::max(m_expected, m_fileBytesRead);
 }
 
 bool TextLoader::step(SliceBudget& budget) {
@@ -48,12 +51,12 @@ bool TextLoader::step(SliceBudget& budget) {
                 return false;
             }
             if (outcome.bytesRead == 0) {
-                skipByteOrderMark(true);
+                checkStart(true);
                 splitLines(true);
                 finish();
                 return false;
             }
-            skipByteOrderMark(false);
+            checkStart(false);
             if (m_startChecked) {
                 splitLines(false);
                 reserveLineStarts();
@@ -70,10 +73,15 @@ bool TextLoader::step(SliceBudget& budget) {
 }
 
 ReadOutcome TextLoader::readMore() {
-    ensureRoomToRead();
+    if (m_decoder) {
+        return readDecoded();
+    }
+    ensureRoom(1);
     if (m_pool != nullptr) {
         if (m_text.m_size + kReadUnit * wavePartCount() <= m_expected) {
-            return readWave();
+            const ReadOutcome outcome = readWave();
+            m_fileBytesRead = m_text.m_size;
+            return outcome;
         }
         m_pool.reset();  // the rest is read a piece at a time
     }
@@ -82,6 +90,24 @@ ReadOutcome TextLoader::readMore() {
     const ReadOutcome outcome = m_source->readAt(
         m_text.m_size, {m_text.m_bytes.get() + m_text.m_size, static_cast<std::size_t>(room)});
     m_text.m_size += outcome.bytesRead;
+    m_fileBytesRead = m_text.m_size;
+    return outcome;
+}
+
+ReadOutcome TextLoader::readDecoded() {
+    ensureRoom(Utf16Decoder::maxOutput(kReadUnit));
+    if (m_undecoded == nullptr) {
+        m_undecoded = std::make_unique_for_overwrite<char[]>(kReadUnit);
+    }
+    const ReadOutcome outcome = m_source->readAt(m_fileBytesRead, {m_undecoded.get(), kReadUnit});
+    if (outcome.failed()) {
+        return outcome;
+    }
+    char* const out = m_text.m_bytes.get() + m_text.m_size;
+    m_text.m_size += outcome.bytesRead == 0
+                         ? m_decoder->finish(out)
+                         : m_decoder->decode({m_undecoded.get(), outcome.bytesRead}, out);
+    m_fileBytesRead += outcome.bytesRead;
     return outcome;
 }
 
@@ -156,15 +182,16 @@ void TextLoader::finish() {
     m_state = State::Loaded;
 }
 
-void TextLoader::ensureRoomToRead() {
-    if (m_text.m_capacity > m_text.m_size) {
+void TextLoader::ensureRoom(std::uint64_t bytes) {
+    if (m_text.m_capacity - m_text.m_size >= bytes) {
         return;
     }
     // One byte beyond the expected size lets the final read see the end without growing.
-    const std::uint64_t wanted =
+    const std::uint64_t wanted = std::max(
+        m_text.m_size + bytes,
         m_text.m_capacity == 0
             ? m_expected + 1
-            : m_text.m_capacity + std::max<std::uint64_t>(m_text.m_capacity / 2, kReadUnit);
+            : m_text.m_capacity + std::max<std::uint64_t>(m_text.m_capacity / 2, kReadUnit));
     if (wanted > PTRDIFF_MAX) {
         throw std::bad_alloc();
     }
@@ -185,20 +212,63 @@ void TextLoader::ensureRoomToRead() {
     m_text.m_capacity = wanted;
 }
 
-void TextLoader::skipByteOrderMark(bool atEnd) {
+void TextLoader::checkStart(bool atEnd) {
     if (m_startChecked || (m_text.m_size < kUtf8ByteOrderMark.size() && !atEnd)) {
         return;
     }
     const std::string_view head(m_text.m_bytes.get(),
                                 std::min<std::size_t>(m_text.m_size, kUtf8ByteOrderMark.size()));
-    const std::uint64_t start = head == kUtf8ByteOrderMark ? kUtf8ByteOrderMark.size() : 0;
+    std::uint64_t start = 0;
+    if (head == kUtf8ByteOrderMark) {
+        start = kUtf8ByteOrderMark.size();
+    } else if (head.starts_with(kUtf16LittleEndianMark)) {
+        startDecoding(Utf16Decoder::ByteOrder::LittleEndian, atEnd);
+    } else if (head.starts_with(kUtf16BigEndianMark)) {
+        startDecoding(Utf16Decoder::ByteOrder::BigEndian, atEnd);
+    }
     m_text.m_lineStarts.push_back(start);
     m_lineStart = start;
     m_searchedTo = start;
     m_startChecked = true;
 }
 
+void TextLoader::startDecoding(Utf16Decoder::ByteOrder order, bool atEnd) {
+    // What was read so far is UTF-16 after its mark; from now on reads go through the decoder.
+    const std::string undecoded(
+        m_text.m_bytes.get() + kUtf16LittleEndianMark.size(),
+        static_cast<std::size_t>(m_text.m_size) - kUtf16LittleEndianMark.size());
+    m_pool.reset();
+    m_decoder.emplace(order);
+    m_text.m_size = 0;
+    ensureRoom(Utf16Decoder::maxOutput(undecoded.size()));
+    char* const out = m_text.m_bytes.get();
+    m_text.m_size = m_decoder->decode(undecoded, out);
+    if (atEnd) {
+        m_text.m_size += m_decoder->finish(out + m_text.m_size);
+    }
+}
+
+void TextLoader::splitRecords(bool atEnd) {
+    const char* const base = m_text.m_bytes.get();
+    const char* const end = base + m_text.m_size;
+    const char* from = base + std::max(m_lineStart, m_searchedTo);
+    while (const void* const nul = std::memchr(from, '\0', static_cast<std::size_t>(end - from))) {
+        from = static_cast<const char*>(nul) + 1;
+        m_text.m_lineStarts.push_back(static_cast<std::uint64_t>(from - base));
+        m_lineStart = static_cast<std::uint64_t>(from - base);
+    }
+    if (atEnd && m_lineStart < m_text.m_size) {
+        m_text.m_lineStarts.push_back(m_text.m_size);  // a last record without terminator
+        m_lineStart = m_text.m_size;
+    }
+    m_searchedTo = m_text.m_size;
+}
+
 void TextLoader::splitLines(bool atEnd) {
+    if (m_text.m_recordEnd == RecordEnd::Nul) {
+        splitRecords(atEnd);
+        return;
+    }
     const char* const base = m_text.m_bytes.get();
     const char* const end = base + m_text.m_size;
     auto& starts = m_text.m_lineStarts;

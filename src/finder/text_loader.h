@@ -4,23 +4,27 @@
 #include "byte_source.h"
 #include "loaded_text.h"
 #include "slice_budget.h"
+#include "utf16_decoder.h"
 #include "worker_pool.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace lintwin {
 
 // Reads a file into a LoadedText a slice at a time, splitting lines as the bytes arrive.
 // The file is read once; progress is measured in bytes. A large file is read several parts
-// at a time, since copying from the system's cache is most of the cost.
+// at a time, since copying from the system's cache is most of the cost. A file that starts
+// with a UTF-16 byte order mark is held as UTF-8, so that all else sees one kind of text.
 class TextLoader {
 public:
     enum class State { Reading, Loaded, Stopped, Failed };
 
     TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target,
-               MemoryProbe memoryAvailable = systemMemoryAvailable);
+               MemoryProbe memoryAvailable = systemMemoryAvailable,
+               RecordEnd recordEnd = RecordEnd::LineBreak);
 
     // Reads and splits until the budget is spent or the file ends. Returns false once the
     // loader is no longer reading.
@@ -32,7 +36,8 @@ public:
     State state() const { return m_state; }
     const std::string& error() const { return m_error; }
 
-    std::uint64_t bytesRead() const { return m_text.m_size; }
+    // Bytes of the file, which for UTF-16 are not those of the text held.
+    std::uint64_t bytesRead() const { return m_fileBytesRead; }
     // The size the file had when opened, or what has been read if it grew since.
     std::uint64_t expectedBytes() const;
 
@@ -41,15 +46,18 @@ public:
 
 private:
     ReadOutcome readMore();
+    ReadOutcome readDecoded();
     ReadOutcome readWave();
     std::size_t wavePartCount() const;
     ReadOutcome readFully(std::uint64_t offset, std::uint64_t length) const;
     void fail(std::string reason);
-    void ensureRoomToRead();
+    void ensureRoom(std::uint64_t bytes);
     void splitLines(bool atEnd);
+    void splitRecords(bool atEnd);
     void reserveLineStarts();
     void finish();
-    void skipByteOrderMark(bool atEnd);
+    void checkStart(bool atEnd);
+    void startDecoding(Utf16Decoder::ByteOrder order, bool atEnd);
 
     std::unique_ptr<ByteSource> m_source;
     LoadedText& m_text;
@@ -58,6 +66,9 @@ private:
     State m_state = State::Reading;
     std::string m_error;
     std::uint64_t m_expected;
+    std::uint64_t m_fileBytesRead = 0;
+    std::optional<Utf16Decoder> m_decoder;  // for a file in UTF-16
+    std::unique_ptr<char[]> m_undecoded;    // one read of it, before decoding
     bool m_startChecked = false;
     bool m_lineStartsReserved = false;
     // Where the line being split starts, and how far it is known to hold no terminator.

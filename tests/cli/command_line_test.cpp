@@ -53,7 +53,8 @@ TEST(CommandLine, WritesLinesAsTheirRawBytesAcrossManyBlocks) {
     std::string bytes;
     std::string expected;
     // Enough entries for several output pieces; invalid UTF-8 and NUL pass through as is.
-    const std::string odd("\xff\xfe\0z", 4);
+    // (FF FE at the very start would be a UTF-16 byte order mark.)
+    const std::string odd("z\xff\xfe\0", 4);
     for (int i = 0; i < 200000; ++i) {
         bytes += odd;
         bytes += std::to_string(i % 50000);
@@ -87,7 +88,7 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
         std::string errStart;
     };
     const Case cases[] = {
-        {{}, "lintwin-zaru-cli: no FILE given\n\nUsage: lintwin-zaru-cli FILE\n"},
+        {{}, "lintwin-zaru-cli: no FILE given\n\nUsage: lintwin-zaru-cli [OPTION]... FILE\n"},
         {{"a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
         {{"--bogus"}, "lintwin-zaru-cli: unknown option --bogus\n"},
         {{"missing"}, "lintwin-zaru-cli: missing: No such file or directory\n"},
@@ -109,7 +110,7 @@ TEST(CommandLine, AnswersHelpAndVersion) {
     EXPECT_EQ(version.out, "Lintwin Zaru 1.1\n");
     const CliRun help = run(files, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru-cli FILE\n"));
+    EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru-cli [OPTION]... FILE\n"));
     EXPECT_NE(help.out.find("Exit status: 0 if duplicates were found, 1 if none, 2"),
               std::string::npos);
 }

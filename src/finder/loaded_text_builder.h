@@ -1,0 +1,30 @@
+#pragma once
+
+#include "loaded_text.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lintwin {
+
+// Makes a LoadedText from lines given one by one, such as the comparison keys of another
+// text's lines, so that the scan can run on them as on a file.
+class LoadedTextBuilder {
+public:
+    // Lines must not hold the terminator: LF for RecordEnd::LineBreak (nor CR), NUL for Nul.
+    explicit LoadedTextBuilder(RecordEnd recordEnd);
+
+    void reserve(std::uint64_t bytes, std::size_t lines);
+    void addLine(std::string_view line);
+    // Takes the lines added, leaving the builder empty.
+    LoadedText take();
+
+private:
+    RecordEnd m_recordEnd;
+    std::string m_bytes;
+    std::vector<std::uint64_t> m_lineStarts{0};
+};
+
+}  // namespace lintwin

@@ -1,0 +1,92 @@
+#include "utf16_decoder.h"
+
+namespace lintwin {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool isLeadSurrogate(char32_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+
+bool isTrailSurrogate(char32_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+char* putUtf8(char32_t code, char* out) {
+    if (code < 0x80) {
+        *out++ = static_cast<char>(code);
+    } else if (code < 0x800) {
+        *out++ = static_cast<char>(0xC0 | (code >> 6));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        *out++ = static_cast<char>(0xE0 | (code >> 12));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        *out++ = static_cast<char>(0xF0 | (code >> 18));
+        *out++ = static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        *out++ = static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (code & 0x3F));
+    }
+    return out;
+}
+
+}  // namespace
+
+std::size_t Utf16Decoder::decode(std::span<const char> input, char* const out) {
+    char* next = out;
+    std::size_t i = 0;
+    if (m_hasOddByte && !input.empty()) {
+        const auto second = static_cast<unsigned char>(input[0]);
+        next = decodeUnit(m_order == ByteOrder::LittleEndian ? (second << 8 | m_oddByte)
+                                                             : (m_oddByte << 8 | second),
+                          next);
+        m_hasOddByte = false;
+        i = 1;
+    }
+    const bool little = m_order == ByteOrder::LittleEndian;
+    for (; i + 1 < input.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(input[i]);
+        const auto second = static_cast<unsigned char>(input[i + 1]);
+        next = decodeUnit(
+            static_cast<char16_t>(little ? (second << 8 | first) : (first << 8 | second)), next);
+    }
+    if (i < input.size()) {
+        m_oddByte = static_cast<unsigned char>(input[i]);
+        m_hasOddByte = true;
+    }
+    return static_cast<std::size_t>(next - out);
+}
+
+char* Utf16Decoder::decodeUnit(char16_t unit, char* out) {
+    if (m_leadSurrogate != 0) {
+        const char32_t lead = m_leadSurrogate;
+        m_leadSurrogate = 0;
+        if (isTrailSurrogate(unit)) {
+            return putUtf8(0x10000 + ((lead - 0xD800) << 10) + (unit - 0xDC00), out);
+        }
+        out = putUtf8(kReplacement, out);
+    }
+    if (isLeadSurrogate(unit)) {
+        m_leadSurrogate = unit;
+        return out;
+    }
+    return putUtf8(isTrailSurrogate(unit) ? kReplacement : char32_t{unit}, out);
+}
+
+std::size_t Utf16Decoder::finish(char* const out) {
+    char* next = out;
+    if (m_leadSurrogate != 0) {
+        m_leadSurrogate = 0;
+        next = putUtf8(kReplacement, next);
+    }
+    if (m_hasOddByte) {
+        m_hasOddByte = false;
+        next = putUtf8(kReplacement, next);
+    }
+    return static_cast<std::size_t>(next - out);
+}
+
+}  // namespace lintwin

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+
+namespace lintwin {
+
+// Turns UTF-16 that arrives in pieces of any size into UTF-8. A code unit or surrogate pair
+// split between two pieces is completed by the next one; what is not text becomes U+FFFD.
+class Utf16Decoder {
+public:
+    enum class ByteOrder { LittleEndian, BigEndian };
+
+    explicit Utf16Decoder(ByteOrder order) : m_order(order) {}
+
+    // The most UTF-8 that decoding `inputBytes` more bytes, or finishing, can give.
+    static constexpr std::size_t maxOutput(std::size_t inputBytes) {
+        return 3 * (inputBytes / 2 + 2);
+    }
+
+    // Decodes `input` to `out`, which must hold maxOutput(input.size()); returns the bytes
+    // written.
+    std::size_t decode(std::span<const char> input, char* out);
+
+    // Ends the text: a half code unit or a lone leading surrogate left over becomes U+FFFD.
+    std::size_t finish(char* out);
+
+private:
+    char* decodeUnit(char16_t unit, char* out);
+
+    ByteOrder m_order;
+    bool m_hasOddByte = false;
+    unsigned char m_oddByte = 0;   // the first byte of a code unit still to be completed
+    char16_t m_leadSurrogate = 0;  // 0 unless one waits for its trailing half
+};
+
+}  // namespace lintwin
