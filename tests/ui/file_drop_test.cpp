@@ -42,6 +42,11 @@ protected:
 TEST_F(FileDropTest, OneLocalFileOpensAsOpenWould) {
     const auto data = carrying({local(writeFile("dropped.txt", "x\ny\nx\n"))});
     EXPECT_TRUE(window().acceptDrops());
+    // A drop over a list reaches the window only when no widget on the way takes drops.
+    for (const char* name : {"lstShow", "List2"}) {
+        EXPECT_FALSE(list(name)->acceptDrops()) << name;
+        EXPECT_FALSE(list(name)->viewport()->acceptDrops()) << name;
+    }
     EXPECT_TRUE(dragIn(*data));
     EXPECT_TRUE(drop(*data));
     ASSERT_TRUE(waitUntilIdle());
