@@ -82,6 +82,11 @@ TEST_F(BadInput, FilesOfEveryShapeGiveTheLinesTheLineRuleSays) {
          std::string("[2]\tk\0\n[3]\tk\0\n", 14)},
         {"invalid UTF-8", "\xff\xc3(\n\xff\xc3(\n", "[1]\t\xff\xc3(\n[2]\t\xff\xc3(\n"},
         {"blanks and case", " a\na\nA\na \na\n", "[2]\ta\n[5]\ta\n"},
+        {"UTF-16 LE with CR LF, printed as UTF-8", std::string("\xFF\xFE\xE9\0\r\0\n\0\xE9\0", 10),
+         "[1]\t\xC3\xA9\n[2]\t\xC3\xA9\n"},
+        {"UTF-16 BE with a pair and a lone surrogate",
+         std::string("\xFE\xFF\xD8\x3D\xDE\0\0\n\xD8\x3D\xDE\0\0\n\xDE\0\0\n\xDE\0", 20),
+         "[1]\t\xF0\x9F\x98\x80\n[2]\t\xF0\x9F\x98\x80\n[3]\t\xEF\xBF\xBD\n[4]\t\xEF\xBF\xBD\n"},
     };
     for (const Row& row : rows) {
         const Outcome outcome = run(file("f", row.bytes));

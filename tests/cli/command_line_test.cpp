@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace lintwin {
 namespace {
+
+using namespace std::string_literals;
 
 class CapturedOutput final : public OutputStream {
 public:
@@ -77,6 +80,102 @@ TEST(CommandLine, WritesLinesAsTheirRawBytesAcrossManyBlocks) {
     EXPECT_EQ(result.err, "200000 Duplicates Found\n");
 }
 
+TEST(CommandLine, OptionsFoldTheComparisonButPrintEachLineAsItStands) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string_view> options;
+        std::string out;
+    };
+    const std::string nulRecords = "a\nb\0A\nb\0 a\nb\0a\nb\0c\r\0c\n\0"s;
+    const Case cases[] = {
+        {"exact by default", "\xC3\x89t\xC3\xA9\n\xC3\xA9t\xC3\xA9\nab\nAb\n a\na\n", {}, ""},
+        {"count", "b\na\nb\nc\nb\na\n", {"--count"}, "3\t1\tb\n2\t2\ta\n"},
+        {"count without repeats", "a\nb\n", {"--count"}, ""},
+        {"case of ASCII", "Hello\nhELLO\nhello!\n", {"--ignore-case"}, "[1]\tHello\n[2]\thELLO\n"},
+        {"case of accented letters",
+         "\xC3\x89t\xC3\xA9\nx\n\xC3\xA9T\xC3\x89\n",
+         {"--ignore-case"},
+         "[1]\t\xC3\x89t\xC3\xA9\n[3]\t\xC3\xA9T\xC3\x89\n"},
+        {"sharp s folds to ss",
+         "Stra\xC3\x9F"
+         "e\nSTRASSE\nstrasse\nstrase\n",
+         {"--ignore-case"},
+         "[1]\tStra\xC3\x9F"
+         "e\n[2]\tSTRASSE\n[3]\tstrasse\n"},
+        {"Greek final sigma",
+         "\xCE\xA3\n\xCF\x82\n\xCF\x83\n",
+         {"--ignore-case"},
+         "[1]\t\xCE\xA3\n[2]\t\xCF\x82\n[3]\t\xCF\x83\n"},
+        {"bytes that are not UTF-8 compare as bytes",
+         "A\xFF\na\xFF\n\xC9\n\xE9\n\xC3\n\xC3\x89\n",
+         {"--ignore-case"},
+         "[1]\tA\xFF\n[2]\ta\xFF\n"},
+        {"outer blanks and tabs",
+         " a\t\na\n\ta  \na b\na  b\n",
+         {"--ignore-space"},
+         "[1]\t a\t\n[2]\ta\n[3]\t\ta  \n"},
+        {"only blanks and tabs count as blanks",
+         "a\n\xC2\xA0"
+         "a\n\va\na\r\n",
+         {"--ignore-space"},
+         "[1]\ta\n[4]\ta\n"},
+        {"a line of blanks is empty", " \n\t\n  \n", {"--ignore-space"}, ""},
+        {"both, counted",
+         " Gr\xC3\xBC\xC3\x9F\n\tGR\xC3\x9CSS \nx\ngr\xC3\xBCss\n",
+         {"--ignore-space", "--count", "--ignore-case"},
+         "3\t1\t Gr\xC3\xBC\xC3\x9F\n"},
+        {"NUL-ended records", nulRecords, {"-0"}, "[1]\ta\nb\n[4]\ta\nb\n"},
+        {"NUL-ended records, folded",
+         nulRecords,
+         {"-0", "--ignore-case", "--ignore-space"},
+         "[1]\ta\nb\n[2]\tA\nb\n[3]\t a\nb\n[4]\ta\nb\n"},
+        {"options after the file", "q\nQ\n", {"f", "--ignore-case"}, "[1]\tq\n[2]\tQ\n"},
+        {"UTF-16 is printed as UTF-8",
+         "\xFF\xFE\xE9\0\r\0\n\0\xC9\0"s,
+         {"--ignore-case"},
+         "[1]\t\xC3\xA9\n[2]\t\xC3\x89\n"},
+        {"UTF-16 big-endian, counted", "\xFE\xFF\0x\0\n\0x"s, {"--count"}, "2\t1\tx\n"},
+    };
+    for (const Case& c : cases) {
+        testing::InMemoryFiles files;
+        files.add("f", c.bytes);
+        std::vector<std::string_view> arguments = c.options;
+        if (std::find(arguments.begin(), arguments.end(), "f") == arguments.end()) {
+            arguments.push_back("f");
+        }
+        const CliRun result = run(files, arguments);
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.status, c.out.empty() ? 1 : 0) << c.name;
+    }
+}
+
+TEST(CommandLine, CountsAndFoldsManyGroupsInOrder) {
+    // Enough groups for several output pieces, with case and blanks varying within a group.
+    std::string bytes;
+    std::string counts;
+    std::string entries;
+    constexpr int kGroups = 60000;
+    for (int round = 0; round < 3; ++round) {
+        for (int group = 0; group < kGroups; ++group) {
+            bytes += round == 1 ? " \xC3\x89l\xC3\xA9ment" : "\xC3\xA9L\xC3\x89MENT";
+            bytes += std::to_string(group);
+            bytes += round == 0 ? "\n" : round == 1 ? " \n" : "\t\n";
+        }
+    }
+    for (int group = 0; group < kGroups; ++group) {
+        counts += "3\t" + std::to_string(group + 1) + "\t\xC3\xA9L\xC3\x89MENT" +
+                  std::to_string(group) + "\n";
+    }
+    testing::InMemoryFiles files;
+    files.add("f", bytes);
+    const CliRun counted = run(files, {"--count", "--ignore-case", "--ignore-space", "f"});
+    EXPECT_EQ(counted.status, 0);
+    EXPECT_TRUE(counted.out == counts) << "output differs";
+    EXPECT_EQ(counted.err, std::to_string(3 * kGroups) + " Duplicates Found\n");
+    EXPECT_EQ(run(files, {"--ignore-case", "f"}).out, "") << "a blank is still compared";
+}
+
 TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
     testing::InMemoryFiles files;
     files.add("locked", "a\n").openError = "Permission denied";
@@ -91,6 +190,11 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
         {{}, "lintwin-zaru-cli: no FILE given\n\nUsage: lintwin-zaru-cli [OPTION]... FILE\n"},
         {{"a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
         {{"--bogus"}, "lintwin-zaru-cli: unknown option --bogus\n"},
+        {{"--count=1", "f"}, "lintwin-zaru-cli: unknown option --count=1\n"},
+        {{"--Ignore-case", "f"}, "lintwin-zaru-cli: unknown option --Ignore-case\n"},
+        {{"-00", "f"}, "lintwin-zaru-cli: unknown option -00\n"},
+        {{"-0", "--ignore-case"}, "lintwin-zaru-cli: no FILE given\n"},
+        {{"--count", "a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
         {{"missing"}, "lintwin-zaru-cli: missing: No such file or directory\n"},
         {{"locked"}, "lintwin-zaru-cli: locked: Permission denied\n"},
         {{"broken"}, "lintwin-zaru-cli: broken: Input/output error\n"},
@@ -113,6 +217,9 @@ TEST(CommandLine, AnswersHelpAndVersion) {
     EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru-cli [OPTION]... FILE\n"));
     EXPECT_NE(help.out.find("Exit status: 0 if duplicates were found, 1 if none, 2"),
               std::string::npos);
+    for (const char* option : {"--count", "--ignore-case", "--ignore-space", "-0 "}) {
+        EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
+    }
 }
 
 }  // namespace

@@ -36,6 +36,13 @@ expect 2 "pipe" timeout 10 "$cli" "$work/fifo"
 expect 2 "device" timeout 10 "$cli" /dev/zero
 expect 2 "missing" "$cli" "$work/missing"
 
+printf 'x\r\ny\0X\r\ny\0z' >"$work/records"
+expect 0 "records, folded and counted" "$cli" -0 --ignore-case --count "$work/records"
+checks=$((checks + 1))
+[ "$(cat "$work/out")" = "$(printf '2\t1\tx\r\ny')" ] || { echo "FAIL records: $(cat -A "$work/out")"; failures=$((failures + 1)); }
+expect 1 "records, exact" "$cli" -0 "$work/records"
+expect 2 "unknown option" "$cli" --ignore-blanks "$work/dups.txt"
+
 expect_err() {
     local text=$1 name=$2
     checks=$((checks + 1))

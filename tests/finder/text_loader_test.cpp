@@ -60,6 +60,163 @@ INSTANTIATE_TEST_SUITE_P(
                       LineRuleCase{"PartialMarkIsText", "\xEF\xBB", {"\xEF\xBB"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// UTF-16 with its byte order mark, from code units.
+std::string utf16(std::u16string_view units, bool littleEndian) {
+    std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : units) {
+        const char high = static_cast<char>(unit >> 8);
+        const char low = static_cast<char>(unit & 0xFF);
+        bytes += littleEndian ? low : high;
+        bytes += littleEndian ? high : low;
+    }
+    return bytes;
+}
+
+struct Utf16Case {
+    const char* name;
+    std::u16string units;
+    std::string extraBytes;  // after the units: an odd byte, say
+    Lines lines;
+    friend void PrintTo(const Utf16Case& c, std::ostream* out) { *out << c.name; }
+};
+
+class Utf16Text : public ::testing::TestWithParam<Utf16Case> {};
+
+TEST_P(Utf16Text, IsHeldAsUtf8WithTheSameLinesWhateverTheReadSize) {
+    const Utf16Case& c = GetParam();
+    for (const bool littleEndian : {true, false}) {
+        std::string bytes = utf16(c.units, littleEndian) + c.extraBytes;
+        // Reads of 1 and 3 bytes split code units, of 2 and 3 bytes surrogate pairs.
+        for (const std::size_t bytesPerRead :
+             {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{1} << 20}) {
+            EXPECT_EQ(linesOf(loadText(bytes, bytesPerRead)), c.lines)
+                << (littleEndian ? "LE, " : "BE, ") << bytesPerRead << " bytes per read";
+        }
+        EXPECT_EQ(linesOf(loadText(bytes)), splitPlainly(bytes)) << "reference disagrees";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Encodings, Utf16Text,
+    ::testing::Values(
+        Utf16Case{"CrLf", u"ab\r\ncd\r\nab\r\n", "", {"ab", "cd", "ab"}},
+        Utf16Case{"MixedTerminators", u"a\nb\rc\r\nd", "", {"a", "b", "c", "d"}},
+        Utf16Case{"LfCrIsTwoTerminators", u"a\n\rb", "", {"a", "", "b"}},
+        Utf16Case{"OnlyTheMark", u"", "", {}},
+        Utf16Case{"NonAscii",
+                  u"\u00e9t\u00e9\n\u4e2d\u6587",
+                  "",
+                  {"\xC3\xA9t\xC3\xA9", "\xE4\xB8\xAD\xE6\x96\x87"}},
+        Utf16Case{"SurrogatePair", u"\U0001F600x\n", "", {"\xF0\x9F\x98\x80x"}},
+        Utf16Case{"LeadSurrogateBeforeAChar",
+                  u"a\xD83D"
+                  u"b\n",
+                  "",
+                  {"a\xEF\xBF\xBD"
+                   "b"}},
+        Utf16Case{"LeadSurrogateBeforeALineEnd", u"\xD83D\nz", "", {"\xEF\xBF\xBD", "z"}},
+        Utf16Case{"LeadSurrogateAtTheEnd", u"q\xD83D", "", {"q\xEF\xBF\xBD"}},
+        Utf16Case{"TwoLeadSurrogates", u"\xD83D\xD83D\xDE00", "", {"\xEF\xBF\xBD\xF0\x9F\x98\x80"}},
+        Utf16Case{"LoneTrailSurrogate",
+                  u"\xDE00"
+                  u"a",
+                  "",
+                  {"\xEF\xBF\xBD"
+                   "a"}},
+        Utf16Case{"HalfAUnitAtTheEnd", u"a\n", "\x41", {"a", "\xEF\xBF\xBD"}},
+        Utf16Case{"LeadSurrogateAndHalfAUnit", u"a\xD83D", "\x3D", {"a\xEF\xBF\xBD\xEF\xBF\xBD"}},
+        Utf16Case{"SecondMarkIsText", u"\uFEFFx", "", {"\xEF\xBB\xBFx"}},
+        Utf16Case{"NulUnitInsideLine", std::u16string(u"a\0b", 3), "", {std::string("a\0b", 3)}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextLoader, AMarkLaterInTheFileOrCutShortIsNoUtf16Mark) {
+    EXPECT_EQ(linesOf(loadText("x\n\xFF\xFE"
+                               "a")),
+              (Lines{"x",
+                     "\xFF\xFE"
+                     "a"}));
+    EXPECT_EQ(linesOf(loadText("\xFF")), Lines{"\xFF"});
+    EXPECT_EQ(linesOf(loadText("\xFE\n")), Lines{"\xFE"});
+}
+
+TEST(TextLoader, CountsProgressInBytesOfTheFileForUtf16) {
+    testing::InMemoryFiles files;
+    const std::string bytes = utf16(std::u16string(300000, u'\u00e9') + u"\n", true);
+    files.add("f", bytes).bytesPerRead = 70001;
+    LoadedText text;
+    TextLoader loader(files.open("f").source, text);
+    SliceBudget oneRead = SliceBudget::forUnits(1);
+    ASSERT_TRUE(loader.step(oneRead));
+    EXPECT_EQ(loader.bytesRead(), 70001u);
+    EXPECT_EQ(loader.expectedBytes(), bytes.size());
+    SliceBudget rest = SliceBudget::unlimited();
+    while (loader.step(rest)) {
+    }
+    ASSERT_EQ(loader.state(), TextLoader::State::Loaded);
+    EXPECT_EQ(loader.bytesRead(), bytes.size());
+    EXPECT_EQ(loader.expectedBytes(), bytes.size());
+    ASSERT_EQ(text.lineCount(), 1u);
+    EXPECT_EQ(text.line(0).size(), 600000u);  // é is two bytes in UTF-8 and in UTF-16
+}
+
+TEST(TextLoader, ALargeUtf16FileDecodesLikeAPlainReading) {
+    // Large enough to be read in parts at once until the mark is seen.
+    std::u16string units;
+    for (int i = 0; units.size() * 2 < TextLoader::kParallelFrom + 5 * TextLoader::kReadUnit; ++i) {
+        units += u"\u00c9l\u00e9ment \U0001F600 ";
+        for (const char digit : std::to_string(i % 5000)) {
+            units += static_cast<char16_t>(digit);
+        }
+        units += i % 2 == 0 ? u"\r\n" : u"\n";
+    }
+    for (const bool littleEndian : {true, false}) {
+        const std::string bytes = utf16(units, littleEndian);
+        EXPECT_EQ(linesOf(loadText(bytes)), splitPlainly(bytes));
+    }
+}
+
+struct RecordCase {
+    const char* name;
+    std::string bytes;
+    Lines records;
+    friend void PrintTo(const RecordCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class NulRecords : public ::testing::TestWithParam<RecordCase> {};
+
+TEST_P(NulRecords, EndOnlyAtNul) {
+    const RecordCase& c = GetParam();
+    for (const std::size_t bytesPerRead : {std::size_t{1}, std::size_t{2}, std::size_t{1} << 20}) {
+        EXPECT_EQ(linesOf(loadText(c.bytes, bytesPerRead, RecordEnd::Nul)), c.records)
+            << bytesPerRead << " bytes per read";
+    }
+    EXPECT_EQ(c.records, splitPlainly(c.bytes, true)) << "reference disagrees";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, NulRecords,
+    ::testing::Values(
+        RecordCase{
+            "LineBreaksAreText", std::string("a\nb\0a\r\nb\0c\r\0", 12), {"a\nb", "a\r\nb", "c\r"}},
+        RecordCase{"NoFinalNul", std::string("x\0y", 3), {"x", "y"}},
+        RecordCase{"EmptyRecordsKept", std::string("\0\0z\0", 4), {"", "", "z"}},
+        RecordCase{"OnlyLineBreaks", "\n\r\n", {"\n\r\n"}}, RecordCase{"Empty", "", {}},
+        RecordCase{"ByteOrderMarkSkipped", std::string("\xEF\xBB\xBFx\0x", 6), {"x", "x"}},
+        RecordCase{
+            "Utf16NulUnitsEndRecords", utf16(std::u16string(u"a\nb\0c", 5), true), {"a\nb", "c"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextLoader, StopKeepsTheWholeRecordsReadSoFar) {
+    testing::InMemoryFiles files;
+    files.add("f", std::string("o\nne\0two\0thr", 12)).bytesPerRead = 6;
+    LoadedText text;
+    TextLoader loader(files.open("f").source, text, systemMemoryAvailable, RecordEnd::Nul);
+    SliceBudget twoReads = SliceBudget::forUnits(2);
+    ASSERT_TRUE(loader.step(twoReads));
+    loader.stop();
+    EXPECT_EQ(linesOf(text), (Lines{"o\nne", "two"}));
+}
+
 TEST(TextLoader, ALargeFileReadInPartsAtOnceSplitsLikeAPlainReading) {
     // Parts of the file are read at once from 32 MiB on, in pieces of 1 MiB; put a CR LF
     // across one piece boundary, a lone CR at the end of another, and mixed line ends.

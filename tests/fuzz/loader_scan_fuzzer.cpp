@@ -40,7 +40,8 @@ std::vector<std::string> entriesOf(const LoadedText& text, const ScanResults& re
 
 }  // namespace
 
-// The first byte sets the size of each read, the second the work per slice and when to stop.
+// The first byte sets the size of each read, the second the work per slice, when to stop and
+// whether records end at NUL.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {
         return 0;
@@ -48,12 +49,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t bytesPerRead = data[0] == 0 ? std::size_t{1} << 20 : data[0];
     const std::uint64_t unitsPerSlice = data[1] % 4 + 1;
     const int stopAfterSlices = data[1] >= 128 ? data[1] % 16 : -1;
+    const bool nulRecords = (data[1] & 0x10) != 0;
     const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
     testing::InMemoryFiles files;
     files.add("fuzz", bytes).bytesPerRead = bytesPerRead;
     LoadedText text;
-    TextLoader loader(files.open("fuzz").source, text, plentyOfMemory);
+    TextLoader loader(files.open("fuzz").source, text, plentyOfMemory,
+                      nulRecords ? RecordEnd::Nul : RecordEnd::LineBreak);
     for (;;) {
         SliceBudget budget = SliceBudget::forUnits(unitsPerSlice);
         if (!loader.step(budget)) {
@@ -67,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 0; i < text.lineCount(); ++i) {
         lines.push_back(text.line(i));
     }
-    const std::vector<std::string> plainLines = testing::splitPlainly(bytes);
+    const std::vector<std::string> plainLines = testing::splitPlainly(bytes, nulRecords);
     if (!std::equal(lines.begin(), lines.end(), plainLines.begin(), plainLines.end())) {
         mismatch("lines differ from the plain reading");
     }

@@ -10,17 +10,66 @@
 
 namespace lintwin::testing {
 
-// The line rule read plainly, byte by byte: LF, CR or CR LF end a line; a UTF-8 byte order
-// mark at the start is not text; a last line without terminator still counts.
-inline std::vector<std::string> splitPlainly(std::string_view bytes) {
+// UTF-16 decoded plainly, unit by unit, to UTF-8: a surrogate without its partner and a
+// final half unit become U+FFFD.
+inline std::string utf16ToUtf8Plainly(std::string_view bytes, bool littleEndian) {
+    std::vector<char32_t> units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        units.push_back(littleEndian ? second * 256u + first : first * 256u + second);
+    }
+    std::vector<char32_t> codes;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        const char32_t unit = units[i];
+        const bool lead = unit >= 0xD800 && unit < 0xDC00;
+        if (lead && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+            codes.push_back(0x10000 + (unit - 0xD800) * 0x400 + (units[i + 1] - 0xDC00));
+            ++i;
+        } else {
+            codes.push_back(unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+        }
+    }
+    if (bytes.size() % 2 == 1) {
+        codes.push_back(0xFFFD);
+    }
+    std::string text;
+    for (const char32_t code : codes) {
+        if (code < 0x80) {
+            text += static_cast<char>(code);
+        } else if (code < 0x800) {
+            text += static_cast<char>(0xC0 | (code >> 6));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            text += static_cast<char>(0xE0 | (code >> 12));
+            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            text += static_cast<char>(0xF0 | (code >> 18));
+            text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            text += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    return text;
+}
+
+// The line rule read plainly, byte by byte: LF, CR or CR LF end a line (or NUL alone, for
+// records); a UTF-8 byte order mark at the start is not text, a UTF-16 one makes the rest
+// UTF-16; a last line without terminator still counts.
+inline std::vector<std::string> splitPlainly(std::string_view bytes, bool nulRecords = false) {
+    std::string decoded;
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         bytes.remove_prefix(3);
+    } else if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
+        decoded = utf16ToUtf8Plainly(bytes.substr(2), bytes[0] == '\xFF');
+        bytes = decoded;
     }
     std::vector<std::string> lines;
     std::string line;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+        if (nulRecords ? bytes[i] == '\0' : (bytes[i] == '\r' || bytes[i] == '\n')) {
+            if (!nulRecords && bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
                 ++i;
             }
             lines.push_back(std::move(line));

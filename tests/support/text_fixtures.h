@@ -12,11 +12,12 @@
 
 namespace lintwin::testing {
 
-inline LoadedText loadText(const std::string& bytes, std::size_t bytesPerRead = 1 << 20) {
+inline LoadedText loadText(const std::string& bytes, std::size_t bytesPerRead = 1 << 20,
+                           RecordEnd recordEnd = RecordEnd::LineBreak) {
     InMemoryFiles files;
     files.add("f", bytes).bytesPerRead = bytesPerRead;
     LoadedText text;
-    TextLoader loader(files.open("f").source, text);
+    TextLoader loader(files.open("f").source, text, systemMemoryAvailable, recordEnd);
     SliceBudget budget = SliceBudget::unlimited();
     while (loader.step(budget)) {
     }
