@@ -15,9 +15,21 @@ namespace {
 // ICU counts in 32 bits; a longer line is folded in windows cut before a lead byte.
 constexpr std::size_t kWindow = std::size_t{1} << 30;
 
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+// Folds ASCII text as ICU would, straight into `out`; false, leaving `out` as it was, for
+// any other text.
+bool appendFoldedAscii(std::string_view text, std::string& out) {
+    const std::size_t before = out.size();
+    out.resize(before + text.size());
+    char* const folded = out.data() + before;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out.resize(before);
+            return false;
+        }
+        folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    return true;
 }
 
 bool isContinuationByte(char c) {
@@ -27,12 +39,8 @@ bool isContinuationByte(char c) {
 }  // namespace
 
 void CaseFolder::appendFolded(std::string_view text, std::string& out) {
-    if (isAscii(text)) {
-        // Most lines: ICU folds ASCII exactly like this.
-        for (const char c : text) {
-            out += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-        }
-        return;
+    if (appendFoldedAscii(text, out)) {
+        return;  // most lines, and far quicker than asking ICU
     }
     while (text.size() > kWindow) {
         std::size_t cut = kWindow;

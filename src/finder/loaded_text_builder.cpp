@@ -2,34 +2,50 @@
 
 #include "bulk_memory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace lintwin {
 
-LoadedTextBuilder::LoadedTextBuilder(RecordEnd recordEnd) : m_recordEnd(recordEnd) {}
+LoadedTextBuilder::LoadedTextBuilder(RecordEnd recordEnd) {
+    m_text.m_recordEnd = recordEnd;
+    m_text.m_lineStarts.push_back(0);
+}
 
 void LoadedTextBuilder::reserve(std::uint64_t bytes, std::size_t lines) {
-    m_bytes.reserve(static_cast<std::size_t>(bytes));
-    m_lineStarts.reserve(lines + 1);
+    grow(bytes);
+    m_text.m_lineStarts.reserve(m_text.m_lineStarts.size() + lines);
+}
+
+void LoadedTextBuilder::grow(std::uint64_t bytes) {
+    if (m_text.m_capacity - m_text.m_size >= bytes) {
+        return;
+    }
+    const std::uint64_t wanted =
+        std::max(m_text.m_size + bytes, m_text.m_capacity + m_text.m_capacity / 2);
+    BulkBytes grown = allocateBulkBytes(static_cast<std::size_t>(wanted));
+    if (m_text.m_size > 0) {
+        std::memcpy(grown.get(), m_text.m_bytes.get(), static_cast<std::size_t>(m_text.m_size));
+    }
+    m_text.m_bytes = std::move(grown);
+    m_text.m_capacity = wanted;
 }
 
 void LoadedTextBuilder::addLine(std::string_view line) {
-    m_bytes += line;
-    m_bytes += m_recordEnd == RecordEnd::Nul ? '\0' : '\n';
-    m_lineStarts.push_back(m_bytes.size());
+    grow(line.size() + 1);
+    char* const end = m_text.m_bytes.get() + m_text.m_size;
+    std::memcpy(end, line.data(), line.size());
+    end[line.size()] = m_text.m_recordEnd == RecordEnd::Nul ? '\0' : '\n';
+    m_text.m_size += line.size() + 1;
+    m_text.m_lineStarts.push_back(m_text.m_size);
 }
 
 LoadedText LoadedTextBuilder::take() {
-    LoadedText text;
-    text.m_recordEnd = m_recordEnd;
-    text.m_size = m_bytes.size();
-    text.m_capacity = m_bytes.size() + 1;
-    text.m_bytes = allocateBulkBytes(static_cast<std::size_t>(text.m_capacity));
-    std::memcpy(text.m_bytes.get(), m_bytes.data(), m_bytes.size());
-    text.m_lineStarts = std::move(m_lineStarts);
-    m_bytes = std::string();
-    m_lineStarts = {0};
+    LoadedText text = std::move(m_text);
+    m_text = LoadedText{};
+    m_text.m_recordEnd = text.m_recordEnd;
+    m_text.m_lineStarts.push_back(0);
     return text;
 }
 

@@ -3,9 +3,7 @@
 #include "loaded_text.h"
 
 #include <cstdint>
-#include <string>
 #include <string_view>
-#include <vector>
 
 namespace lintwin {
 
@@ -16,15 +14,16 @@ public:
     // Lines must not hold the terminator: LF for RecordEnd::LineBreak (nor CR), NUL for Nul.
     explicit LoadedTextBuilder(RecordEnd recordEnd);
 
+    // Makes room for this much more, so that the text grows once.
     void reserve(std::uint64_t bytes, std::size_t lines);
     void addLine(std::string_view line);
     // Takes the lines added, leaving the builder empty.
     LoadedText take();
 
 private:
-    RecordEnd m_recordEnd;
-    std::string m_bytes;
-    std::vector<std::uint64_t> m_lineStarts{0};
+    void grow(std::uint64_t bytes);
+
+    LoadedText m_text;
 };
 
 }  // namespace lintwin
