@@ -50,6 +50,8 @@ public:
     std::uint64_t byteCount() const { return m_size; }
 
     RecordEnd recordEnd() const { return m_recordEnd; }
+    // True when the file was UTF-16: its text is then UTF-8, whatever the locale's encoding.
+    bool decodedFromUtf16() const { return m_decodedFromUtf16; }
 
 private:
     friend class TextLoader;
@@ -59,6 +61,7 @@ private:
     std::uint64_t m_size = 0;
     std::uint64_t m_capacity = 0;
     RecordEnd m_recordEnd = RecordEnd::LineBreak;
+    bool m_decodedFromUtf16 = false;
     // Offset of every line's first byte, then one past the last line's terminator.
     std::vector<std::uint64_t> m_lineStarts;
 };

@@ -239,6 +239,7 @@ void TextLoader::startDecoding(Utf16Decoder::ByteOrder order, bool atEnd) {
         static_cast<std::size_t>(m_text.m_size) - kUtf16LittleEndianMark.size());
     m_pool.reset();
     m_decoder.emplace(order);
+    m_text.m_decodedFromUtf16 = true;
     m_text.m_size = 0;
     ensureRoom(Utf16Decoder::maxOutput(undecoded.size()));
     char* const out = m_text.m_bytes.get();

@@ -92,7 +92,9 @@ TEST_P(Utf16Text, IsHeldAsUtf8WithTheSameLinesWhateverTheReadSize) {
             EXPECT_EQ(linesOf(loadText(bytes, bytesPerRead)), c.lines)
                 << (littleEndian ? "LE, " : "BE, ") << bytesPerRead << " bytes per read";
         }
-        EXPECT_EQ(linesOf(loadText(bytes)), splitPlainly(bytes)) << "reference disagrees";
+        const LoadedText text = loadText(bytes);
+        EXPECT_EQ(linesOf(text), splitPlainly(bytes)) << "reference disagrees";
+        EXPECT_TRUE(text.decodedFromUtf16());
     }
 }
 
@@ -137,6 +139,7 @@ TEST(TextLoader, AMarkLaterInTheFileOrCutShortIsNoUtf16Mark) {
                      "a"}));
     EXPECT_EQ(linesOf(loadText("\xFF")), Lines{"\xFF"});
     EXPECT_EQ(linesOf(loadText("\xFE\n")), Lines{"\xFE"});
+    EXPECT_FALSE(loadText("\xEF\xBB\xBFx\n\xFF\xFE").decodedFromUtf16());
 }
 
 TEST(TextLoader, CountsProgressInBytesOfTheFileForUtf16) {
