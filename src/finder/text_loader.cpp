@@ -222,9 +222,9 @@ void TextLoader::checkStart(bool atEnd) {
     if (head == kUtf8ByteOrderMark) {
         start = kUtf8ByteOrderMark.size();
     } else if (head.starts_with(kUtf16LittleEndianMark)) {
-        startDecoding(Utf16Decoder::ByteOrder::LittleEndian, atEnd);
+        startDecoding(Utf16Decoder::ByteOrder::LittleEndian);
     } else if (head.starts_with(kUtf16BigEndianMark)) {
-        startDecoding(Utf16Decoder::ByteOrder::BigEndian, atEnd);
+        startDecoding(Utf16Decoder::ByteOrder::BigEndian);
     }
     m_text.m_lineStarts.push_back(start);
     m_lineStart = start;
@@ -232,7 +232,7 @@ void TextLoader::checkStart(bool atEnd) {
     m_startChecked = true;
 }
 
-void TextLoader::startDecoding(Utf16Decoder::ByteOrder order, bool atEnd) {
+void TextLoader::startDecoding(Utf16Decoder::ByteOrder order) {
     // What was read so far is UTF-16 after its mark; from now on reads go through the decoder.
     const std::string undecoded(
         m_text.m_bytes.get() + kUtf16LittleEndianMark.size(),
@@ -242,11 +242,8 @@ void TextLoader::startDecoding(Utf16Decoder::ByteOrder order, bool atEnd) {
     m_text.m_decodedFromUtf16 = true;
     m_text.m_size = 0;
     ensureRoom(Utf16Decoder::maxOutput(undecoded.size()));
-    char* const out = m_text.m_bytes.get();
-    m_text.m_size = m_decoder->decode(undecoded, out);
-    if (atEnd) {
-        m_text.m_size += m_decoder->finish(out + m_text.m_size);
-    }
+    // Seen only at the end, the mark is the whole file: nothing is left half decoded.
+    m_text.m_size = m_decoder->decode(undecoded, m_text.m_bytes.get());
 }
 
 void TextLoader::splitRecords(bool atEnd) {

@@ -57,7 +57,7 @@ private:
     void reserveLineStarts();
     void finish();
     void checkStart(bool atEnd);
-    void startDecoding(Utf16Decoder::ByteOrder order, bool atEnd);
+    void startDecoding(Utf16Decoder::ByteOrder order);
 
     std::unique_ptr<ByteSource> m_source;
     LoadedText& m_text;
