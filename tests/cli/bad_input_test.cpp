@@ -1,6 +1,8 @@
 // Odd and hostile files, run through the command line tool on the real file system: each
 // row says what the user must see.
 #include "command_line.h"
+
+#include "captured_output.h"
 #include "posix_file_access.h"
 #include "text_loader.h"
 
@@ -19,11 +21,7 @@
 namespace lintwin {
 namespace {
 
-class CapturedOutput final : public OutputStream {
-public:
-    std::string text;
-    void write(std::string_view bytes) override { text += bytes; }
-};
+using testing::CapturedOutput;
 
 class BadInput : public ::testing::Test {
 protected:

@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "captured_output.h"
+
 #include "in_memory_files.h"
 
 #include <gtest/gtest.h>
@@ -13,11 +15,7 @@ namespace {
 
 using namespace std::string_literals;
 
-class CapturedOutput final : public OutputStream {
-public:
-    std::string text;
-    void write(std::string_view bytes) override { text += bytes; }
-};
+using testing::CapturedOutput;
 
 struct CliRun {
     int status;

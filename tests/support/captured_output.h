@@ -1,0 +1,17 @@
+#pragma once
+
+#include "command_line.h"
+
+#include <string>
+#include <string_view>
+
+namespace lintwin::testing {
+
+// What the command line tool wrote to one of its streams.
+class CapturedOutput final : public OutputStream {
+public:
+    std::string text;
+    void write(std::string_view bytes) override { text += bytes; }
+};
+
+}  // namespace lintwin::testing
