@@ -1,5 +1,6 @@
 #include "result_entries_model.h"
 
+#include "line_text.h"
 #include "main_window_state.h"
 
 #include <QBrush>
@@ -20,7 +21,7 @@ QVariant ResultEntriesModel::rowText(int row) const {
         return {};
     }
     const std::string entry = m_state.resultEntry(index);
-    return QString::fromLocal8Bit(entry.data(), static_cast<qsizetype>(entry.size()));
+    return lineText(m_state.sourceText(), entry);
 }
 
 namespace {

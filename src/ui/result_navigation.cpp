@@ -1,5 +1,6 @@
 #include "result_navigation.h"
 
+#include "line_text.h"
 #include "main_window_state.h"
 #include "system_clipboard.h"
 
@@ -115,7 +116,7 @@ void ResultNavigation::copySelectedSourceLine() {
     if (!line) {
         return;
     }
-    putTextOnClipboard(QString::fromLocal8Bit(line->data(), static_cast<qsizetype>(line->size())));
+    putTextOnClipboard(lineText(m_state.sourceText(), *line));
 }
 
 }  // namespace lintwin

@@ -1,5 +1,6 @@
 #include "source_lines_model.h"
 
+#include "line_text.h"
 #include "main_window_state.h"
 
 #include <QString>
@@ -15,7 +16,7 @@ QVariant SourceLinesModel::rowText(int row) const {
         return {};
     }
     const std::string_view line = text.line(static_cast<std::size_t>(row));
-    return QString::fromLocal8Bit(line.data(), static_cast<qsizetype>(line.size()));
+    return lineText(text, line);
 }
 
 }  // namespace lintwin

@@ -25,6 +25,22 @@ TEST_F(WindowTest, InvalidBytesShowAsReplacementCharactersAndCompareAsBytes) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), shown);
 }
 
+TEST_F(WindowTest, AUtf16FileIsShownAndCopiedAsText) {
+    const std::u16string text = u"Gr\u00FC\u00DFe\r\nx\r\nGr\u00FC\u00DFe\r\n";
+    std::string bytes = "\xFF\xFE";  // little endian
+    for (const char16_t unit : text) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    openAndScan(writeFile("utf16.txt", bytes));
+    const QString line = QStringLiteral("Gr\u00FC\u00DFe");
+    EXPECT_EQ(rows("lstShow"), QStringList({line, QStringLiteral("x"), line}));
+    EXPECT_EQ(rows("List2"), QStringList({"[1]\t" + line, "[3]\t" + line}));
+    clickRow("List2", 1);
+    child<QAction>("mnuCopy")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), line);
+}
+
 TEST_F(WindowTest, PipesFoldersAndDevicesAreLeftAloneLikeMissingFiles) {
     openAndScan(writeFile("kept.txt", "k\nk\n"));
     const std::string fifo = m_folder.filePath(QStringLiteral("fifo")).toStdString();
