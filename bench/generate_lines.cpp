@@ -1,5 +1,6 @@
 // Writes a test file of generated lines; the same options always give the same file.
 #include "line_generator.h"
+#include "parse_number.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@ namespace {
 using lintwin::bench::LineEnding;
 using lintwin::bench::LineMix;
 using lintwin::bench::LineSettings;
+using lintwin::bench::parseNumber;
 
 constexpr std::string_view kUsage =
     "Usage: generate-lines [options] --output PATH\n"
@@ -37,13 +39,6 @@ struct Request {
     bool help = false;
     std::string error;
 };
-
-template <typename Number>
-bool parseNumber(std::string_view text, Number& value) {
-    const char* end = text.data() + text.size();
-    const auto [stop, failure] = std::from_chars(text.data(), end, value);
-    return failure == std::errc{} && stop == end;
-}
 
 bool parseShare(std::string_view text, double& value) {
     // from_chars for double is missing on some standard libraries, so go through strtod.

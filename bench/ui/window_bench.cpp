@@ -5,6 +5,7 @@
 #include "line_generator.h"
 #include "link_opener.h"
 #include "main_window.h"
+#include "parse_number.h"
 #include "posix_file_access.h"
 #include "text_file_chooser.h"
 
@@ -32,6 +33,7 @@
 namespace {
 
 using lintwin::bench::EventLoopGaps;
+using lintwin::bench::parseNumber;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kUsage =
@@ -56,13 +58,6 @@ struct Options {
     bool help = false;
     std::string error;
 };
-
-template <typename Number>
-bool parseNumber(std::string_view text, Number& value) {
-    const char* end = text.data() + text.size();
-    const auto [stop, failure] = std::from_chars(text.data(), end, value);
-    return failure == std::errc{} && stop == end;
-}
 
 Options parseOptions(int argc, char** argv) {
     Options options;
