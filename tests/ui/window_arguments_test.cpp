@@ -17,6 +17,7 @@ struct ArgumentsCase {
     std::vector<std::string> arguments;
     Action action;
     std::optional<std::string> file;
+    friend void PrintTo(const ArgumentsCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class WindowArgumentsTest : public ::testing::TestWithParam<ArgumentsCase> {};
