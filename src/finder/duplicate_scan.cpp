@@ -2,10 +2,12 @@
 
 #include "bulk_memory.h"
 #include "line_hash.h"
+#include "status_texts.h"
 
 #include <algorithm>
 #include <bit>
 #include <stdexcept>
+#include <string>
 
 namespace lintwin {
 
@@ -55,7 +57,7 @@ DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers,
     // Each line is partitioned with its hash, and each repeated one listed: 24 bytes a line.
     const std::optional<std::uint64_t> available = memoryAvailable();
     if (available && m_lineCount * 24 > *available) {
-        throw std::length_error("Not enough memory to scan the file");
+        throw std::length_error(std::string(status::kNoMemoryForScan));
     }
     m_partitionBits = std::min<unsigned>(
         kMaxPartitionBits, static_cast<unsigned>(std::bit_width(m_lineCount / kLinesPerPartition)));

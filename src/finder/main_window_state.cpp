@@ -121,7 +121,7 @@ void MainWindowState::scan() {
     } catch (const std::length_error& error) {
         failure = error.what();
     } catch (const std::exception&) {
-        failure = "Not enough memory to scan the file";
+        failure = status::kNoMemoryForScan;
     }
     m_meterMaximum = m_scan != nullptr ? m_scan->workTotal() : 1;
     m_display.setMeterRange(0, m_meterMaximum);
@@ -205,7 +205,7 @@ void MainWindowState::continueScanning() {
         // Only memory can run short here; the loaded text stays, so a scan can be retried.
         m_scan.reset();
         m_scanAvailable = true;
-        leaveBusy("Not enough memory to scan the file", true);
+        leaveBusy(status::kNoMemoryForScan, true);
         return;
     }
     if (!more) {

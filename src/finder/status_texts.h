@@ -9,6 +9,7 @@ namespace lintwin::status {
 inline constexpr std::string_view kLoading = "Loading...";
 inline constexpr std::string_view kFileLoaded = "File Loaded";
 inline constexpr std::string_view kFileLoadedIncomplete = "File Loaded (Incomplete)";
+inline constexpr std::string_view kNoMemoryForScan = "Not enough memory to scan the file";
 
 // "Processing S/N": S steps done of a scan over N lines.
 std::string processing(std::uint64_t stepsDone, std::uint64_t lineCount);
