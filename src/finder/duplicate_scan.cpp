@@ -216,7 +216,17 @@ void DuplicateScan::groupPartition(std::size_t partition, Scratch& scratch) {
     scratch.groupFirstLine.clear();
     scratch.groupSize.clear();
 
+    // The lines of a partition lie far apart in the file: fetch where a line starts, then
+    // its bytes, a few lines before it may be compared.
+    constexpr std::uint64_t kStartsAhead = 16;
+    constexpr std::uint64_t kBytesAhead = 8;
     for (std::uint64_t k = 0; k < count; ++k) {
+        if (k + kStartsAhead < count) {
+            m_text.prefetchLineStart(lines[k + kStartsAhead].line);
+        }
+        if (k + kBytesAhead < count) {
+            m_text.prefetchLineBytes(lines[k + kBytesAhead].line);
+        }
         const LineHash entry = lines[k];
         const std::uint64_t tag = tagOf(entry.hash);
         for (std::uint64_t pos = entry.hash & mask;; pos = (pos + 1) & mask) {

@@ -46,6 +46,12 @@ public:
         return {m_bytes.get() + start, static_cast<std::size_t>(end - start)};
     }
 
+    // Hints that line `index` will be read soon: first where it starts, then its bytes.
+    void prefetchLineStart(std::size_t index) const { __builtin_prefetch(&m_lineStarts[index]); }
+    void prefetchLineBytes(std::size_t index) const {
+        __builtin_prefetch(m_bytes.get() + m_lineStarts[index]);
+    }
+
     // Bytes held, including any partial last line that was not taken as a line.
     std::uint64_t byteCount() const { return m_size; }
 
