@@ -23,25 +23,19 @@ MainWindowState::MainWindowState(WindowDisplay& display, WindowPlatform& platfor
 
 MainWindowState::~MainWindowState() = default;
 
-const ScanResults& MainWindowState::results() const {
-    return m_scan != nullptr ? m_scan->results() : m_results;
-}
-
 std::string MainWindowState::resultEntry(std::size_t row) const {
-    const ScanResults& shown = results();
-    if (row >= shown.entryCount()) {
+    if (row >= m_results.entryCount()) {
         return {};
     }
-    const std::uint64_t line = shown.entryLines[row];
+    const std::uint64_t line = m_results.entryLines[row];
     return formatResultEntry(line + 1, m_source.line(line));
 }
 
 std::optional<std::size_t> MainWindowState::sourceLineOfResult(std::size_t row) const {
-    const ScanResults& shown = results();
-    if (row >= shown.entryCount()) {
+    if (row >= m_results.entryCount()) {
         return std::nullopt;
     }
-    return static_cast<std::size_t>(shown.entryLines[row]);
+    return static_cast<std::size_t>(m_results.entryLines[row]);
 }
 
 std::optional<std::string_view> MainWindowState::lineToCopy(
@@ -77,7 +71,6 @@ void MainWindowState::openPath(const std::string& path) {
     }
 
     m_results = ScanResults{};
-    m_shownEntries = 0;
     m_source = LoadedText{};
     m_scanAvailable = false;
     m_display.resultsReset();
@@ -215,7 +208,6 @@ void MainWindowState::continueScanning() {
     if (progressDue()) {
         m_display.setStatusText(status::processing(m_scan->stepsDone(), m_scan->lineCount()));
         m_display.setMeterValue(m_scan->workDone());
-        announceResults();
     }
     m_platform.requestSlice();
 }
@@ -224,23 +216,13 @@ void MainWindowState::finishScanning(bool interrupted) {
     if (!interrupted) {
         m_display.setStatusText(status::processing(m_scan->stepsDone(), m_scan->lineCount()));
     }
+    // The scan hands over its results whole, once it has ended.
     m_results = m_scan->takeResults();
     m_scan.reset();
-    if (m_results.entryCount() < m_shownEntries) {
-        // The stop dropped a group that was only partly listed.
-        m_shownEntries = 0;
-        m_display.resultsReset();
+    if (m_results.entryCount() > 0) {
+        m_display.resultsAdded(m_results.entryCount());
     }
-    announceResults();
     leaveBusy(status::scanEnding(m_results.entryCount(), interrupted), false);
-}
-
-void MainWindowState::announceResults() {
-    const std::size_t count = results().entryCount();
-    if (count > m_shownEntries) {
-        m_shownEntries = count;
-        m_display.resultsAdded(count);
-    }
 }
 
 void MainWindowState::leaveBusy(std::string_view status, bool scanEnabled) {

@@ -50,7 +50,8 @@ public:
     bool isBusy() const { return m_loader != nullptr || m_scan != nullptr; }
 
     const LoadedText& sourceText() const { return m_source; }
-    const ScanResults& results() const;
+    // The results of the last scan; empty while a scan runs.
+    const ScanResults& results() const { return m_results; }
     std::string resultEntry(std::size_t row) const;
 
     // List2 click: the source line (0-based) that result `row` stands for.
@@ -69,7 +70,6 @@ private:
     void finishLoading();
     void finishScanning(bool interrupted);
     void failLoading(std::string_view reason);
-    void announceResults();
     bool progressDue();
     SliceBudget sliceBudget() const;
 
@@ -86,7 +86,6 @@ private:
     std::unique_ptr<TextLoader> m_loader;
     std::unique_ptr<DuplicateScan> m_scan;
     std::uint64_t m_meterMaximum = 1;
-    std::size_t m_shownEntries = 0;
     bool m_scanAvailable = false;
     std::chrono::steady_clock::time_point m_lastProgress{};
 };

@@ -27,10 +27,6 @@ public:
         return m_hasDeadline && Clock::now() >= m_deadline;
     }
 
-    bool exhausted() const {
-        return m_spent >= m_units || (m_hasDeadline && Clock::now() >= m_deadline);
-    }
-
 private:
     static constexpr std::uint64_t kNoLimit = std::numeric_limits<std::uint64_t>::max();
 
