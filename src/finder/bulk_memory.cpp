@@ -1,8 +1,6 @@
 #include "bulk_memory.h"
 
 #include <cstdint>
-#include <fstream>
-#include <string>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -22,21 +20,6 @@ BulkBytes allocateBulkBytes(std::size_t bytes) {
                     AlignedBytesDelete{alignment});
     adviseHugePages(block.get(), bytes);
     return block;
-}
-
-std::optional<std::uint64_t> systemMemoryAvailable() {
-    // Allocations are granted beyond what memory holds, and the kernel then ends programs
-    // that touch too much; asking first turns that into a message.
-    std::ifstream info("/proc/meminfo");
-    std::string key;
-    std::uint64_t kibibytes = 0;
-    std::string unit;
-    while (info >> key >> kibibytes >> unit) {
-        if (key == "MemAvailable:") {
-            return kibibytes * 1024;
-        }
-    }
-    return std::nullopt;
 }
 
 void adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {

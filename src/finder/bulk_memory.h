@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <optional>
 
 namespace lintwin {
 
@@ -17,11 +16,6 @@ struct AlignedBytesDelete {
     void operator()(char* bytes) const { ::operator delete[](bytes, alignment); }
 };
 using BulkBytes = std::unique_ptr<char[], AlignedBytesDelete>;
-
-// Memory the system can still give without swapping or killing a program; nothing when it
-// cannot tell.
-std::optional<std::uint64_t> systemMemoryAvailable();
-using MemoryProbe = std::optional<std::uint64_t> (*)();
 
 // Uninitialised bytes for a file's text. Large blocks start on a huge page boundary: the
 // system copies file data into page-aligned memory several times faster, and all of the

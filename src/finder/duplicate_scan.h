@@ -1,9 +1,9 @@
 #pragma once
 
-#include "bulk_memory.h"
 #include "loaded_text.h"
 #include "scan_results.h"
 #include "slice_budget.h"
+#include "system_memory.h"
 #include "worker_pool.h"
 
 #include <atomic>

@@ -4,6 +4,7 @@
 #include "byte_source.h"
 #include "loaded_text.h"
 #include "slice_budget.h"
+#include "system_memory.h"
 #include "utf16_decoder.h"
 #include "worker_pool.h"
 
