@@ -46,8 +46,9 @@ constexpr std::string_view kUsage =
     "The --ignore options change the comparison only: every occurrence is printed as\n"
     "it stands in FILE.\n"
     "\n"
-    "Exit status: 0 if duplicates were found, 1 if none, 2 on wrong usage or when FILE\n"
-    "is missing, unreadable or not a regular file.\n";
+    "Exit status: 0 if duplicates were found, 1 if none, 2 on wrong usage, when FILE\n"
+    "is missing, unreadable or not a regular file, or when the output cannot be\n"
+    "written.\n";
 
 struct Options {
     bool countGroups = false;
@@ -63,6 +64,19 @@ std::string fileProblem(std::string_view path, std::string_view reason) {
     message += reason;
     message += '\n';
     return message;
+}
+
+// Ends a run whose output failed: a reader that went away is no news, anything else is said.
+int writeTrouble(const WriteFailure& failure, OutputStream& err) {
+    if (!failure.readerGone) {
+        err.write(std::string(kProgram) + ": write error: " + failure.reason + "\n");
+    }
+    return kTrouble;
+}
+
+// Writes an answer that is the whole run's output.
+int answer(std::string_view text, OutputStream& out, OutputStream& err) {
+    return out.write(text) ? kDuplicatesFound : writeTrouble(*out.failure(), err);
 }
 
 int usageError(OutputStream& err, std::string_view problem) {
@@ -96,7 +110,9 @@ void writeEntries(const LoadedText& text, const ScanResults& results, OutputStre
             }
         });
         for (std::size_t piece = first; piece < last; ++piece) {
-            out.write(pieces[piece - first]);
+            if (!out.write(pieces[piece - first])) {
+                return;
+            }
         }
     }
 }
@@ -117,7 +133,9 @@ void writeGroupCounts(const LoadedText& text, const ScanResults& results, Output
         piece += text.line(firstLine);
         piece += '\n';
         if (piece.size() >= kPieceBytes) {
-            out.write(piece);
+            if (!out.write(piece)) {
+                return;
+            }
             piece.clear();
         }
     }
@@ -157,14 +175,15 @@ int report(const std::string& path, const Options& options, const FileAccess& fi
     } else {
         writeEntries(text, results, out);
     }
+    if (out.failure()) {
+        return writeTrouble(*out.failure(), err);
+    }
     err.write(status::scanEnding(results.entryCount(), false) + "\n");
     return results.entryCount() > 0 ? kDuplicatesFound : kNoDuplicates;
 }
 
-}  // namespace
-
-int runCommandLine(std::span<const std::string_view> arguments, const FileAccess& files,
-                   OutputStream& out, OutputStream& err) {
+int runWithArguments(std::span<const std::string_view> arguments, const FileAccess& files,
+                     OutputStream& out, OutputStream& err) {
     std::optional<std::string> path;
     Options options;
     bool optionsEnded = false;
@@ -172,11 +191,9 @@ int runCommandLine(std::span<const std::string_view> arguments, const FileAccess
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && argument == "--help") {
-            out.write(kUsage);
-            return kDuplicatesFound;
+            return answer(kUsage, out, err);
         } else if (!optionsEnded && argument == "--version") {
-            out.write("Lintwin Zaru " LINTWIN_VERSION "\n");
-            return kDuplicatesFound;
+            return answer("Lintwin Zaru " LINTWIN_VERSION "\n", out, err);
         } else if (!optionsEnded && argument == "--count") {
             options.countGroups = true;
         } else if (!optionsEnded && argument == "--ignore-case") {
@@ -204,6 +221,15 @@ int runCommandLine(std::span<const std::string_view> arguments, const FileAccess
         err.write(fileProblem(*path, error.what()));
     }
     return kTrouble;
+}
+
+}  // namespace
+
+int runCommandLine(std::span<const std::string_view> arguments, const FileAccess& files,
+                   OutputStream& out, OutputStream& err) {
+    const int status = runWithArguments(arguments, files, out, err);
+    // A count or message that could not be written leaves the run unreported.
+    return err.failure() ? kTrouble : status;
 }
 
 }  // namespace lintwin

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,73 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
         EXPECT_EQ(result.status, 2);
         EXPECT_TRUE(result.err.starts_with(c.errStart)) << result.err;
         EXPECT_EQ(result.out, "");
+    }
+}
+
+// Output that takes `room` bytes, then fails as a full disk or a closed pipe does.
+class FailingOutput final : public OutputStream {
+public:
+    FailingOutput(std::size_t room, bool readerGone) : m_room(room), m_readerGone(readerGone) {}
+    std::string text;
+
+private:
+    std::optional<WriteFailure> put(std::string_view bytes) override {
+        text += bytes.substr(0, m_room - text.size());
+        if (text.size() == m_room) {
+            return WriteFailure{m_readerGone,
+                                m_readerGone ? "Broken pipe" : "No space left on device"};
+        }
+        return std::nullopt;
+    }
+
+    std::size_t m_room;
+    bool m_readerGone;
+};
+
+TEST(CommandLine, AFailedWriteEndsTheRunWithTroubleAndNoCount) {
+    testing::InMemoryFiles files;
+    std::string bytes;
+    for (int i = 0; i < 100000; ++i) {
+        bytes += "line " + std::to_string(i % 1000) + "\n";
+    }
+    files.add("f", bytes);
+    struct Case {
+        const char* name;
+        std::vector<std::string_view> arguments;
+        std::size_t room;
+        bool readerGone;
+        std::string err;
+    };
+    const std::string full = "lintwin-zaru-cli: write error: No space left on device\n";
+    const Case cases[] = {
+        {"entries, disk full at once", {"f"}, 0, false, full},
+        {"entries, disk fills mid-line", {"f"}, 100003, false, full},
+        {"counts, disk fills part way", {"--count", "f"}, 5001, false, full},
+        {"help", {"--help"}, 10, false, full},
+        {"version", {"--version"}, 0, false, full},
+        {"entries, reader gone", {"f"}, 70000, true, ""},
+        {"help, reader gone", {"--help"}, 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        const CliRun whole = run(files, c.arguments);
+        FailingOutput out(c.room, c.readerGone);
+        CapturedOutput err;
+        EXPECT_EQ(runCommandLine(c.arguments, files, out, err), 2) << c.name;
+        EXPECT_EQ(err.text, c.err) << c.name;
+        EXPECT_TRUE(whole.out.starts_with(out.text)) << c.name;
+        EXPECT_EQ(out.text.size(), c.room) << c.name;
+    }
+}
+
+TEST(CommandLine, ACountThatCannotBeWrittenIsTrouble) {
+    testing::InMemoryFiles files;
+    files.add("dups", "a\na\n");
+    files.add("none", "a\n");
+    for (const std::string_view name : {"dups", "none"}) {
+        CapturedOutput out;
+        FailingOutput err(0, false);
+        const std::string_view arguments[] = {name};
+        EXPECT_EQ(runCommandLine(arguments, files, out, err), 2) << name;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "command_line.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,12 @@ namespace lintwin::testing {
 class CapturedOutput final : public OutputStream {
 public:
     std::string text;
-    void write(std::string_view bytes) override { text += bytes; }
+
+private:
+    std::optional<WriteFailure> put(std::string_view bytes) override {
+        text += bytes;
+        return std::nullopt;
+    }
 };
 
 }  // namespace lintwin::testing

@@ -1,0 +1,170 @@
+// The installed program with a standard output that fails the ways real ones do: the exit
+// status and standard error must tell the truth.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Stdout { DevFull, Closed, ReaderGone, ReaderGoneSignalIgnored, NonBlockingSlowReader };
+
+struct Ending {
+    bool killedBySignalPipe = false;
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(int fd, bool slowly) {
+    std::string text;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::read(fd, buffer, sizeof buffer)) != 0) {
+        if (got > 0) {
+            text.append(buffer, static_cast<std::size_t>(got));
+            if (slowly) {
+                ::usleep(100);  // lets the pipe fill, so that the writer meets EAGAIN
+            }
+        } else if (errno != EINTR) {
+            break;
+        }
+    }
+    ::close(fd);
+    return text;
+}
+
+Ending runCli(const std::vector<std::string>& arguments, Stdout setup) {
+    int errEnds[2];
+    int outEnds[2];
+    if (::pipe(errEnds) != 0 || ::pipe(outEnds) != 0) {
+        return {};
+    }
+    if (setup == Stdout::NonBlockingSlowReader) {
+        ::fcntl(outEnds[1], F_SETFL, ::fcntl(outEnds[1], F_GETFL) | O_NONBLOCK);
+    }
+    const bool readerGone = setup == Stdout::ReaderGone || setup == Stdout::ReaderGoneSignalIgnored;
+    if (readerGone) {
+        ::close(outEnds[0]);
+    }
+    std::vector<char*> argv{const_cast<char*>(LINTWIN_CLI_PROGRAM)};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    const int devFull = ::open("/dev/full", O_WRONLY);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(errEnds[1], STDERR_FILENO);
+        ::signal(SIGPIPE, setup == Stdout::ReaderGoneSignalIgnored ? SIG_IGN : SIG_DFL);
+        if (setup == Stdout::DevFull) {
+            ::dup2(devFull, STDOUT_FILENO);
+        } else if (setup == Stdout::Closed) {
+            ::close(STDOUT_FILENO);
+        } else {
+            ::dup2(outEnds[1], STDOUT_FILENO);
+        }
+        for (const int fd : {errEnds[0], errEnds[1], outEnds[1], devFull}) {
+            ::close(fd);
+        }
+        if (!readerGone) {
+            ::close(outEnds[0]);
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(devFull);
+    ::close(errEnds[1]);
+    ::close(outEnds[1]);
+    Ending ending;
+    if (!readerGone) {
+        ending.out = readAll(outEnds[0], setup == Stdout::NonBlockingSlowReader);
+    }
+    ending.err = readAll(errEnds[0], false);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ending.killedBySignalPipe = WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE;
+    ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return ending;
+}
+
+class WriteErrors : public ::testing::Test {
+protected:
+    static constexpr int kGroups = 50000;
+    std::filesystem::path dir;
+    std::string input;
+    std::string expected;
+
+    void SetUp() override {
+        char pattern[] = "/tmp/lintwin-write-errors-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        dir = pattern;
+        input = (dir / "dups.txt").string();
+        // Output of about 2 MB: many times what a pipe holds.
+        std::ofstream file(input, std::ios::binary);
+        for (int round = 0; round < 2; ++round) {
+            for (int line = 0; line < kGroups; ++line) {
+                file << "line number " << line << '\n';
+            }
+        }
+        for (int line = 0; line < kGroups; ++line) {
+            for (const int number : {line + 1, line + 1 + kGroups}) {
+                expected +=
+                    "[" + std::to_string(number) + "]\tline number " + std::to_string(line) + "\n";
+            }
+        }
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+};
+
+TEST_F(WriteErrors, AreReportedAndNeverCountedAsSuccess) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        Stdout setup;
+        std::string err;
+    };
+    const std::string full = "lintwin-zaru-cli: write error: No space left on device\n";
+    const std::string closed = "lintwin-zaru-cli: write error: Bad file descriptor\n";
+    const Case cases[] = {
+        {"results to a full device", {input}, Stdout::DevFull, full},
+        {"results to a closed output", {input}, Stdout::Closed, closed},
+        {"counts to a full device", {"--count", input}, Stdout::DevFull, full},
+        {"help to a full device", {"--help"}, Stdout::DevFull, full},
+        {"help to a closed output", {"--help"}, Stdout::Closed, closed},
+        {"version to a full device", {"--version"}, Stdout::DevFull, full},
+        {"version to a closed output", {"--version"}, Stdout::Closed, closed},
+    };
+    for (const Case& c : cases) {
+        const Ending ending = runCli(c.arguments, c.setup);
+        EXPECT_EQ(ending.status, 2) << c.name;
+        EXPECT_EQ(ending.err, c.err) << c.name;
+    }
+}
+
+TEST_F(WriteErrors, AReaderThatGoesAwayEndsTheRunQuietly) {
+    const Ending signalled = runCli({input}, Stdout::ReaderGone);
+    EXPECT_TRUE(signalled.killedBySignalPipe);
+    EXPECT_EQ(signalled.err, "");
+
+    const Ending ignored = runCli({input}, Stdout::ReaderGoneSignalIgnored);
+    EXPECT_EQ(ignored.status, 2);
+    EXPECT_EQ(ignored.err, "") << "no message and no count";
+}
+
+TEST_F(WriteErrors, ANonBlockingOutputWithASlowReaderGetsEveryLine) {
+    const Ending ending = runCli({input}, Stdout::NonBlockingSlowReader);
+    EXPECT_EQ(ending.status, 0);
+    EXPECT_EQ(ending.out.size(), expected.size());
+    EXPECT_TRUE(ending.out == expected) << "output differs";
+    EXPECT_EQ(ending.err, std::to_string(2 * kGroups) + " Duplicates Found\n");
+}
+
+}  // namespace
