@@ -233,7 +233,7 @@ private:
         return found;
     }
 
-    bool idle() const { return m_quit->text() == QLatin1String("Quit"); }
+    bool idle() const { return m_window.activity() == lintwin::Activity::Idle; }
 
     lintwin::MainWindow& m_window;
     QAbstractButton* m_open;

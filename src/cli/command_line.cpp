@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace lintwin {
@@ -142,12 +143,16 @@ void writeGroupCounts(const LoadedText& text, const ScanResults& results, Output
     out.write(piece);
 }
 
-ScanResults scanAll(const LoadedText& text) {
-    DuplicateScan scan(text);
-    SliceBudget budget = SliceBudget::unlimited();
-    while (scan.step(budget)) {
+// The results, or why the scan could not begin.
+std::variant<ScanResults, ScanRefusal> scanAll(const LoadedText& text) {
+    ScanStart started = DuplicateScan::start(text);
+    if (started.refused()) {
+        return started.refusal;
     }
-    return scan.takeResults();
+    SliceBudget budget = SliceBudget::unlimited();
+    while (started.scan->step(budget)) {
+    }
+    return started.scan->takeResults();
 }
 
 int report(const std::string& path, const Options& options, const FileAccess& files,
@@ -167,9 +172,14 @@ int report(const std::string& path, const Options& options, const FileAccess& fi
         return kTrouble;
     }
     // Folded lines are scanned as keys of their own; the results then name the file's lines.
-    const ScanResults results = options.comparison.exact()
-                                    ? scanAll(text)
-                                    : scanAll(comparisonKeys(text, options.comparison));
+    std::variant<ScanResults, ScanRefusal> scanned =
+        options.comparison.exact() ? scanAll(text)
+                                   : scanAll(comparisonKeys(text, options.comparison));
+    if (const ScanRefusal* refusal = std::get_if<ScanRefusal>(&scanned)) {
+        err.write(fileProblem(path, status::scanRefused(*refusal)));
+        return kTrouble;
+    }
+    const ScanResults& results = std::get<ScanResults>(scanned);
     if (options.countGroups) {
         writeGroupCounts(text, results, out);
     } else {

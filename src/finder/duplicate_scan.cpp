@@ -2,11 +2,10 @@
 
 #include "bulk_memory.h"
 #include "line_hash.h"
-#include "status_texts.h"
 
 #include <algorithm>
 #include <bit>
-#include <stdexcept>
+#include <new>
 #include <string>
 
 namespace lintwin {
@@ -46,19 +45,28 @@ struct DuplicateScan::Scratch {
     std::vector<std::uint64_t> placed;
 };
 
-DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers,
-                             MemoryProbe memoryAvailable)
-    : m_text(text),
-      m_lineCount(text.lineCount()),
-      m_blockCount(static_cast<std::size_t>((m_lineCount + kBlockLines - 1) / kBlockLines)) {
-    if (m_lineCount >= kGroupMask) {
-        throw std::length_error("The file has too many lines to scan");
+ScanStart DuplicateScan::start(const LoadedText& text, std::size_t workers,
+                               MemoryProbe memoryAvailable) {
+    const std::uint64_t lineCount = text.lineCount();
+    if (lineCount >= kGroupMask) {
+        return {nullptr, ScanRefusal::TooManyLines};
     }
     // Each line is partitioned with its hash, and each repeated one listed: 24 bytes a line.
     const std::optional<std::uint64_t> available = memoryAvailable();
-    if (available && m_lineCount * 24 > *available) {
-        throw std::length_error(std::string(status::kNoMemoryForScan));
+    if (available && lineCount * 24 > *available) {
+        return {nullptr, ScanRefusal::TooLittleMemory};
     }
+    try {
+        return {std::make_unique<DuplicateScan>(text, workers)};
+    } catch (const std::bad_alloc&) {
+        return {nullptr, ScanRefusal::TooLittleMemory};
+    }
+}
+
+DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers)
+    : m_text(text),
+      m_lineCount(text.lineCount()),
+      m_blockCount(static_cast<std::size_t>((m_lineCount + kBlockLines - 1) / kBlockLines)) {
     m_partitionBits = std::min<unsigned>(
         kMaxPartitionBits, static_cast<unsigned>(std::bit_width(m_lineCount / kLinesPerPartition)));
     m_partitionCount = std::size_t{1} << m_partitionBits;

@@ -19,15 +19,32 @@ namespace lintwin {
 // each partition is grouped on its own (in parallel), and the groups of two or more are then
 // merged in the order of their first lines. Every pass is linear in the number of lines.
 // Steps are counted as one per distinct non-empty text and one per empty line.
+class DuplicateScan;
+
+// Why a scan could not begin.
+enum class ScanRefusal { TooManyLines, TooLittleMemory };
+
+// A scan that has begun, or why it could not.
+struct ScanStart {
+    std::unique_ptr<DuplicateScan> scan;  // null when refused
+    ScanRefusal refusal = ScanRefusal::TooLittleMemory;
+
+    bool refused() const { return scan == nullptr; }
+};
+
 class DuplicateScan {
 public:
     enum class Phase { Hashing, Partitioning, Grouping, Listing, Done };
 
-    // Allocates the working tables; throws std::bad_alloc when memory is short.
-    // Throws std::length_error with a message when the system has too little memory left.
-    explicit DuplicateScan(const LoadedText& text,
+    // Checks that the text can be scanned with the memory left, then allocates the working
+    // tables; a shortage is an answer, never an exception.
+    static ScanStart start(const LoadedText& text,
                            std::size_t workers = WorkerPool::defaultWorkerCount(),
                            MemoryProbe memoryAvailable = systemMemoryAvailable);
+
+    // For a text that start() would accept; throws std::bad_alloc when memory is short.
+    explicit DuplicateScan(const LoadedText& text,
+                           std::size_t workers = WorkerPool::defaultWorkerCount());
     ~DuplicateScan();
 
     // Works until the budget is spent or the scan is complete; false once it is complete.

@@ -96,7 +96,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
                      .meter = m_meter,
                      .sourceLines = m_sourceLines,
                      .results = m_results});
-    m_platform->setSliceHandler([this] { m_state->runSlice(); });
+    m_platform->setSliceHandler([this] { runSlice(); });
     connectCommands();
     startUp();
 }
@@ -184,6 +184,18 @@ void MainWindow::startUp() {
 
 void MainWindow::openFile(const std::string& path) {
     m_state->openPath(path);
+}
+
+Activity MainWindow::activity() const {
+    return m_state->activity();
+}
+
+void MainWindow::runSlice() {
+    m_state->runSlice();
+    if (m_closeWhenIdle && !m_state->isBusy()) {
+        m_closeWhenIdle = false;
+        close();
+    }
 }
 
 void MainWindow::showCentred() {
@@ -286,9 +298,11 @@ void MainWindow::applyWindowSize() {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (m_state->isBusy()) {
-        // Stop the running load or scan before the window goes.
-        m_state->quitOrStop();
-        m_state->runSlice();
+        // The window goes once the running load or scan has seen the stop, at its next slice.
+        m_state->stop();
+        m_closeWhenIdle = true;
+        event->ignore();
+        return;
     }
     if (m_aboutDialog != nullptr) {
         m_aboutDialog->close();

@@ -44,6 +44,9 @@ public:
     // Shows the window at its designed size in the middle of the screen.
     void showCentred();
 
+    // Whether a load or a scan is running.
+    Activity activity() const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -62,6 +65,7 @@ private:
     void createStatusLine();
     void connectCommands();
     void startUp();
+    void runSlice();
 
     void applyWindowSize();
     void centreOnScreen();
@@ -94,6 +98,8 @@ private:
     QPointer<AboutDialog> m_aboutDialog;
     // Shown before the window manager framed it: centre again once the frame is known.
     bool m_centreWhenFramed = false;
+    // Closed while busy: closes once the stopped command has ended.
+    bool m_closeWhenIdle = false;
 };
 
 }  // namespace lintwin

@@ -53,10 +53,6 @@ void WidgetDisplay::setQuitCaption(std::string_view caption) {
     m_widgets.quit->setText(fromProgramText(caption));
 }
 
-std::string WidgetDisplay::quitCaption() const {
-    return m_widgets.quit->text().toStdString();
-}
-
 void WidgetDisplay::setBusyPointer(bool busy) {
     if (busy) {
         m_widgets.window->setCursor(Qt::BusyCursor);

@@ -33,7 +33,6 @@ public:
 
     void setButtonEnabled(Button button, bool enabled) override;
     void setQuitCaption(std::string_view caption) override;
-    std::string quitCaption() const override;
     void setBusyPointer(bool busy) override;
     void setStatusText(std::string_view text) override;
     void setMeterRange(std::uint64_t minimum, std::uint64_t maximum) override;

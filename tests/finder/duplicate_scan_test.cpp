@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -150,7 +149,16 @@ TEST(DuplicateScan, AgreesWithTheReferenceInSlicesAndThreads) {
 TEST(DuplicateScan, RefusesToStartWithoutTheMemoryItNeeds) {
     const LoadedText text = testing::loadText("a\nb\na\n");
     const MemoryProbe almostNothingFree = [] { return std::optional<std::uint64_t>(10); };
-    EXPECT_THROW(DuplicateScan(text, 1, almostNothingFree), std::length_error);
+    const ScanStart refused = DuplicateScan::start(text, 1, almostNothingFree);
+    EXPECT_TRUE(refused.refused());
+    EXPECT_EQ(refused.refusal, ScanRefusal::TooLittleMemory);
+    const MemoryProbe enough = [] { return std::optional<std::uint64_t>(1000); };
+    const ScanStart started = DuplicateScan::start(text, 1, enough);
+    ASSERT_FALSE(started.refused());
+    SliceBudget budget = SliceBudget::unlimited();
+    while (started.scan->step(budget)) {
+    }
+    EXPECT_EQ(started.scan->results().entryCount(), 2u);
 }
 
 TEST(DuplicateScan, StopKeepsOnlyWholeGroups) {

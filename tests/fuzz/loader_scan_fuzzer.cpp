@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const testing::ExpectedScan expected = testing::scanPlainly(lines);
-    DuplicateScan scan(text, 1 + data[1] % 2, plentyOfMemory);
+    DuplicateScan scan(text, 1 + data[1] % 2);
     int slices = 0;
     bool stopped = false;
     for (;;) {

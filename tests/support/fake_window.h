@@ -40,7 +40,6 @@ public:
         caption = text;
         calls.push_back("caption " + caption);
     }
-    std::string quitCaption() const override { return caption; }
     void setBusyPointer(bool busy) override {
         busyPointer = busy;
         calls.push_back(busy ? "pointer busy" : "pointer default");

@@ -332,10 +332,13 @@ TEST_F(MainWindowTest, ClosingWhileLoadingStopsTheLoadFirst) {
     m_chooser.answers.push_back(writeLargeFile(400'000));
     click("cmdOpen");
     ASSERT_EQ(button("cmdQuit")->text(), QLatin1String("Stop"));
-    EXPECT_TRUE(window().close());
-    EXPECT_FALSE(window().isVisible());
+    EXPECT_FALSE(window().close()) << "the window waits for the load to see the stop";
+    EXPECT_TRUE(window().isVisible());
+    ASSERT_TRUE(runEventsUntil([this] { return !window().isVisible(); }));
+    EXPECT_EQ(window().activity(), Activity::Idle);
     EXPECT_EQ(button("cmdQuit")->text(), QLatin1String("Quit"));
     EXPECT_EQ(statusText(), QLatin1String("File Loaded (Incomplete)"));
+    EXPECT_EQ(m_programEnds, 0);
     QTest::qWait(20);  // a slice asked for before the close finds nothing to do
     m_window.reset();
 }
@@ -344,7 +347,8 @@ TEST_F(MainWindowTest, ClosingWhileScanningStopsTheScanFirst) {
     createWindow(slowPacing());
     openThroughDialog(writeLargeFile(400'000));
     click("cmdStart");
-    EXPECT_TRUE(window().close());
+    EXPECT_FALSE(window().close());
+    ASSERT_TRUE(runEventsUntil([this] { return !window().isVisible(); }));
     EXPECT_TRUE(statusText().endsWith(QLatin1String(" (Scan Interuppted)")));
     m_window.reset();
 }

@@ -181,7 +181,7 @@ TEST_F(StopAnytime, EveryCommandAtAnyMomentLeavesAConsistentIdleWindow) {
         for (int pass = 0; pass < passes; ++pass) {
             QApplication::processEvents();
         }
-        const bool wasIdle = button("cmdQuit")->text() == QLatin1String("Quit");
+        const bool wasIdle = window().activity() == Activity::Idle;
         act(action, random);
         ASSERT_TRUE(waitUntilIdle()) << "still busy";
 

@@ -76,8 +76,7 @@ void WindowTest::click(const char* buttonName) {
 }
 
 bool WindowTest::waitUntilIdle(int timeoutMs) {
-    return runEventsUntil([this] { return button("cmdQuit")->text() == QLatin1String("Quit"); },
-                          timeoutMs);
+    return runEventsUntil([this] { return m_window->activity() == Activity::Idle; }, timeoutMs);
 }
 
 void WindowTest::openThroughDialog(const std::string& path) {

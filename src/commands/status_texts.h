@@ -1,9 +1,12 @@
 #pragma once
 
+#include "duplicate_scan.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+// Every text of the window's status line, and the scan's last word on the command line.
 namespace lintwin::status {
 
 inline constexpr std::string_view kLoading = "Loading...";
@@ -16,6 +19,9 @@ std::string processing(std::uint64_t stepsDone, std::uint64_t lineCount);
 
 // The scan's last word: how many entries it found, and whether it was stopped.
 std::string scanEnding(std::uint64_t entryCount, bool interrupted);
+
+// Why a scan could not begin.
+std::string_view scanRefused(ScanRefusal refusal);
 
 // A load that failed after the file was chosen.
 std::string cannotRead(std::string_view path, std::string_view reason);

@@ -25,6 +25,9 @@ struct WorkPacing {
     std::uint64_t unitsPerSlice = 0;
 };
 
+// What the main window is doing: idle, or running one of its two long commands.
+enum class Activity { Idle, Loading, Scanning };
+
 // The state the main window's commands share, and the commands themselves: Open, Scan and
 // Quit-or-Stop. Long commands run in slices between events, so the window stays live and a
 // Stop click is seen at the next slice.
@@ -37,9 +40,14 @@ public:
     MainWindowState(const MainWindowState&) = delete;
     MainWindowState& operator=(const MainWindowState&) = delete;
 
-    void open();        // cmdOpen
-    void scan();        // cmdStart
-    void quitOrStop();  // cmdQuit, also Esc
+    void open();
+    void scan();
+    // Asks the running load or scan to end at its next slice.
+    void stop();
+    // Ends the program at once.
+    void quit();
+    // The quit button, also Esc: stops a running command, or quits when idle.
+    void quitOrStop();
 
     // Opens `path` as the Open command does once the dialog has answered.
     void openPath(const std::string& path);
@@ -47,23 +55,26 @@ public:
     // Continues the running command; called by the event loop after requestSlice().
     void runSlice();
 
-    bool isBusy() const { return m_loader != nullptr || m_scan != nullptr; }
+    Activity activity() const { return m_activity; }
+    bool isBusy() const { return m_activity != Activity::Idle; }
 
     const LoadedText& sourceText() const { return m_source; }
     // The results of the last scan; empty while a scan runs.
     const ScanResults& results() const { return m_results; }
     std::string resultEntry(std::size_t row) const;
 
-    // List2 click: the source line (0-based) that result `row` stands for.
+    // A click in the results list: the source line (0-based) that result `row` stands for.
     std::optional<std::size_t> sourceLineOfResult(std::size_t row) const;
-    // mnuCopy: the text of source line `selected`, the line selected in lstShow.
+    // Copy: the text of source line `selected`, the line selected in the source list.
     std::optional<std::string_view> lineToCopy(std::optional<std::size_t> selected) const;
 
-    const std::string& strFileName() const { return m_strFileName; }
-    bool blnStop() const { return m_blnStop; }
+    // The path the last Open was given.
+    const std::string& fileName() const { return m_fileName; }
+    // Set by Stop, cleared when a long command begins; may outlast the command it was for.
+    bool stopRequested() const { return m_stopRequested; }
 
 private:
-    void enterBusy();
+    void enterBusy(Activity activity);
     void leaveBusy(std::string_view status, bool scanEnabled);
     void continueLoading();
     void continueScanning();
@@ -78,8 +89,9 @@ private:
     const FileAccess& m_files;
     WorkPacing m_pacing;
 
-    std::string m_strFileName;
-    bool m_blnStop = false;
+    Activity m_activity = Activity::Idle;
+    std::string m_fileName;
+    bool m_stopRequested = false;
 
     LoadedText m_source;
     ScanResults m_results;

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <new>
-#include <stdexcept>
 
 namespace lintwin {
 
@@ -65,7 +63,7 @@ void MainWindowState::openPath(const std::string& path) {
     if (isBusy()) {
         return;
     }
-    m_strFileName = path;
+    m_fileName = path;
     if (path.empty() || !m_files.isOrdinaryFile(path)) {
         return;
     }
@@ -76,12 +74,7 @@ void MainWindowState::openPath(const std::string& path) {
     m_display.resultsReset();
     m_display.sourceLinesReset();
 
-    m_display.setButtonEnabled(Button::Open, false);
-    m_display.setButtonEnabled(Button::Scan, false);
-    m_display.setBusyPointer(true);
-    m_display.setStatusText(status::kLoading);
-    m_blnStop = false;
-    m_display.setQuitCaption(kStopCaption);
+    enterBusy(Activity::Loading);
 
     OpenOutcome opened = m_files.open(path);
     if (opened.failed()) {
@@ -101,51 +94,57 @@ void MainWindowState::scan() {
         return;
     }
     m_scanAvailable = false;
-    m_display.setButtonEnabled(Button::Open, false);
-    m_display.setButtonEnabled(Button::Scan, false);
-    m_display.setBusyPointer(true);
-    m_blnStop = false;
-    m_display.setQuitCaption(kStopCaption);
+    enterBusy(Activity::Scanning);
 
     m_display.setStatusText(status::processing(0, m_source.lineCount()));
-    std::string failure;
-    try {
-        m_scan = std::make_unique<DuplicateScan>(m_source);
-    } catch (const std::length_error& error) {
-        failure = error.what();
-    } catch (const std::exception&) {
-        failure = status::kNoMemoryForScan;
-    }
+    ScanStart started = DuplicateScan::start(m_source);
+    m_scan = std::move(started.scan);
     m_meterMaximum = m_scan != nullptr ? m_scan->workTotal() : 1;
     m_display.setMeterRange(0, m_meterMaximum);
     m_display.setMeterValue(0);
     if (m_scan == nullptr) {
         m_scanAvailable = true;
-        leaveBusy(failure, true);
+        leaveBusy(status::scanRefused(started.refusal), true);
         return;
     }
     m_lastProgress = std::chrono::steady_clock::now();
     m_platform.requestSlice();
 }
 
-void MainWindowState::quitOrStop() {
-    if (m_display.quitCaption() == kStopCaption) {
-        m_blnStop = true;
-        return;
+void MainWindowState::stop() {
+    if (isBusy()) {
+        m_stopRequested = true;
     }
+}
+
+void MainWindowState::quit() {
     m_platform.endProgram();
 }
 
+void MainWindowState::quitOrStop() {
+    if (isBusy()) {
+        stop();
+    } else {
+        quit();
+    }
+}
+
 void MainWindowState::runSlice() {
-    if (m_loader != nullptr) {
-        continueLoading();
-    } else if (m_scan != nullptr) {
-        continueScanning();
+    // A slice asked for before the command ended finds nothing to do.
+    switch (m_activity) {
+        case Activity::Loading:
+            continueLoading();
+            break;
+        case Activity::Scanning:
+            continueScanning();
+            break;
+        case Activity::Idle:
+            break;
     }
 }
 
 void MainWindowState::continueLoading() {
-    if (m_blnStop) {
+    if (m_stopRequested) {
         m_loader->stop();
         finishLoading();
         return;
@@ -181,11 +180,11 @@ void MainWindowState::failLoading(std::string_view reason) {
     m_display.sourceLinesReset();
     m_meterMaximum = 1;
     m_display.setMeterRange(0, m_meterMaximum);
-    leaveBusy(status::cannotRead(m_strFileName, reason), false);
+    leaveBusy(status::cannotRead(m_fileName, reason), false);
 }
 
 void MainWindowState::continueScanning() {
-    if (m_blnStop) {
+    if (m_stopRequested) {
         m_scan->stop();
         finishScanning(true);
         return;
@@ -225,7 +224,20 @@ void MainWindowState::finishScanning(bool interrupted) {
     leaveBusy(status::scanEnding(m_results.entryCount(), interrupted), false);
 }
 
+void MainWindowState::enterBusy(Activity activity) {
+    m_display.setButtonEnabled(Button::Open, false);
+    m_display.setButtonEnabled(Button::Scan, false);
+    m_display.setBusyPointer(true);
+    if (activity == Activity::Loading) {
+        m_display.setStatusText(status::kLoading);
+    }
+    m_activity = activity;
+    m_stopRequested = false;
+    m_display.setQuitCaption(kStopCaption);
+}
+
 void MainWindowState::leaveBusy(std::string_view status, bool scanEnabled) {
+    m_activity = Activity::Idle;
     m_display.setButtonEnabled(Button::Open, true);
     if (scanEnabled) {
         m_display.setButtonEnabled(Button::Scan, true);

@@ -43,7 +43,7 @@ protected:
         return entries;
     }
     void expectIdle(const std::string& status, bool scanEnabled) {
-        EXPECT_FALSE(state.isBusy());
+        EXPECT_EQ(state.activity(), Activity::Idle);
         EXPECT_EQ(display.status, status);
         EXPECT_TRUE(display.openEnabled);
         EXPECT_EQ(display.scanEnabled, scanEnabled);
@@ -70,7 +70,7 @@ TEST_F(MainWindowStateTest, OpenEndsQuietlyForACancelAnEmptyPathOrNoOrdinaryFile
     state.open();
     EXPECT_EQ(display.calls.size(), callsBefore);
     EXPECT_EQ(state.sourceText().lineCount(), 1u);
-    EXPECT_EQ(state.strFileName(), "missing");
+    EXPECT_EQ(state.fileName(), "missing");
     EXPECT_EQ(platform.slicesRequested, slicesRun);
 }
 
@@ -81,7 +81,7 @@ TEST_F(MainWindowStateTest, LoadingEntersBusyInOrderAndEndsWithFileLoaded) {
     EXPECT_EQ(display.calls,
               (Texts{"List2 reset", "lstShow reset", "cmdOpen off", "cmdStart off", "pointer busy",
                      "status Loading...", "caption Stop", "meter range", "meter value"}));
-    EXPECT_TRUE(state.isBusy());
+    EXPECT_EQ(state.activity(), Activity::Loading);
     display.calls.clear();
     runSlices();
     const Texts ending(display.calls.end() - 6, display.calls.end());
@@ -89,7 +89,7 @@ TEST_F(MainWindowStateTest, LoadingEntersBusyInOrderAndEndsWithFileLoaded) {
                              "pointer default", "caption Quit"}));
     expectIdle("File Loaded", true);
     EXPECT_EQ(display.sourceLines, 3u);
-    EXPECT_EQ(state.strFileName(), "f");
+    EXPECT_EQ(state.fileName(), "f");
 }
 
 TEST_F(MainWindowStateTest, ScanShowsProgressThenTheCount) {
@@ -116,6 +116,7 @@ TEST_F(MainWindowStateTest, ScanShowsProgressThenTheCount) {
         openFile("f");
         display.calls.clear();
         state.scan();
+        EXPECT_EQ(state.activity(), Activity::Scanning);
         const std::string first = display.statusHistory().front();
         runSlices();
         const Texts statuses = display.statusHistory();
@@ -134,7 +135,7 @@ TEST_F(MainWindowStateTest, QuitEndsTheProgramOnlyWhenIdle) {
     state.open();
     state.quitOrStop();
     EXPECT_FALSE(platform.ended);
-    EXPECT_TRUE(state.blnStop());
+    EXPECT_TRUE(state.stopRequested());
     EXPECT_EQ(display.caption, "Stop");
     runSlices();
     EXPECT_EQ(display.caption, "Quit");
@@ -158,7 +159,7 @@ TEST_F(MainWindowStateTest, StopWhileLoadingKeepsTheLinesReadAndAllowsAScan) {
     EXPECT_EQ(state.sourceText().line(loaded - 1), "line " + std::to_string((loaded - 1) % 100));
 
     state.scan();
-    EXPECT_FALSE(state.blnStop());
+    EXPECT_FALSE(state.stopRequested());
     runSlices();
     EXPECT_EQ(display.status, std::to_string(state.results().entryCount()) + " Duplicates Found");
 }

@@ -16,6 +16,16 @@ std::string scanEnding(std::uint64_t entryCount, bool interrupted) {
     return text;
 }
 
+std::string_view scanRefused(ScanRefusal refusal) {
+    switch (refusal) {
+        case ScanRefusal::TooManyLines:
+            return "The file has too many lines to scan";
+        case ScanRefusal::TooLittleMemory:
+            break;
+    }
+    return kNoMemoryForScan;
+}
+
 std::string cannotRead(std::string_view path, std::string_view reason) {
     std::string text = "Cannot read ";
     text += path;

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace lintwin {
@@ -17,7 +16,6 @@ public:
 
     virtual void setButtonEnabled(Button button, bool enabled) = 0;
     virtual void setQuitCaption(std::string_view caption) = 0;
-    virtual std::string quitCaption() const = 0;
     virtual void setBusyPointer(bool busy) = 0;
     virtual void setStatusText(std::string_view text) = 0;
 
