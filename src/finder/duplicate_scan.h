@@ -13,12 +13,6 @@
 
 namespace lintwin {
 
-// Finds every non-empty line that occurs more than once, a slice at a time.
-//
-// Lines are split by hash into partitions small enough for a cache-resident hash table,
-// each partition is grouped on its own (in parallel), and the groups of two or more are then
-// merged in the order of their first lines. Every pass is linear in the number of lines.
-// Steps are counted as one per distinct non-empty text and one per empty line.
 class DuplicateScan;
 
 // Why a scan could not begin.
@@ -32,6 +26,12 @@ struct ScanStart {
     bool refused() const { return scan == nullptr; }
 };
 
+// Finds every non-empty line that occurs more than once, a slice at a time.
+//
+// Lines are split by hash into partitions small enough for a cache-resident hash table,
+// each partition is grouped on its own (in parallel), and the groups of two or more are then
+// merged in the order of their first lines. Every pass is linear in the number of lines.
+// Steps are counted as one per distinct non-empty text and one per empty line.
 class DuplicateScan {
 public:
     enum class Phase { Hashing, Partitioning, Grouping, Listing, Done };
