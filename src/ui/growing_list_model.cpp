@@ -29,6 +29,12 @@ void GrowingListModel::growTo(std::size_t count) {
     endInsertRows();
 }
 
+void GrowingListModel::refreshAll() {
+    if (m_rows > 0) {
+        emit dataChanged(index(0), index(m_rows - 1));
+    }
+}
+
 void GrowingListModel::clear() {
     beginResetModel();
     m_rows = 0;

@@ -23,6 +23,8 @@ public:
     // Rows up to `count` now exist; announced in one insertion.
     void growTo(std::size_t count);
     void clear();
+    // Every row now reads differently, e.g. decoded in another encoding.
+    void refreshAll();
 
 protected:
     // The text of row `row`, or nothing when the holder no longer has that row.

@@ -86,7 +86,8 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     createSourceFrame(client);
     createDuplicatesFrame(client);
     createStatusLine();
-    m_navigation = new ResultNavigation(*m_state, m_resultList, m_sourceList, this);
+    m_navigation = new ResultNavigation(*m_state, m_decoding, m_resultList, m_sourceList, this);
+    followSourceEncoding();
 
     m_display->bind({.window = this,
                      .open = m_open,
@@ -134,7 +135,7 @@ void MainWindow::createActionFrame(QWidget* client) {
 
 void MainWindow::createSourceFrame(QWidget* client) {
     m_sourceFrame = createFrame(client, "frmOrig", QStringLiteral("Source"));
-    m_sourceLines = new SourceLinesModel(*m_state, this);
+    m_sourceLines = new SourceLinesModel(*m_state, m_decoding, this);
     m_sourceList = createLineList(
         m_sourceFrame, "lstShow",
         QStringLiteral("This contains the source to be scanned for duplicates"), m_sourceLines);
@@ -142,7 +143,7 @@ void MainWindow::createSourceFrame(QWidget* client) {
 
 void MainWindow::createDuplicatesFrame(QWidget* client) {
     m_duplicatesFrame = createFrame(client, "frmDup", QStringLiteral("Duplicates"));
-    m_results = new ResultEntriesModel(*m_state, this);
+    m_results = new ResultEntriesModel(*m_state, m_decoding, this);
     m_resultList = createLineList(
         m_duplicatesFrame, "List2",
         QStringLiteral("This list contains all duplicates found. Left click to view source. "
@@ -180,6 +181,26 @@ void MainWindow::startUp() {
     m_statusText->setText(banner());
     m_scan->setEnabled(false);
     m_open->setFocus(Qt::OtherFocusReason);
+}
+
+void MainWindow::followSourceEncoding() {
+    connect(m_sourceLines, &QAbstractItemModel::modelReset, this, [this] {
+        m_decoding.reset();
+        showSourceEncoding();
+    });
+    connect(m_sourceLines, &QAbstractItemModel::rowsInserted, this, [this] {
+        if (m_decoding.update(m_state->sourceText())) {
+            m_sourceLines->refreshAll();
+            m_results->refreshAll();
+            showSourceEncoding();
+        }
+    });
+}
+
+void MainWindow::showSourceEncoding() {
+    const QString description = m_decoding.description();
+    m_sourceFrame->setToolTip(description);
+    m_sourceList->setAccessibleDescription(description);
 }
 
 void MainWindow::openFile(const std::string& path) {

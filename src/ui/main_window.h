@@ -1,7 +1,9 @@
 #pragma once
 
 #include "main_window_layout.h"
+#include "source_decoding.h"
 #include "twip_scale.h"
+#include "uchardet_detector.h"
 #include "window_services.h"
 
 #include <QMainWindow>
@@ -66,6 +68,8 @@ private:
     void connectCommands();
     void startUp();
     void runSlice();
+    void followSourceEncoding();
+    void showSourceEncoding();
 
     void applyWindowSize();
     void centreOnScreen();
@@ -80,6 +84,8 @@ private:
     std::unique_ptr<QtWindowPlatform> m_platform;
     std::unique_ptr<WidgetDisplay> m_display;
     std::unique_ptr<MainWindowState> m_state;
+    UchardetDetector m_encodingDetector;
+    SourceDecoding m_decoding{m_encodingDetector};
 
     QGroupBox* m_actionFrame = nullptr;
     PictureButton* m_open = nullptr;

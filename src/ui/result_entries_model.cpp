@@ -12,8 +12,9 @@
 
 namespace lintwin {
 
-ResultEntriesModel::ResultEntriesModel(const MainWindowState& state, QObject* parent)
-    : GrowingListModel(parent), m_state(state) {}
+ResultEntriesModel::ResultEntriesModel(const MainWindowState& state, const SourceDecoding& decoding,
+                                       QObject* parent)
+    : GrowingListModel(parent), m_state(state), m_decoding(decoding) {}
 
 QVariant ResultEntriesModel::rowText(int row) const {
     const auto index = static_cast<std::size_t>(row);
@@ -21,7 +22,7 @@ QVariant ResultEntriesModel::rowText(int row) const {
         return {};
     }
     const std::string entry = m_state.resultEntry(index);
-    return lineText(m_state.sourceText(), entry);
+    return lineText(m_decoding, entry);
 }
 
 namespace {

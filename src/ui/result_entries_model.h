@@ -5,6 +5,7 @@
 namespace lintwin {
 
 class MainWindowState;
+class SourceDecoding;
 
 // List2: the result entries of the scan, "[" line number "]" TAB line, group after group.
 // Every second group is shaded, so that one sees where a group ends.
@@ -12,7 +13,8 @@ class ResultEntriesModel final : public GrowingListModel {
     Q_OBJECT
 
 public:
-    explicit ResultEntriesModel(const MainWindowState& state, QObject* parent = nullptr);
+    ResultEntriesModel(const MainWindowState& state, const SourceDecoding& decoding,
+                       QObject* parent = nullptr);
 
 protected:
     QVariant rowText(int row) const override;
@@ -20,6 +22,7 @@ protected:
 
 private:
     const MainWindowState& m_state;
+    const SourceDecoding& m_decoding;
 };
 
 }  // namespace lintwin

@@ -12,10 +12,11 @@
 
 namespace lintwin {
 
-ResultNavigation::ResultNavigation(const MainWindowState& state, QListView* results,
-                                   QListView* source, QWidget* window)
+ResultNavigation::ResultNavigation(const MainWindowState& state, const SourceDecoding& decoding,
+                                   QListView* results, QListView* source, QWidget* window)
     : QObject(window),
       m_state(state),
+      m_decoding(decoding),
       m_results(results),
       m_resultViewport(results->viewport()),
       m_source(source),
@@ -116,7 +117,7 @@ void ResultNavigation::copySelectedSourceLine() {
     if (!line) {
         return;
     }
-    putTextOnClipboard(lineText(m_state.sourceText(), *line));
+    putTextOnClipboard(lineText(m_decoding, *line));
 }
 
 }  // namespace lintwin

@@ -14,6 +14,7 @@ class QPoint;
 namespace lintwin {
 
 class MainWindowState;
+class SourceDecoding;
 
 // What the results list offers: selecting an entry selects its line in the source list and
 // brings it into view; the right button pops up mnuPopup, whose one entry copies the line
@@ -23,8 +24,8 @@ class ResultNavigation final : public QObject {
 
 public:
     // The popup menu belongs to `window`.
-    ResultNavigation(const MainWindowState& state, QListView* results, QListView* source,
-                     QWidget* window);
+    ResultNavigation(const MainWindowState& state, const SourceDecoding& decoding,
+                     QListView* results, QListView* source, QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,6 +39,7 @@ private:
     std::optional<std::size_t> selectedSourceLine() const;
 
     const MainWindowState& m_state;
+    const SourceDecoding& m_decoding;
     QListView* m_results;
     QWidget* m_resultViewport;
     QListView* m_source;

@@ -7,8 +7,9 @@
 
 namespace lintwin {
 
-SourceLinesModel::SourceLinesModel(const MainWindowState& state, QObject* parent)
-    : GrowingListModel(parent), m_state(state) {}
+SourceLinesModel::SourceLinesModel(const MainWindowState& state, const SourceDecoding& decoding,
+                                   QObject* parent)
+    : GrowingListModel(parent), m_state(state), m_decoding(decoding) {}
 
 QVariant SourceLinesModel::rowText(int row) const {
     const LoadedText& text = m_state.sourceText();
@@ -16,7 +17,7 @@ QVariant SourceLinesModel::rowText(int row) const {
         return {};
     }
     const std::string_view line = text.line(static_cast<std::size_t>(row));
-    return lineText(text, line);
+    return lineText(m_decoding, line);
 }
 
 }  // namespace lintwin

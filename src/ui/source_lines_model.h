@@ -5,19 +5,22 @@
 namespace lintwin {
 
 class MainWindowState;
+class SourceDecoding;
 
 // lstShow: every loaded line of the source file, in file order.
 class SourceLinesModel final : public GrowingListModel {
     Q_OBJECT
 
 public:
-    explicit SourceLinesModel(const MainWindowState& state, QObject* parent = nullptr);
+    SourceLinesModel(const MainWindowState& state, const SourceDecoding& decoding,
+                     QObject* parent = nullptr);
 
 protected:
     QVariant rowText(int row) const override;
 
 private:
     const MainWindowState& m_state;
+    const SourceDecoding& m_decoding;
 };
 
 }  // namespace lintwin

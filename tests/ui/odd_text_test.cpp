@@ -12,11 +12,14 @@ namespace {
 
 TEST_F(WindowTest, InvalidBytesShowAsReplacementCharactersAndCompareAsBytes) {
     // Lines 2 and 4 are the same bytes; line 3 looks the same once decoded, but is not.
-    // Line 1 keeps the file from starting with what reads as a UTF-16 byte order mark.
-    openAndScan(writeFile("bytes.txt", "x\n\xFF\xFEz\n\xFE\xFFz\n\xFF\xFEz\ncaf\xC3\xA9\n"));
+    // Line 1 keeps the file from starting with what reads as a UTF-16 byte order mark; the
+    // last line makes it a UTF-8 file with a few stray bytes rather than one in another
+    // encoding.
+    const std::string utf8 = "Gr\u00FC\u00DFe, caf\u00E9 cr\u00E8me br\u00FBl\u00E9e, na\u00EFve";
+    openAndScan(writeFile("bytes.txt", "x\n\xFF\xFEz\n\xFE\xFFz\n\xFF\xFEz\n" + utf8 + "\n"));
     const QString shown = QStringLiteral("\uFFFD\uFFFDz");
     EXPECT_EQ(rows("lstShow"),
-              QStringList({"x", shown, shown, shown, QStringLiteral("caf\u00E9")}));
+              QStringList({"x", shown, shown, shown, QString::fromStdString(utf8)}));
     EXPECT_EQ(rows("List2"), QStringList({"[2]\t" + shown, "[4]\t" + shown}));
     EXPECT_EQ(statusText(), QLatin1String("2 Duplicates Found"));
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "encoding_detector.h"
+
+namespace lintwin {
+
+// Detection by the uchardet library, which weighs byte patterns of many languages.
+class UchardetDetector final : public EncodingDetector {
+public:
+    std::string detect(std::string_view sample) const override;
+};
+
+}  // namespace lintwin

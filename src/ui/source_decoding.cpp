@@ -1,0 +1,96 @@
+#include "source_decoding.h"
+
+#include "encoding_detector.h"
+#include "locale_encoding.h"
+
+namespace lintwin {
+
+SourceDecoding::SourceDecoding(const EncodingDetector& detector)
+    : m_detector(detector), m_decoder(QStringDecoder::Utf8) {}
+
+void SourceDecoding::reset() {
+    m_loaded = false;
+    m_settled = false;
+    apply({});
+}
+
+bool SourceDecoding::update(const LoadedText& text) {
+    if (m_settled || text.empty()) {
+        return false;
+    }
+    const QString before = description();
+    m_loaded = true;
+    if (text.decodedFromUtf16()) {
+        m_settled = true;
+        apply({EncodingBasis::Utf16, {}});
+    } else {
+        const std::string sample = textSample(text);
+        EncodingChoice choice = chooseEncoding(sample, m_detector);
+        // A full sample with bytes beyond ASCII has said all a sample can say; a smaller one
+        // is looked at again as the text grows.
+        m_settled = choice.basis != EncodingBasis::Ascii && isFullSample(sample);
+        apply(std::move(choice));
+    }
+    return description() != before;
+}
+
+void SourceDecoding::apply(EncodingChoice choice) {
+    m_choice = std::move(choice);
+    switch (m_choice.basis) {
+        case EncodingBasis::Ascii:
+        case EncodingBasis::Utf8:
+        case EncodingBasis::Utf16:
+            m_decoder = QStringDecoder(QStringDecoder::Utf8);
+            return;
+        case EncodingBasis::Detected:
+            m_decoder = QStringDecoder(m_choice.name.c_str());
+            if (m_decoder.isValid()) {
+                return;
+            }
+            // A name the decoder does not know is as good as no name.
+            m_choice = {EncodingBasis::Locale, {}};
+            break;
+        case EncodingBasis::Locale:
+            break;
+    }
+    const std::string locale = localeEncoding();
+    m_decoder = QStringDecoder(locale.empty() ? "UTF-8" : locale.c_str());
+    if (!m_decoder.isValid()) {
+        m_decoder = QStringDecoder(QStringDecoder::Utf8);
+    }
+}
+
+QString SourceDecoding::decode(std::string_view bytes) const {
+    m_decoder.resetState();
+    return m_decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+QString SourceDecoding::encodingName() const {
+    const char* name = m_decoder.name();
+    return QString::fromLatin1(name != nullptr ? name : "UTF-8");
+}
+
+QString SourceDecoding::description() const {
+    if (!m_loaded) {
+        return {};
+    }
+    switch (m_choice.basis) {
+        case EncodingBasis::Ascii:
+            return QStringLiteral("Shown as UTF-8: the lines sampled are plain ASCII");
+        case EncodingBasis::Utf8:
+            return QStringLiteral("Shown as UTF-8");
+        case EncodingBasis::Utf16:
+            return QStringLiteral("Shown as UTF-8, converted from UTF-16 (byte order mark)");
+        case EncodingBasis::Detected:
+            return QStringLiteral("Shown as %1, detected from a sample of the file")
+                .arg(encodingName());
+        case EncodingBasis::Locale:
+            break;
+    }
+    return QStringLiteral(
+               "Shown in the locale's encoding (%1): the file is not UTF-8, and no "
+               "other encoding was recognised")
+        .arg(encodingName());
+}
+
+}  // namespace lintwin

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "encoding_choice.h"
+
+#include <QString>
+#include <QStringDecoder>
+
+#include <string_view>
+
+namespace lintwin {
+
+class EncodingDetector;
+
+// How the window turns the loaded text's bytes into characters, for showing and copying
+// alike. The engine keeps comparing bytes; only what a person reads is decoded.
+class SourceDecoding {
+public:
+    explicit SourceDecoding(const EncodingDetector& detector);
+
+    // A new text is coming: nothing is known about it yet.
+    void reset();
+    // Looks at a sample of the text again while its encoding is not settled; a text grows
+    // while it loads. True when its lines now decode differently.
+    bool update(const LoadedText& text);
+
+    // Invalid bytes become replacement characters.
+    QString decode(std::string_view bytes) const;
+    // For a user who asks how the file is shown; empty before a text is loaded.
+    QString description() const;
+    EncodingBasis basis() const { return m_choice.basis; }
+    // The decoder's own name for what it decodes, e.g. "windows-1252".
+    QString encodingName() const;
+
+private:
+    void apply(EncodingChoice choice);
+
+    const EncodingDetector& m_detector;
+    EncodingChoice m_choice;
+    bool m_loaded = false;
+    bool m_settled = false;
+    // Decoding one line changes the decoder's state, which is reset before each line.
+    mutable QStringDecoder m_decoder;
+};
+
+}  // namespace lintwin

@@ -1,0 +1,111 @@
+// Choosing how a loaded text is decoded for showing: which samples reach the detector, and
+// what its answer becomes.
+#include "source_decoding.h"
+#include "encoding_detector.h"
+#include "text_fixtures.h"
+
+#include <gtest/gtest.h>
+
+namespace lintwin::testing {
+namespace {
+
+class FixedDetector final : public EncodingDetector {
+public:
+    explicit FixedDetector(std::string answer) : m_answer(std::move(answer)) {}
+    std::string detect(std::string_view sample) const override {
+        ++asked;
+        lastSample = std::string(sample);
+        return m_answer;
+    }
+    mutable int asked = 0;
+    mutable std::string lastSample;
+
+private:
+    std::string m_answer;
+};
+
+struct DecodingCase {
+    const char* name;
+    std::string bytes;
+    std::string detectorAnswer;
+    bool detectorAsked;
+    EncodingBasis basis;
+    const char* decoderName;
+};
+
+std::ostream& operator<<(std::ostream& out, const DecodingCase& c) {
+    return out << c.name;
+}
+
+class SourceDecodingTest : public ::testing::TestWithParam<DecodingCase> {};
+
+TEST_P(SourceDecodingTest, TheDetectorDecidesOnlyWhatUtf8CannotRead) {
+    const DecodingCase& c = GetParam();
+    const FixedDetector detector(c.detectorAnswer);
+    SourceDecoding decoding(detector);
+    EXPECT_TRUE(decoding.description().isEmpty());
+    EXPECT_TRUE(decoding.update(loadText(c.bytes)));
+    EXPECT_EQ(detector.asked > 0, c.detectorAsked);
+    EXPECT_EQ(decoding.basis(), c.basis);
+    EXPECT_EQ(decoding.encodingName(), QLatin1String(c.decoderName));
+    decoding.reset();
+    EXPECT_TRUE(decoding.description().isEmpty());
+}
+
+// In the test's C locale the locale's encoding says nothing beyond ASCII: UTF-8 it is.
+INSTANTIATE_TEST_SUITE_P(
+    Answers, SourceDecodingTest,
+    ::testing::Values(DecodingCase{"Ascii", "plain\ntext\n", "KOI8-R", false, EncodingBasis::Ascii,
+                                   "UTF-8"},
+                      DecodingCase{"ValidUtf8",
+                                   "Gr\xC3\xBC\xC3\x9F"
+                                   "e\n",
+                                   "KOI8-R", false, EncodingBasis::Utf8, "UTF-8"},
+                      DecodingCase{"Latin1IsReadAsWindows1252",
+                                   "Gr\xFC\xDF"
+                                   "e\n",
+                                   "ISO-8859-1", true, EncodingBasis::Detected, "windows-1252"},
+                      DecodingCase{"DetectorNamesUtf8",
+                                   "Gr\xFC\xDF"
+                                   "e\n",
+                                   "utf-8", true, EncodingBasis::Utf8, "UTF-8"},
+                      DecodingCase{"DetectorCannotTell",
+                                   "Gr\xFC\xDF"
+                                   "e\n",
+                                   "", true, EncodingBasis::Locale, "UTF-8"},
+                      DecodingCase{"NameNoDecoderKnows",
+                                   "Gr\xFC\xDF"
+                                   "e\n",
+                                   "NO-SUCH-ENCODING", true, EncodingBasis::Locale, "UTF-8"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SourceDecodingSample, SpreadsOverTheTextAndStaysSmall) {
+    // Two million short lines; in the second half, every 700th is in another encoding.
+    std::string bytes;
+    for (int line = 0; line < 2'000'000; ++line) {
+        bytes += line >= 1'000'000 && line % 700 == 0 ? "K\xF6ln\n" : "plain\n";
+    }
+    const FixedDetector detector("WINDOWS-1252");
+    SourceDecoding decoding(detector);
+    EXPECT_TRUE(decoding.update(loadText(bytes)));
+    EXPECT_EQ(decoding.basis(), EncodingBasis::Detected);
+    EXPECT_LE(detector.lastSample.size(), std::size_t{80'000});
+    EXPECT_NE(detector.lastSample.find("K\xF6ln"), std::string::npos);
+    // Settled on a full sample: a longer text is not looked at again.
+    EXPECT_FALSE(decoding.update(loadText(bytes + "more\n")));
+    EXPECT_EQ(detector.asked, 1);
+}
+
+TEST(SourceDecodingSample, AnAsciiStartIsLookedAtAgainAsTheTextGrows) {
+    const FixedDetector detector("KOI8-R");
+    SourceDecoding decoding(detector);
+    EXPECT_TRUE(decoding.update(loadText("plain\n")));
+    EXPECT_EQ(decoding.basis(), EncodingBasis::Ascii);
+    EXPECT_FALSE(decoding.update(loadText("plain\nwords\n")));
+    EXPECT_TRUE(decoding.update(loadText("plain\nwords\n\xF3\xDF\xC5\n")));
+    EXPECT_EQ(decoding.encodingName(), QLatin1String("KOI8-R"));
+    EXPECT_EQ(decoding.decode("\xF3\xDF\xC5"), QStringLiteral("Съе"));
+}
+
+}  // namespace
+}  // namespace lintwin::testing
