@@ -13,6 +13,9 @@ namespace lintwin {
 // What ends a line: CR, LF or CR LF, or for records written by other tools, NUL alone.
 enum class RecordEnd { LineBreak, Nul };
 
+// How the file held its text: as the bytes held, or as UTF-16 that was decoded to UTF-8.
+enum class FileEncoding { Bytes, Utf16LittleEndian, Utf16BigEndian };
+
 // The text of one file, held once: its bytes (UTF-8 or raw) and where each line starts.
 // The terminator is not part of the line.
 class LoadedText {
@@ -52,12 +55,23 @@ public:
         __builtin_prefetch(m_bytes.get() + m_lineStarts[index]);
     }
 
+    // Where line `index` starts, for index up to lineCount(); at lineCount() it is where the
+    // last line's terminator ends. Bytes before the first line are a byte order mark.
+    std::uint64_t lineStart(std::size_t index) const { return m_lineStarts[index]; }
+    // Where the lines end: bytes after this are a partial last line of a stopped load.
+    std::uint64_t linesEnd() const { return m_lineStarts.empty() ? 0 : m_lineStarts.back(); }
+    // The bytes held from `begin` to `end`, terminators included.
+    std::string_view bytes(std::uint64_t begin, std::uint64_t end) const {
+        return {m_bytes.get() + begin, static_cast<std::size_t>(end - begin)};
+    }
+
     // Bytes held, including any partial last line that was not taken as a line.
     std::uint64_t byteCount() const { return m_size; }
 
     RecordEnd recordEnd() const { return m_recordEnd; }
+    FileEncoding fileEncoding() const { return m_fileEncoding; }
     // True when the file was UTF-16: its text is then UTF-8, whatever the locale's encoding.
-    bool decodedFromUtf16() const { return m_decodedFromUtf16; }
+    bool decodedFromUtf16() const { return m_fileEncoding != FileEncoding::Bytes; }
 
 private:
     friend class TextLoader;
@@ -67,7 +81,7 @@ private:
     std::uint64_t m_size = 0;
     std::uint64_t m_capacity = 0;
     RecordEnd m_recordEnd = RecordEnd::LineBreak;
-    bool m_decodedFromUtf16 = false;
+    FileEncoding m_fileEncoding = FileEncoding::Bytes;
     // Offset of every line's first byte, then one past the last line's terminator.
     std::vector<std::uint64_t> m_lineStarts;
 };

@@ -239,7 +239,9 @@ void TextLoader::startDecoding(Utf16Decoder::ByteOrder order) {
         static_cast<std::size_t>(m_text.m_size) - kUtf16LittleEndianMark.size());
     m_pool.reset();
     m_decoder.emplace(order);
-    m_text.m_decodedFromUtf16 = true;
+    m_text.m_fileEncoding = order == Utf16Decoder::ByteOrder::LittleEndian
+                                ? FileEncoding::Utf16LittleEndian
+                                : FileEncoding::Utf16BigEndian;
     m_text.m_size = 0;
     ensureRoom(Utf16Decoder::maxOutput(undecoded.size()));
     // Seen only at the end, the mark is the whole file: nothing is left half decoded.

@@ -1,5 +1,6 @@
 // Loads arbitrary bytes as a file and scans them, in slices, with reads of arbitrary size,
-// and checks every result against the plain reference.
+// and checks every result, and the copy without repeats, against the plain reference.
+#include "copy_without_repeats.h"
 #include "duplicate_scan.h"
 #include "loaded_text.h"
 #include "text_loader.h"
@@ -107,6 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } else if (!stopped && scan.stepsDone() != expected.steps) {
         mismatch("step count differs");
+    }
+    if (!stopped) {
+        const CopyWithoutRepeats copy(text, scan.results());
+        std::string written;
+        copy.writeTo([&](std::string_view piece) {
+            written += piece;
+            return true;
+        });
+        if (written != testing::copyWithoutRepeatsPlainly(bytes, nulRecords)) {
+            mismatch("the copy without repeats differs from the plain one");
+        }
+        if (copy.removedLineCount() != entries.size() - scan.results().groupCount()) {
+            mismatch("the copy did not take out the entries less each group's first");
+        }
     }
     return 0;
 }

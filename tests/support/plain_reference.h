@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +55,33 @@ inline std::string utf16ToUtf8Plainly(std::string_view bytes, bool littleEndian)
     return text;
 }
 
+// Well-formed UTF-8 encoded plainly, code point by code point, as UTF-16 without a mark.
+inline std::string utf8ToUtf16Plainly(std::string_view text, bool littleEndian) {
+    std::string bytes;
+    const auto putUnit = [&](char32_t unit) {
+        const auto high = static_cast<char>(unit >> 8);
+        const auto low = static_cast<char>(unit & 0xFF);
+        bytes += littleEndian ? low : high;
+        bytes += littleEndian ? high : low;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t code = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            code = code * 64 + (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        }
+        i += length;
+        if (code < 0x10000) {
+            putUnit(code);
+        } else {
+            putUnit(0xD800 + (code - 0x10000) / 0x400);
+            putUnit(0xDC00 + (code - 0x10000) % 0x400);
+        }
+    }
+    return bytes;
+}
+
 // The line rule read plainly, byte by byte: LF, CR or CR LF end a line (or NUL alone, for
 // records); a UTF-8 byte order mark at the start is not text, a UTF-16 one makes the rest
 // UTF-16; a last line without terminator still counts.
@@ -82,6 +110,49 @@ inline std::vector<std::string> splitPlainly(std::string_view bytes, bool nulRec
         lines.push_back(std::move(line));
     }
     return lines;
+}
+
+// The copy without repeats made plainly: the file taken line by line, each with its own
+// terminator; a non-empty line whose text came before goes, with its terminator. A UTF-8 mark
+// stays; a UTF-16 file is decoded, copied and encoded again after its mark.
+inline std::string copyWithoutRepeatsPlainly(std::string_view bytes, bool nulRecords = false) {
+    std::string head;
+    std::string decoded;
+    bool utf16 = false;
+    const bool littleEndian = bytes.starts_with("\xFF\xFE");
+    if (bytes.starts_with("\xEF\xBB\xBF")) {
+        head = bytes.substr(0, 3);
+        bytes.remove_prefix(3);
+    } else if (littleEndian || bytes.starts_with("\xFE\xFF")) {
+        head = bytes.substr(0, 2);
+        utf16 = true;
+        decoded = utf16ToUtf8Plainly(bytes.substr(2), littleEndian);
+        bytes = decoded;
+    }
+    std::set<std::string> seen;
+    std::string kept;
+    std::string line;
+    const auto endLine = [&](std::string_view terminator) {
+        if (line.empty() || seen.insert(line).second) {
+            kept += line;
+            kept += terminator;
+        }
+        line.clear();
+    };
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (nulRecords ? bytes[i] != '\0' : (bytes[i] != '\r' && bytes[i] != '\n')) {
+            line += bytes[i];
+        } else if (!nulRecords && bytes[i] == '\r' && i + 1 < bytes.size() &&
+                   bytes[i + 1] == '\n') {
+            endLine(bytes.substr(i++, 2));
+        } else {
+            endLine(bytes.substr(i, 1));
+        }
+    }
+    if (!line.empty()) {
+        endLine({});
+    }
+    return head + (utf16 ? utf8ToUtf16Plainly(kept, littleEndian) : kept);
 }
 
 // What a scan must find, defined plainly: every non-empty text seen twice or more, groups in

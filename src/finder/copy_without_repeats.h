@@ -1,0 +1,44 @@
+#pragma once
+
+#include "loaded_text.h"
+#include "scan_results.h"
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+namespace lintwin {
+
+// A text's file with every later occurrence of a repeated line taken out together with its
+// terminator. First occurrences, unique lines and empty lines stay in file order with their
+// own bytes and terminators; a byte order mark stays, and a last line without terminator
+// stays without one. The lines taken out are the scan's entries less each group's first, so
+// the results list shows exactly what goes.
+class CopyWithoutRepeats {
+public:
+    // Receives the copy a piece at a time, in order; returns false when it cannot take more.
+    using Writer = std::function<bool(std::string_view bytes)>;
+
+    // `results` come from a complete scan of `text`, or of keys made line for line from it;
+    // both must outlive this copy.
+    CopyWithoutRepeats(const LoadedText& text, const ScanResults& results);
+
+    std::uint64_t removedLineCount() const { return m_removedCount; }
+
+    // Writes the copy: the text of a UTF-16 file as UTF-16 again after its byte order mark,
+    // any other file as its bytes. False as soon as `write` refuses a piece.
+    bool writeTo(const Writer& write) const;
+
+private:
+    template <typename Emit>
+    bool forEachKeptRange(const Emit& emit) const;
+    bool writeBytes(const Writer& write) const;
+    bool writeUtf16(const Writer& write) const;
+
+    const LoadedText& m_text;
+    std::vector<std::uint64_t> m_removed;  // one bit per line, set for the lines taken out
+    std::uint64_t m_removedCount = 0;
+};
+
+}  // namespace lintwin
