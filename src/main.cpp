@@ -1,4 +1,5 @@
 // Lintwin Zaru: finds the lines of a text file that occur more than once.
+#include "descriptor_writer.h"
 #include "desktop_link_opener.h"
 #include "file_dialog_chooser.h"
 #include "main_window.h"
@@ -7,7 +8,8 @@
 
 #include <QApplication>
 
-#include <cstdio>
+#include <unistd.h>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,8 +19,18 @@ std::vector<std::string> argumentsOf(int argc, char* argv[]) {
     return {argv, argv + argc};
 }
 
-void print(std::FILE* stream, const QString& text) {
-    std::fputs(text.toLocal8Bit().constData(), stream);
+// The exit status of an answer on the terminal: a failed write is trouble, said when it can
+// be, and a reader that went away is no news.
+int print(int fd, const std::string& text, int status) {
+    const std::optional<lintwin::WriteFailure> failure = lintwin::writeFully(fd, text);
+    if (!failure) {
+        return status;
+    }
+    if (!failure->readerGone) {
+        (void)lintwin::writeFully(STDERR_FILENO,
+                                  "lintwin-zaru: write error: " + failure->reason + "\n");
+    }
+    return 2;
 }
 
 }  // namespace
@@ -28,16 +40,14 @@ int main(int argc, char* argv[]) {
     // Help and version need no window system, so they are answered before it starts.
     const lintwin::WindowArguments early = lintwin::parseWindowArguments(argumentsOf(argc, argv));
     if (early.action == Action::PrintHelp || early.action == Action::PrintVersion) {
-        print(stdout, early.text);
-        return 0;
+        return print(STDOUT_FILENO, early.text, 0);
     }
 
     QApplication application(argc, argv);  // takes out Qt's own options
     const lintwin::WindowArguments arguments =
         lintwin::parseWindowArguments(argumentsOf(argc, argv));
     if (arguments.action != Action::ShowWindow) {
-        print(stderr, arguments.text);
-        return 2;
+        return print(STDERR_FILENO, arguments.text, 2);
     }
 
     lintwin::PosixFileAccess files;

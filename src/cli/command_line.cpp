@@ -5,6 +5,7 @@
 #include "loaded_text.h"
 #include "result_entry.h"
 #include "status_texts.h"
+#include "terminal_messages.h"
 #include "text_loader.h"
 #include "worker_pool.h"
 
@@ -41,8 +42,8 @@ constexpr std::string_view kUsage =
     "  --ignore-space  compare lines without leading and trailing blanks and tabs\n"
     "  -0              read records that end at NUL instead of lines; CR and LF are\n"
     "                  then ordinary bytes; each printed entry still ends with LF\n"
-    "  --help          show this help and exit\n"
-    "  --version       show the version and exit\n"
+    "  -h, --help      show this help and exit\n"
+    "  -V, --version   show the version and exit\n"
     "\n"
     "The --ignore options change the comparison only: every occurrence is printed as\n"
     "it stands in FILE.\n"
@@ -57,10 +58,12 @@ struct Options {
     RecordEnd recordEnd = RecordEnd::LineBreak;
 };
 
+constexpr std::string_view kSynopsis = "[OPTION]... FILE";
+
 std::string fileProblem(std::string_view path, std::string_view reason) {
     std::string message(kProgram);
     message += ": ";
-    message += path;
+    message += quotedName(path);
     message += ": ";
     message += reason;
     message += '\n';
@@ -81,12 +84,7 @@ int answer(std::string_view text, OutputStream& out, OutputStream& err) {
 }
 
 int usageError(OutputStream& err, std::string_view problem) {
-    std::string message(kProgram);
-    message += ": ";
-    message += problem;
-    message += "\n\n";
-    message += kUsage;
-    err.write(message);
+    err.write(wrongUsage(kProgram, kSynopsis, problem));
     return kTrouble;
 }
 
@@ -200,9 +198,9 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
     for (const std::string_view argument : arguments) {
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
-        } else if (!optionsEnded && argument == "--help") {
+        } else if (!optionsEnded && (argument == "-h" || argument == "--help")) {
             return answer(kUsage, out, err);
-        } else if (!optionsEnded && argument == "--version") {
+        } else if (!optionsEnded && (argument == "-V" || argument == "--version")) {
             return answer("Lintwin Zaru " LINTWIN_VERSION "\n", out, err);
         } else if (!optionsEnded && argument == "--count") {
             options.countGroups = true;
@@ -213,7 +211,7 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
         } else if (!optionsEnded && argument == "-0") {
             options.recordEnd = RecordEnd::Nul;
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
-            return usageError(err, "unknown option " + std::string(argument));
+            return usageError(err, "unknown option " + quotedName(argument));
         } else if (path) {
             return usageError(err, "only one FILE can be given");
         } else {

@@ -1,17 +1,11 @@
 #pragma once
 
+#include "descriptor_writer.h"
+
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace lintwin {
-
-// Why output could not be written.
-struct WriteFailure {
-    // The reader went away (a closed pipe): an ending to keep quiet about.
-    bool readerGone = false;
-    std::string reason;
-};
 
 // Where the command line tool's output goes, a large block at a time. The first failure
 // sticks: later writes are dropped, so that a writer can check once at the end.

@@ -186,7 +186,7 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
         std::string errStart;
     };
     const Case cases[] = {
-        {{}, "lintwin-zaru-cli: no FILE given\n\nUsage: lintwin-zaru-cli [OPTION]... FILE\n"},
+        {{}, "lintwin-zaru-cli: no FILE given\nUsage: lintwin-zaru-cli [OPTION]... FILE\n"},
         {{"a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
         {{"--bogus"}, "lintwin-zaru-cli: unknown option --bogus\n"},
         {{"--count=1", "f"}, "lintwin-zaru-cli: unknown option --count=1\n"},
@@ -273,17 +273,67 @@ TEST(CommandLine, ACountThatCannotBeWrittenIsTrouble) {
     }
 }
 
+TEST(CommandLine, WrongUsageSaysWhatIsWrongInThreeLines) {
+    testing::InMemoryFiles files;
+    files.add("f", "a\n");
+    const std::string usage =
+        "Usage: lintwin-zaru-cli [OPTION]... FILE\n"
+        "Try 'lintwin-zaru-cli --help' for more information.\n";
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string problem;
+    };
+    const Case cases[] = {
+        {{}, "no FILE given"},
+        {{"f", "f"}, "only one FILE can be given"},
+        {{"-x", "f"}, "unknown option -x"},
+        {{"-hV"}, "unknown option -hV"},
+        {{"--he"}, "unknown option --he"},
+        {{"--a b", "f"}, "unknown option '--a b'"},
+        {{"-\x1b]0;title\a", "f"}, "unknown option $'-\\e]0;title\\a'"},
+    };
+    for (const Case& c : cases) {
+        const CliRun result = run(files, c.arguments);
+        EXPECT_EQ(result.status, 2) << c.problem;
+        EXPECT_EQ(result.err, "lintwin-zaru-cli: " + c.problem + "\n" + usage);
+        EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(CommandLine, QuotesNamesInItsMessages) {
+    testing::InMemoryFiles files;
+    files.add("locked\nfile", "a\n").openError = "Permission denied";
+    struct Case {
+        std::string_view name;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"nope\x1b[31mRED", "lintwin-zaru-cli: $'nope\\e[31mRED': No such file or directory\n"},
+        {"locked\nfile", "lintwin-zaru-cli: $'locked\\nfile': Permission denied\n"},
+        {"my notes.txt", "lintwin-zaru-cli: 'my notes.txt': No such file or directory\n"},
+        {"caf\xC3\xA9", "lintwin-zaru-cli: caf\xC3\xA9: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(run(files, {c.name}).err, c.err);
+    }
+}
+
 TEST(CommandLine, AnswersHelpAndVersion) {
     const testing::InMemoryFiles files;
-    const CliRun version = run(files, {"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "Lintwin Zaru 1.1\n");
+    for (const std::string_view option : {"--version", "-V"}) {
+        const CliRun version = run(files, {option});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "Lintwin Zaru 1.1\n");
+    }
+    EXPECT_EQ(run(files, {"-h"}).out, run(files, {"--help"}).out);
+    EXPECT_EQ(run(files, {"--bogus", "--help"}).status, 2) << "options are read in order";
     const CliRun help = run(files, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru-cli [OPTION]... FILE\n"));
     EXPECT_NE(help.out.find("Exit status: 0 if duplicates were found, 1 if none, 2"),
               std::string::npos);
-    for (const char* option : {"--count", "--ignore-case", "--ignore-space", "-0 "}) {
+    for (const char* option :
+         {"--count", "--ignore-case", "--ignore-space", "-0 ", "-h, --help", "-V, --version"}) {
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
     }
 }

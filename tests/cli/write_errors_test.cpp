@@ -41,7 +41,7 @@ std::string readAll(int fd, bool slowly) {
     return text;
 }
 
-Ending runCli(const std::vector<std::string>& arguments, Stdout setup) {
+Ending runProgram(const char* program, const std::vector<std::string>& arguments, Stdout setup) {
     int errEnds[2];
     int outEnds[2];
     if (::pipe(errEnds) != 0 || ::pipe(outEnds) != 0) {
@@ -54,7 +54,7 @@ Ending runCli(const std::vector<std::string>& arguments, Stdout setup) {
     if (readerGone) {
         ::close(outEnds[0]);
     }
-    std::vector<char*> argv{const_cast<char*>(LINTWIN_CLI_PROGRAM)};
+    std::vector<char*> argv{const_cast<char*>(program)};
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
     }
@@ -93,6 +93,10 @@ Ending runCli(const std::vector<std::string>& arguments, Stdout setup) {
     ending.killedBySignalPipe = WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE;
     ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return ending;
+}
+
+Ending runCli(const std::vector<std::string>& arguments, Stdout setup) {
+    return runProgram(LINTWIN_CLI_PROGRAM, arguments, setup);
 }
 
 class WriteErrors : public ::testing::Test {
@@ -148,6 +152,20 @@ TEST_F(WriteErrors, AreReportedAndNeverCountedAsSuccess) {
         EXPECT_EQ(ending.err, c.err) << c.name;
     }
 }
+
+#ifdef LINTWIN_WINDOW_PROGRAM
+TEST(WindowWriteErrors, HelpAndVersionThatCannotBeWrittenAreTrouble) {
+    for (const char* option : {"--help", "--version"}) {
+        const Ending full = runProgram(LINTWIN_WINDOW_PROGRAM, {option}, Stdout::DevFull);
+        EXPECT_EQ(full.status, 2) << option;
+        EXPECT_EQ(full.err, "lintwin-zaru: write error: No space left on device\n") << option;
+        const Ending gone =
+            runProgram(LINTWIN_WINDOW_PROGRAM, {option}, Stdout::ReaderGoneSignalIgnored);
+        EXPECT_EQ(gone.status, 2) << option;
+        EXPECT_EQ(gone.err, "") << option;
+    }
+}
+#endif
 
 TEST_F(WriteErrors, AReaderThatGoesAwayEndsTheRunQuietly) {
     const Ending signalled = runCli({input}, Stdout::ReaderGone);

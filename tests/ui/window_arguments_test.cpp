@@ -28,8 +28,10 @@ TEST_P(WindowArgumentsTest, SaysWhatTheCommandLineAsksFor) {
     EXPECT_EQ(parsed.action, c.action);
     EXPECT_EQ(parsed.file, c.file);
     if (c.action == Action::WrongUsage) {
-        EXPECT_TRUE(parsed.text.contains(QLatin1String("Usage: lintwin-zaru")))
-            << parsed.text.toStdString();
+        EXPECT_TRUE(
+            parsed.text.ends_with("\nUsage: lintwin-zaru [OPTION]... [FILE]\n"
+                                  "Try 'lintwin-zaru --help' for more information.\n"))
+            << parsed.text;
     }
 }
 
@@ -56,6 +58,35 @@ INSTANTIATE_TEST_SUITE_P(
                       Action::PrintHelp,
                       std::nullopt},
         ArgumentsCase{"Version", {"lintwin-zaru", "--version"}, Action::PrintVersion, std::nullopt},
+        ArgumentsCase{"ShortVersion", {"lintwin-zaru", "-V"}, Action::PrintVersion, std::nullopt},
+        ArgumentsCase{
+            "LowerShortVersion", {"lintwin-zaru", "-v"}, Action::PrintVersion, std::nullopt},
+        // Qt's own options, before Qt has taken them out: none of them is help or version.
+        ArgumentsCase{
+            "ToolkitFlag", {"lintwin-zaru", "-reverse", "f.txt"}, Action::ShowWindow, "f.txt"},
+        ArgumentsCase{"ToolkitOptionWithValue",
+                      {"lintwin-zaru", "-stylesheet", "x.qss", "f.txt"},
+                      Action::ShowWindow,
+                      "f.txt"},
+        ArgumentsCase{
+            "ToolkitOptionsInOtherSpellings",
+            {"lintwin-zaru", "--style", "fusion", "-platform=offscreen", "--reverse", "f"},
+            Action::ShowWindow,
+            "f"},
+        ArgumentsCase{"ToolkitOptionThenHelp",
+                      {"lintwin-zaru", "-style", "fusion", "-h"},
+                      Action::PrintHelp,
+                      std::nullopt},
+        ArgumentsCase{"ToolkitValueThatLooksLikeHelp",
+                      {"lintwin-zaru", "-qwindowtitle", "--help", "f"},
+                      Action::ShowWindow,
+                      "f"},
+        ArgumentsCase{
+            "ShortOptionsTogether", {"lintwin-zaru", "-hv"}, Action::WrongUsage, std::nullopt},
+        ArgumentsCase{"FileNamedLikeAToolkitOption",
+                      {"lintwin-zaru", "--", "-reverse"},
+                      Action::ShowWindow,
+                      "-reverse"},
         ArgumentsCase{
             "TwoFiles", {"lintwin-zaru", "a.txt", "b.txt"}, Action::WrongUsage, std::nullopt},
         ArgumentsCase{
@@ -63,14 +94,24 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ArgumentsCase>& info) { return info.param.name; });
 
 TEST(WindowArgumentsAnswers, VersionAndHelpReadAsTheyShould) {
-    EXPECT_EQ(parseWindowArguments({"lintwin-zaru", "--version"}).text.toStdString(),
-              "Lintwin Zaru 1.1\n");
-    const QString help = parseWindowArguments({"lintwin-zaru", "--help"}).text;
-    EXPECT_TRUE(help.startsWith(QLatin1String("Usage: lintwin-zaru [options] [FILE]\n")));
-    for (const char* option : {"--help", "--version", "FILE"}) {
-        EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+    EXPECT_EQ(parseWindowArguments({"lintwin-zaru", "--version"}).text, "Lintwin Zaru 1.1\n");
+    const std::string help = parseWindowArguments({"lintwin-zaru", "--help"}).text;
+    EXPECT_TRUE(help.starts_with("Usage: lintwin-zaru [OPTION]... [FILE]\n"));
+    for (const char* option : {"-h, --help", "-V, -v, --version", "-platform"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
     }
-    EXPECT_FALSE(help.contains(QLatin1String("--help-all")));
+}
+
+TEST(WindowArgumentsAnswers, WrongUsageSaysWhatIsWrongWithTheNameQuoted) {
+    const std::string usage =
+        "Usage: lintwin-zaru [OPTION]... [FILE]\n"
+        "Try 'lintwin-zaru --help' for more information.\n";
+    EXPECT_EQ(parseWindowArguments({"lintwin-zaru", "--bogus"}).text,
+              "lintwin-zaru: unknown option --bogus\n" + usage);
+    EXPECT_EQ(parseWindowArguments({"lintwin-zaru", "-\x1b[2J"}).text,
+              "lintwin-zaru: unknown option $'-\\e[2J'\n" + usage);
+    EXPECT_EQ(parseWindowArguments({"lintwin-zaru", "a", "b"}).text,
+              "lintwin-zaru: only one FILE can be opened\n" + usage);
 }
 
 }  // namespace

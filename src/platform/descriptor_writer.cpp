@@ -1,10 +1,9 @@
-#include "descriptor_output.h"
+#include "descriptor_writer.h"
 
 #include <poll.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 namespace lintwin {
 
@@ -46,12 +45,8 @@ std::optional<WriteFailure> writeFully(int fd, std::string_view bytes, const Wri
     return std::nullopt;
 }
 
-DescriptorOutput::DescriptorOutput(int fd) : DescriptorOutput(fd, ::write) {}
-
-DescriptorOutput::DescriptorOutput(int fd, WriteCall call) : m_fd(fd), m_call(std::move(call)) {}
-
-std::optional<WriteFailure> DescriptorOutput::put(std::string_view bytes) {
-    return writeFully(m_fd, bytes, m_call);
+std::optional<WriteFailure> writeFully(int fd, std::string_view bytes) {
+    return writeFully(fd, bytes, ::write);
 }
 
 }  // namespace lintwin
