@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "comparison_keys.h"
+#include "copy_without_repeats.h"
 #include "duplicate_scan.h"
 #include "loaded_text.h"
 #include "result_entry.h"
@@ -40,6 +41,10 @@ constexpr std::string_view kUsage =
     "  --ignore-case   compare lines with Unicode case folding (\xC3\x89 matches \xC3\xA9);\n"
     "                  bytes that are not UTF-8 compare as they are\n"
     "  --ignore-space  compare lines without leading and trailing blanks and tabs\n"
+    "  --unique        print FILE without the later occurrences of its repeated\n"
+    "                  lines, each taken out with its terminator; all else stays\n"
+    "                  byte for byte, and a UTF-16 FILE stays UTF-16; with the\n"
+    "                  --ignore options the first line of each group stays\n"
     "  -0              read records that end at NUL instead of lines; CR and LF are\n"
     "                  then ordinary bytes; each printed entry still ends with LF\n"
     "  -h, --help      show this help and exit\n"
@@ -54,6 +59,7 @@ constexpr std::string_view kUsage =
 
 struct Options {
     bool countGroups = false;
+    bool unique = false;
     Comparison comparison;
     RecordEnd recordEnd = RecordEnd::LineBreak;
 };
@@ -178,7 +184,11 @@ int report(const std::string& path, const Options& options, const FileAccess& fi
         return kTrouble;
     }
     const ScanResults& results = std::get<ScanResults>(scanned);
-    if (options.countGroups) {
+    if (options.unique) {
+        CopyWithoutRepeats(text, results).writeTo([&](std::string_view piece) {
+            return out.write(piece);
+        });
+    } else if (options.countGroups) {
         writeGroupCounts(text, results, out);
     } else {
         writeEntries(text, results, out);
@@ -204,6 +214,8 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
             return answer("Lintwin Zaru " LINTWIN_VERSION "\n", out, err);
         } else if (!optionsEnded && argument == "--count") {
             options.countGroups = true;
+        } else if (!optionsEnded && argument == "--unique") {
+            options.unique = true;
         } else if (!optionsEnded && argument == "--ignore-case") {
             options.comparison.ignoreCase = true;
         } else if (!optionsEnded && argument == "--ignore-space") {
@@ -220,6 +232,9 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
     }
     if (!path) {
         return usageError(err, "no FILE given");
+    }
+    if (options.countGroups && options.unique) {
+        return usageError(err, "--count and --unique cannot be used together");
     }
     try {
         return report(*path, options, files, out, err);

@@ -149,6 +149,50 @@ TEST(CommandLine, OptionsFoldTheComparisonButPrintEachLineAsItStands) {
     }
 }
 
+TEST(CommandLine, UniquePrintsTheFileWithoutItsRepeats) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string_view> options;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"raw bytes and own terminators",
+         "\xEF\xBB\xBF"
+         "b\r\n\xFF\r\nb\n\n\n\xFF",
+         {},
+         "\xEF\xBB\xBF"
+         "b\r\n\xFF\r\n\n\n",
+         "4 Duplicates Found\n"},
+        {"no repeats: the file as it is", "a\rb\r\nc", {}, "a\rb\r\nc", "No Duplicates Found\n"},
+        {"folded: the first of each group stays",
+         "Apple\npear\n  apple\nPEAR \nplum\n",
+         {"--ignore-case", "--ignore-space"},
+         "Apple\npear\nplum\n",
+         "4 Duplicates Found\n"},
+        {"NUL-ended records", "a\nb\0a\nb\0c"s, {"-0"}, "a\nb\0c"s, "2 Duplicates Found\n"},
+        {"UTF-16 stays UTF-16",
+         "\xFF\xFE"
+         "x\0\r\0\n\0\xE9\0\n\0x\0"s,
+         {},
+         "\xFF\xFE"
+         "x\0\r\0\n\0\xE9\0\n\0"s,
+         "2 Duplicates Found\n"},
+    };
+    for (const Case& c : cases) {
+        testing::InMemoryFiles files;
+        files.add("f", c.bytes);
+        std::vector<std::string_view> arguments = c.options;
+        arguments.push_back("--unique");
+        arguments.push_back("f");
+        const CliRun result = run(files, arguments);
+        EXPECT_EQ(result.out, c.out) << c.name;
+        EXPECT_EQ(result.err, c.err) << c.name;
+        EXPECT_EQ(result.status, c.err.starts_with("No") ? 1 : 0) << c.name;
+    }
+}
+
 TEST(CommandLine, CountsAndFoldsManyGroupsInOrder) {
     // Enough groups for several output pieces, with case and blanks varying within a group.
     std::string bytes;
@@ -194,6 +238,8 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
         {{"-00", "f"}, "lintwin-zaru-cli: unknown option -00\n"},
         {{"-0", "--ignore-case"}, "lintwin-zaru-cli: no FILE given\n"},
         {{"--count", "a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
+        {{"--unique", "f", "--count"},
+         "lintwin-zaru-cli: --count and --unique cannot be used together\n\nUsage:"},
         {{"missing"}, "lintwin-zaru-cli: missing: No such file or directory\n"},
         {{"locked"}, "lintwin-zaru-cli: locked: Permission denied\n"},
         {{"broken"}, "lintwin-zaru-cli: broken: Input/output error\n"},
@@ -245,6 +291,7 @@ TEST(CommandLine, AFailedWriteEndsTheRunWithTroubleAndNoCount) {
         {"entries, disk full at once", {"f"}, 0, false, full},
         {"entries, disk fills mid-line", {"f"}, 100003, false, full},
         {"counts, disk fills part way", {"--count", "f"}, 5001, false, full},
+        {"unique, disk fills part way", {"--unique", "f"}, 7001, false, full},
         {"help", {"--help"}, 10, false, full},
         {"version", {"--version"}, 0, false, full},
         {"entries, reader gone", {"f"}, 70000, true, ""},

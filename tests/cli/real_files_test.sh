@@ -43,6 +43,12 @@ checks=$((checks + 1))
 expect 1 "records, exact" "$cli" -0 "$work/records"
 expect 2 "unknown option" "$cli" --ignore-blanks "$work/dups.txt"
 
+printf 'a\r\nb\n\na\r\n\nb' >"$work/repeats.txt"
+expect 0 "unique" "$cli" --unique "$work/repeats.txt"
+checks=$((checks + 1))
+printf 'a\r\nb\n\n\n' | cmp -s - "$work/out" || { echo "FAIL unique: $(cat -A "$work/out")"; failures=$((failures + 1)); }
+expect 2 "unique to a full disk" sh -c '"$0" --unique "$1" >/dev/full' "$cli" "$work/repeats.txt"
+
 expect_err() {
     local text=$1 name=$2
     checks=$((checks + 1))
