@@ -239,7 +239,7 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
         {{"-0", "--ignore-case"}, "lintwin-zaru-cli: no FILE given\n"},
         {{"--count", "a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
         {{"--unique", "f", "--count"},
-         "lintwin-zaru-cli: --count and --unique cannot be used together\n\nUsage:"},
+         "lintwin-zaru-cli: --count and --unique cannot be used together\nUsage:"},
         {{"missing"}, "lintwin-zaru-cli: missing: No such file or directory\n"},
         {{"locked"}, "lintwin-zaru-cli: locked: Permission denied\n"},
         {{"broken"}, "lintwin-zaru-cli: broken: Input/output error\n"},
