@@ -3,6 +3,7 @@
 #include "about_dialog.h"
 #include "build_settings.h"
 #include "dropped_file.h"
+#include "held_key_filter.h"
 #include "picture_button.h"
 #include "program_icons.h"
 #include "qt_window_platform.h"
@@ -12,6 +13,7 @@
 #include "widget_display.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGroupBox>
@@ -79,6 +81,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     setWindowTitle(QStringLiteral("Lintwin Zaru"));
     setWindowIcon(magnifierIcon());
     setAcceptDrops(true);
+    QCoreApplication::instance()->installEventFilter(new HeldKeyFilter(this));
 
     auto* client = new QWidget(this);
     setCentralWidget(client);
@@ -165,7 +168,15 @@ void MainWindow::createStatusLine() {
 void MainWindow::connectCommands() {
     connect(m_open, &QPushButton::clicked, this, [this] { m_state->open(); });
     connect(m_scan, &QPushButton::clicked, this, [this] { m_state->scan(); });
-    connect(m_quit, &QPushButton::clicked, this, [this] { m_state->quitOrStop(); });
+    connect(m_quit, &QPushButton::pressed, this,
+            [this] { m_quitPressedOnStop = m_state->isBusy(); });
+    connect(m_quit, &QPushButton::clicked, this, [this] {
+        // A press aimed at Stop stays a Stop when the work ends before the release.
+        if (m_quitPressedOnStop && !m_state->isBusy()) {
+            return;
+        }
+        m_state->quitOrStop();
+    });
     connect(m_about, &QPushButton::clicked, this, &MainWindow::showAbout);
 
     setTabOrder(m_open, m_scan);

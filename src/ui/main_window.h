@@ -106,6 +106,8 @@ private:
     bool m_centreWhenFramed = false;
     // Closed while busy: closes once the stopped command has ended.
     bool m_closeWhenIdle = false;
+    // The Quit button's press began while it read "Stop".
+    bool m_quitPressedOnStop = false;
 };
 
 }  // namespace lintwin
