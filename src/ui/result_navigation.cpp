@@ -46,9 +46,14 @@ bool ResultNavigation::eventFilter(QObject* watched, QEvent* event) {
          type == QEvent::MouseButtonRelease)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::RightButton) {
-            // The right button only pops up the menu; it must not move the selection.
-            if (type == QEvent::MouseButtonRelease &&
-                m_resultViewport->rect().contains(mouse->position().toPoint())) {
+            // The popup copies the line of the entry pointed at, so the press selects that
+            // entry and its line first, as a left click does; below the entries it keeps
+            // the selection there is.
+            const QPoint position = mouse->position().toPoint();
+            if (type == QEvent::MouseButtonPress) {
+                selectResultAt(position);
+            } else if (type == QEvent::MouseButtonRelease &&
+                       m_resultViewport->rect().contains(position)) {
                 popUpCopyMenu(mouse->globalPosition().toPoint());
             }
             return true;
@@ -75,6 +80,16 @@ void ResultNavigation::showSourceOfSelectedResult() {
     const QModelIndex source = m_source->model()->index(static_cast<int>(*line), 0);
     m_source->selectionModel()->setCurrentIndex(source, QItemSelectionModel::ClearAndSelect);
     scrollSourceTo(source);
+}
+
+void ResultNavigation::selectResultAt(const QPoint& position) {
+    const QModelIndex entry = m_results->indexAt(position);
+    if (!entry.isValid()) {
+        return;
+    }
+    m_results->selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
+    // An entry selected already changes no selection, yet its line is selected again.
+    showSourceOfSelectedResult();
 }
 
 void ResultNavigation::scrollSourceTo(const QModelIndex& line) {

@@ -17,8 +17,9 @@ class MainWindowState;
 class SourceDecoding;
 
 // What the results list offers: selecting an entry selects its line in the source list and
-// brings it into view; the right button pops up mnuPopup, whose one entry copies the line
-// selected in the source; Ctrl+C in either list copies that line too.
+// brings it into view; the right button selects the entry under it the same way, then pops up
+// mnuPopup, whose one entry copies the line selected in the source; Ctrl+C in either list
+// copies that line too.
 class ResultNavigation final : public QObject {
     Q_OBJECT
 
@@ -32,6 +33,7 @@ protected:
 
 private:
     void showSourceOfSelectedResult();
+    void selectResultAt(const QPoint& position);
     void scrollSourceTo(const QModelIndex& line);
     void scrollToPendingLine();
     void popUpCopyMenu(const QPoint& globalPosition);

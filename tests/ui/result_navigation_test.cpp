@@ -49,6 +49,17 @@ protected:
                static_cast<double>(shown.height());
     }
 
+    // A right click on the results list where it shows no entry.
+    void rightClickBelowTheEntries() {
+        window().resize(800, 900);  // room below the four entries
+        QListView* results = list("List2");
+        const QPoint where =
+            results->visualRect(results->model()->index(3, 0)).bottomLeft() + QPoint(2, 10);
+        ASSERT_TRUE(results->viewport()->rect().contains(where));
+        ASSERT_FALSE(results->indexAt(where).isValid());
+        QTest::mouseClick(results->viewport(), Qt::RightButton, {}, where);
+    }
+
     QMenu* popup() const { return child<QMenu>("mnuPopup"); }
     QAction* copyEntry() const { return child<QAction>("mnuCopy"); }
     QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
@@ -115,20 +126,37 @@ TEST_F(ResultNavigationTest, AClickThatLeavesNoEntrySelectedChangesNothing) {
     EXPECT_EQ(selectedRow("lstShow"), 5);
 }
 
-TEST_F(ResultNavigationTest, RightButtonPopsUpTheMenuWithoutChangingAnySelection) {
-    clickRow("List2", 2);
+// The popup copies the line of the entry under the pointer, whatever was selected before.
+TEST_F(ResultNavigationTest, RightClickSelectsTheEntryAndItsLineThenPopsUp) {
+    const struct {
+        const char* name;
+        int entryBefore;
+        int sourceRowBefore;
+        int entry;
+        int sourceRow;
+        const char* copied;
+    } cases[] = {
+        {"another entry", 2, 11, 0, 2, "gr\u00FC\u00DFe"},
+        {"another group", 0, 2, 3, 1044, "foo bar"},
+        {"the selected entry, another line", 2, 6, 2, 11, "foo bar"},
+    };
     QListView* results = list("List2");
-    const QPoint where = results->visualRect(results->model()->index(0, 0)).center();
-    QTest::mouseClick(results->viewport(), Qt::RightButton, {}, where);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return popup()->isVisible(); }));
-    EXPECT_LE((popup()->pos() - results->viewport()->mapToGlobal(where)).manhattanLength(), 2);
-    EXPECT_EQ(selectedRow("List2"), 2);
-    EXPECT_EQ(selectedRow("lstShow"), 11);
-    EXPECT_TRUE(copyEntry()->isEnabled());
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        clickRow("List2", entry.entryBefore);
+        clickRow("lstShow", entry.sourceRowBefore);
+        const QPoint where = results->visualRect(results->model()->index(entry.entry, 0)).center();
+        QTest::mouseClick(results->viewport(), Qt::RightButton, {}, where);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return popup()->isVisible(); }));
+        EXPECT_LE((popup()->pos() - results->viewport()->mapToGlobal(where)).manhattanLength(), 2);
+        EXPECT_EQ(selectedRow("List2"), entry.entry);
+        EXPECT_EQ(selectedRow("lstShow"), entry.sourceRow);
+        EXPECT_TRUE(copyEntry()->isEnabled());
 
-    copyEntry()->trigger();
-    popup()->hide();
-    EXPECT_EQ(clipboardText(), QLatin1String("foo bar")) << "the line, not the entry";
+        copyEntry()->trigger();
+        popup()->hide();
+        EXPECT_EQ(clipboardText(), QString::fromUtf8(entry.copied)) << "the line, not the entry";
+    }
 }
 
 TEST_F(ResultNavigationTest, OtherButtonsShowNoMenu) {
@@ -140,8 +168,10 @@ TEST_F(ResultNavigationTest, OtherButtonsShowNoMenu) {
 }
 
 TEST_F(ResultNavigationTest, CopyTakesTheLineSelectedInTheSourceItself) {
+    clickRow("List2", 3);
     clickRow("lstShow", 6);
-    clickRow("List2", 0, Qt::RightButton);
+    rightClickBelowTheEntries();
+    EXPECT_EQ(selectedRow("List2"), 3);
     ASSERT_TRUE(QTest::qWaitFor([this] { return popup()->isVisible(); }));
     copyEntry()->trigger();
     popup()->hide();
@@ -149,7 +179,7 @@ TEST_F(ResultNavigationTest, CopyTakesTheLineSelectedInTheSourceItself) {
 }
 
 TEST_F(ResultNavigationTest, WithNoSourceLineSelectedCopyIsDisabledAndTheClipboardKept) {
-    clickRow("List2", 0, Qt::RightButton);
+    rightClickBelowTheEntries();
     ASSERT_TRUE(QTest::qWaitFor([this] { return popup()->isVisible(); }));
     EXPECT_FALSE(copyEntry()->isEnabled());
     copyEntry()->trigger();
