@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <string_view>
 
 namespace lintwin {
@@ -13,5 +14,13 @@ namespace lintwin {
 inline QString lineText(const SourceDecoding& decoding, std::string_view bytes) {
     return decoding.decode(bytes);
 }
+
+// A row shows no more of a line than this: laying out, painting and reading out a line of
+// many megabytes would hold the window up for seconds, and show nothing useful.
+inline constexpr std::size_t kShownLineBytes = 4000;
+
+// What a row shows of `line`: all of it, or its first kShownLineBytes (less the start of a
+// character they would split) and an ellipsis. Copying takes the whole line instead.
+QString shownLineText(const SourceDecoding& decoding, std::string_view line);
 
 }  // namespace lintwin

@@ -2,6 +2,7 @@
 
 #include "line_text.h"
 #include "main_window_state.h"
+#include "result_entry.h"
 
 #include <QBrush>
 #include <QGuiApplication>
@@ -17,12 +18,15 @@ ResultEntriesModel::ResultEntriesModel(const MainWindowState& state, const Sourc
     : GrowingListModel(parent), m_state(state), m_decoding(decoding) {}
 
 QVariant ResultEntriesModel::rowText(int row) const {
+    const ScanResults& results = m_state.results();
     const auto index = static_cast<std::size_t>(row);
-    if (index >= m_state.results().entryCount()) {
+    if (index >= results.entryCount()) {
         return {};
     }
-    const std::string entry = m_state.resultEntry(index);
-    return lineText(m_decoding, entry);
+    const std::uint64_t line = results.entryLines[index];
+    // The number and the tab, then as much of the line as a source row shows.
+    return QString::fromLatin1(formatResultEntry(line + 1, {})) +
+           shownLineText(m_decoding, m_state.sourceText().line(line));
 }
 
 namespace {

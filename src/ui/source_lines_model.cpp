@@ -16,8 +16,7 @@ QVariant SourceLinesModel::rowText(int row) const {
     if (static_cast<std::size_t>(row) >= text.lineCount()) {
         return {};
     }
-    const std::string_view line = text.line(static_cast<std::size_t>(row));
-    return lineText(m_decoding, line);
+    return shownLineText(m_decoding, text.line(static_cast<std::size_t>(row)));
 }
 
 }  // namespace lintwin

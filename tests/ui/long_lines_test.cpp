@@ -1,0 +1,84 @@
+// Lines of many megabytes: rows show their start and an ellipsis, copying takes them whole.
+#include "window_fixture.h"
+
+#include "line_text.h"
+
+#include <QAccessible>
+#include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+
+namespace lintwin::testing {
+namespace {
+
+// A line of `bytes` bytes: "é" (two bytes in UTF-8) after an odd number of letters, so that
+// a cut at any fixed length lands inside a character on one of the two lines below.
+std::string longLine(std::size_t bytes, char first) {
+    std::string line(1, first);
+    while (line.size() + 2 <= bytes) {
+        line += "\xC3\xA9";
+    }
+    line.resize(bytes, 'z');
+    return line;
+}
+
+// True when row `row` of `view` is drawn with something besides its background.
+bool rowIsDrawn(QListView* view, int row) {
+    const QImage picture = view->viewport()->grab().toImage();
+    const QRect place = view->visualRect(view->model()->index(row, 0));
+    const QColor background = picture.pixelColor(place.right() - 1, place.center().y());
+    for (int x = place.left(); x < place.right(); ++x) {
+        for (int y = place.top(); y < place.bottom(); ++y) {
+            if (picture.pixelColor(x, y) != background) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(WindowTest, RowsShowTheStartOfALongLineAndCopyTakesItWhole) {
+    const std::string huge = longLine(100'000'000, 'a');
+    const std::string repeated = longLine(50'000, 'b');
+    openAndScan(writeFile("long.txt", "short\n" + huge + "\n" + repeated + "\n" + repeated + "\n"));
+    ASSERT_EQ(statusText(), QLatin1String("2 Duplicates Found"));
+
+    const QString ellipsis(QChar(u'\u2026'));
+    const QString hugeStart = QString::fromUtf8(huge.substr(0, 4000));
+    const QString repeatedStart = QString::fromUtf8(repeated.substr(0, 4000));
+    const QStringList source = rows("lstShow");
+    ASSERT_EQ(source.size(), 4);
+    EXPECT_EQ(source[0], QLatin1String("short"));
+    for (const QString& shown : {source[1], source[2]}) {
+        EXPECT_TRUE(shown.endsWith(ellipsis));
+        const auto bytesShown = static_cast<std::size_t>(shown.chopped(1).toUtf8().size());
+        EXPECT_LE(bytesShown, kShownLineBytes);
+        EXPECT_GE(bytesShown, kShownLineBytes - 3);
+        EXPECT_FALSE(shown.contains(QChar::ReplacementCharacter)) << "a character was split";
+    }
+    EXPECT_TRUE(hugeStart.startsWith(source[1].chopped(1)));
+    EXPECT_TRUE(repeatedStart.startsWith(source[2].chopped(1)));
+    EXPECT_EQ(rows("List2"), QStringList({"[3]\t" + source[2], "[4]\t" + source[2]}));
+
+    // Painted and read out as that start too.
+    QListView* view = list("lstShow");
+    EXPECT_TRUE(rowIsDrawn(view, 1));
+    EXPECT_TRUE(rowIsDrawn(list("List2"), 0));
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(view);
+    ASSERT_NE(reader, nullptr);
+    ASSERT_NE(reader->tableInterface(), nullptr);
+    QAccessibleInterface* cell = reader->tableInterface()->cellAt(1, 0);
+    ASSERT_NE(cell, nullptr);
+    EXPECT_EQ(cell->text(QAccessible::Name), source[1]);
+
+    for (const auto& [row, line] : {std::pair{1, &huge}, std::pair{3, &repeated}}) {
+        SCOPED_TRACE(row);
+        clickRow("lstShow", row);
+        child<QAction>("mnuCopy")->trigger();
+        EXPECT_TRUE(QGuiApplication::clipboard()->text() == QString::fromUtf8(*line));
+    }
+}
+
+}  // namespace
+}  // namespace lintwin::testing
