@@ -1,6 +1,5 @@
 #include "main_window_state.h"
 
-#include "result_entry.h"
 #include "status_texts.h"
 
 #include <algorithm>
@@ -20,29 +19,6 @@ MainWindowState::MainWindowState(WindowDisplay& display, WindowPlatform& platfor
     : m_display(display), m_platform(platform), m_files(files), m_pacing(pacing) {}
 
 MainWindowState::~MainWindowState() = default;
-
-std::string MainWindowState::resultEntry(std::size_t row) const {
-    if (row >= m_results.entryCount()) {
-        return {};
-    }
-    const std::uint64_t line = m_results.entryLines[row];
-    return formatResultEntry(line + 1, m_source.line(line));
-}
-
-std::optional<std::size_t> MainWindowState::sourceLineOfResult(std::size_t row) const {
-    if (row >= m_results.entryCount()) {
-        return std::nullopt;
-    }
-    return static_cast<std::size_t>(m_results.entryLines[row]);
-}
-
-std::optional<std::string_view> MainWindowState::lineToCopy(
-    std::optional<std::size_t> selected) const {
-    if (!selected || *selected >= m_source.lineCount()) {
-        return std::nullopt;
-    }
-    return m_source.line(*selected);
-}
 
 void MainWindowState::open() {
     if (isBusy()) {

@@ -58,15 +58,11 @@ public:
     Activity activity() const { return m_activity; }
     bool isBusy() const { return m_activity != Activity::Idle; }
 
+    // The loaded text and the results of the last scan (empty while a scan runs) stay at the
+    // same place for the state's life, so the lists read them directly; the display is told
+    // when they change.
     const LoadedText& sourceText() const { return m_source; }
-    // The results of the last scan; empty while a scan runs.
     const ScanResults& results() const { return m_results; }
-    std::string resultEntry(std::size_t row) const;
-
-    // A click in the results list: the source line (0-based) that result `row` stands for.
-    std::optional<std::size_t> sourceLineOfResult(std::size_t row) const;
-    // Copy: the text of source line `selected`, the line selected in the source list.
-    std::optional<std::string_view> lineToCopy(std::optional<std::size_t> selected) const;
 
     // The path the last Open was given.
     const std::string& fileName() const { return m_fileName; }

@@ -9,7 +9,8 @@ namespace lintwin {
 enum class Button { Open, Scan, Quit };  // cmdOpen, cmdStart, cmdQuit
 
 // The main window's display elements as the commands drive them. The two visible lists
-// read their contents from MainWindowState; these calls only say that they changed.
+// read the loaded text and the scan's results themselves; these calls only say that they
+// changed.
 class WindowDisplay {
 public:
     virtual ~WindowDisplay() = default;

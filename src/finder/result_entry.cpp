@@ -20,4 +20,19 @@ std::string formatResultEntry(std::uint64_t lineNumber, std::string_view line) {
     return entry;
 }
 
+std::optional<std::size_t> sourceLineOfResult(const ScanResults& results, std::size_t entry) {
+    if (entry >= results.entryCount()) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(results.entryLines[entry]);
+}
+
+std::optional<std::string_view> sourceLineText(const LoadedText& source,
+                                               std::optional<std::size_t> line) {
+    if (!line || *line >= source.lineCount()) {
+        return std::nullopt;
+    }
+    return source.line(*line);
+}
+
 }  // namespace lintwin

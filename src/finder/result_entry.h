@@ -1,6 +1,11 @@
 #pragma once
 
+#include "loaded_text.h"
+#include "scan_results.h"
+
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,5 +16,12 @@ std::string formatResultEntry(std::uint64_t lineNumber, std::string_view line);
 
 // Appends the same text to `out`, for writers that batch many entries.
 void appendResultEntry(std::string& out, std::uint64_t lineNumber, std::string_view line);
+
+// The source line (0-based) that result `entry` stands for; nothing past the last result.
+std::optional<std::size_t> sourceLineOfResult(const ScanResults& results, std::size_t entry);
+
+// The text of source line `line`; nothing when no line is given or the text has no such line.
+std::optional<std::string_view> sourceLineText(const LoadedText& source,
+                                               std::optional<std::size_t> line);
 
 }  // namespace lintwin

@@ -89,7 +89,8 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     createSourceFrame(client);
     createDuplicatesFrame(client);
     createStatusLine();
-    m_navigation = new ResultNavigation(*m_state, m_decoding, m_resultList, m_sourceList, this);
+    m_navigation = new ResultNavigation(m_state->sourceText(), m_state->results(), m_decoding,
+                                        m_resultList, m_sourceList, this);
     followSourceEncoding();
 
     m_display->bind({.window = this,
@@ -138,7 +139,7 @@ void MainWindow::createActionFrame(QWidget* client) {
 
 void MainWindow::createSourceFrame(QWidget* client) {
     m_sourceFrame = createFrame(client, "frmOrig", QStringLiteral("Source"));
-    m_sourceLines = new SourceLinesModel(*m_state, m_decoding, this);
+    m_sourceLines = new SourceLinesModel(m_state->sourceText(), m_decoding, this);
     m_sourceList = createLineList(
         m_sourceFrame, "lstShow",
         QStringLiteral("This contains the source to be scanned for duplicates"), m_sourceLines);
@@ -146,7 +147,7 @@ void MainWindow::createSourceFrame(QWidget* client) {
 
 void MainWindow::createDuplicatesFrame(QWidget* client) {
     m_duplicatesFrame = createFrame(client, "frmDup", QStringLiteral("Duplicates"));
-    m_results = new ResultEntriesModel(*m_state, m_decoding, this);
+    m_results = new ResultEntriesModel(m_state->sourceText(), m_state->results(), m_decoding, this);
     m_resultList = createLineList(
         m_duplicatesFrame, "List2",
         QStringLiteral("This list contains all duplicates found. Left click to view source. "

@@ -1,7 +1,6 @@
 #include "result_entries_model.h"
 
 #include "line_text.h"
-#include "main_window_state.h"
 #include "result_entry.h"
 
 #include <QBrush>
@@ -13,20 +12,19 @@
 
 namespace lintwin {
 
-ResultEntriesModel::ResultEntriesModel(const MainWindowState& state, const SourceDecoding& decoding,
-                                       QObject* parent)
-    : GrowingListModel(parent), m_state(state), m_decoding(decoding) {}
+ResultEntriesModel::ResultEntriesModel(const LoadedText& source, const ScanResults& results,
+                                       const SourceDecoding& decoding, QObject* parent)
+    : GrowingListModel(parent), m_source(source), m_results(results), m_decoding(decoding) {}
 
 QVariant ResultEntriesModel::rowText(int row) const {
-    const ScanResults& results = m_state.results();
-    const auto index = static_cast<std::size_t>(row);
-    if (index >= results.entryCount()) {
+    const std::optional<std::size_t> line =
+        sourceLineOfResult(m_results, static_cast<std::size_t>(row));
+    if (!line) {
         return {};
     }
-    const std::uint64_t line = results.entryLines[index];
     // The number and the tab, then as much of the line as a source row shows.
-    return QString::fromLatin1(formatResultEntry(line + 1, {})) +
-           shownLineText(m_decoding, m_state.sourceText().line(line));
+    return QString::fromLatin1(formatResultEntry(*line + 1, {})) +
+           shownLineText(m_decoding, m_source.line(*line));
 }
 
 namespace {
@@ -49,12 +47,11 @@ QVariant ResultEntriesModel::rowRole(int row, int role) const {
     if (role != Qt::BackgroundRole) {
         return {};
     }
-    const ScanResults& results = m_state.results();
     const auto entry = static_cast<std::size_t>(row);
-    if (entry >= results.entryCount()) {
+    if (entry >= m_results.entryCount()) {
         return {};
     }
-    const auto& starts = results.groupStarts;
+    const auto& starts = m_results.groupStarts;
     // The group is the last one that starts at or before the entry.
     const auto after = std::upper_bound(starts.begin(), starts.end(), entry);
     const auto group =

@@ -4,24 +4,26 @@
 
 namespace lintwin {
 
-class MainWindowState;
+class LoadedText;
 class SourceDecoding;
+struct ScanResults;
 
-// List2: the result entries of the scan, "[" line number "]" TAB line, group after group.
-// Every second group is shaded, so that one sees where a group ends.
+// The results list: the result entries of the scan, "[" line number "]" TAB line, group after
+// group. Every second group is shaded, so that one sees where a group ends.
 class ResultEntriesModel final : public GrowingListModel {
     Q_OBJECT
 
 public:
-    ResultEntriesModel(const MainWindowState& state, const SourceDecoding& decoding,
-                       QObject* parent = nullptr);
+    ResultEntriesModel(const LoadedText& source, const ScanResults& results,
+                       const SourceDecoding& decoding, QObject* parent = nullptr);
 
 protected:
     QVariant rowText(int row) const override;
     QVariant rowRole(int row, int role) const override;
 
 private:
-    const MainWindowState& m_state;
+    const LoadedText& m_source;
+    const ScanResults& m_results;
     const SourceDecoding& m_decoding;
 };
 

@@ -1,7 +1,7 @@
 #include "result_navigation.h"
 
 #include "line_text.h"
-#include "main_window_state.h"
+#include "result_entry.h"
 #include "system_clipboard.h"
 
 #include <QKeyEvent>
@@ -12,10 +12,12 @@
 
 namespace lintwin {
 
-ResultNavigation::ResultNavigation(const MainWindowState& state, const SourceDecoding& decoding,
-                                   QListView* results, QListView* source, QWidget* window)
+ResultNavigation::ResultNavigation(const LoadedText& sourceText, const ScanResults& scanResults,
+                                   const SourceDecoding& decoding, QListView* results,
+                                   QListView* source, QWidget* window)
     : QObject(window),
-      m_state(state),
+      m_sourceText(sourceText),
+      m_scanResults(scanResults),
       m_decoding(decoding),
       m_results(results),
       m_resultViewport(results->viewport()),
@@ -73,7 +75,7 @@ void ResultNavigation::showSourceOfSelectedResult() {
         return;
     }
     const std::optional<std::size_t> line =
-        m_state.sourceLineOfResult(static_cast<std::size_t>(selected.first().row()));
+        sourceLineOfResult(m_scanResults, static_cast<std::size_t>(selected.first().row()));
     if (!line || *line >= static_cast<std::size_t>(m_source->model()->rowCount())) {
         return;
     }
@@ -128,7 +130,7 @@ void ResultNavigation::popUpCopyMenu(const QPoint& globalPosition) {
 }
 
 void ResultNavigation::copySelectedSourceLine() {
-    const std::optional<std::string_view> line = m_state.lineToCopy(selectedSourceLine());
+    const std::optional<std::string_view> line = sourceLineText(m_sourceText, selectedSourceLine());
     if (!line) {
         return;
     }

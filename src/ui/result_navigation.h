@@ -13,8 +13,9 @@ class QPoint;
 
 namespace lintwin {
 
-class MainWindowState;
+class LoadedText;
 class SourceDecoding;
+struct ScanResults;
 
 // What the results list offers: selecting an entry selects its line in the source list and
 // brings it into view; the right button selects the entry under it the same way, then pops up
@@ -25,8 +26,9 @@ class ResultNavigation final : public QObject {
 
 public:
     // The popup menu belongs to `window`.
-    ResultNavigation(const MainWindowState& state, const SourceDecoding& decoding,
-                     QListView* results, QListView* source, QWidget* window);
+    ResultNavigation(const LoadedText& sourceText, const ScanResults& scanResults,
+                     const SourceDecoding& decoding, QListView* results, QListView* source,
+                     QWidget* window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,7 +42,8 @@ private:
     void copySelectedSourceLine();
     std::optional<std::size_t> selectedSourceLine() const;
 
-    const MainWindowState& m_state;
+    const LoadedText& m_sourceText;
+    const ScanResults& m_scanResults;
     const SourceDecoding& m_decoding;
     QListView* m_results;
     QWidget* m_resultViewport;

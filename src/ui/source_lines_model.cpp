@@ -1,22 +1,21 @@
 #include "source_lines_model.h"
 
 #include "line_text.h"
-#include "main_window_state.h"
+#include "loaded_text.h"
 
 #include <QString>
 
 namespace lintwin {
 
-SourceLinesModel::SourceLinesModel(const MainWindowState& state, const SourceDecoding& decoding,
+SourceLinesModel::SourceLinesModel(const LoadedText& source, const SourceDecoding& decoding,
                                    QObject* parent)
-    : GrowingListModel(parent), m_state(state), m_decoding(decoding) {}
+    : GrowingListModel(parent), m_source(source), m_decoding(decoding) {}
 
 QVariant SourceLinesModel::rowText(int row) const {
-    const LoadedText& text = m_state.sourceText();
-    if (static_cast<std::size_t>(row) >= text.lineCount()) {
+    if (static_cast<std::size_t>(row) >= m_source.lineCount()) {
         return {};
     }
-    return shownLineText(m_decoding, text.line(static_cast<std::size_t>(row)));
+    return shownLineText(m_decoding, m_source.line(static_cast<std::size_t>(row)));
 }
 
 }  // namespace lintwin

@@ -4,22 +4,22 @@
 
 namespace lintwin {
 
-class MainWindowState;
+class LoadedText;
 class SourceDecoding;
 
-// lstShow: every loaded line of the source file, in file order.
+// The source list: every loaded line of the source file, in file order.
 class SourceLinesModel final : public GrowingListModel {
     Q_OBJECT
 
 public:
-    SourceLinesModel(const MainWindowState& state, const SourceDecoding& decoding,
+    SourceLinesModel(const LoadedText& source, const SourceDecoding& decoding,
                      QObject* parent = nullptr);
 
 protected:
     QVariant rowText(int row) const override;
 
 private:
-    const MainWindowState& m_state;
+    const LoadedText& m_source;
     const SourceDecoding& m_decoding;
 };
 

@@ -2,6 +2,7 @@
 
 #include "fake_window.h"
 #include "in_memory_files.h"
+#include "result_entry.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,8 @@ protected:
     Texts resultEntries() const {
         Texts entries;
         for (std::size_t row = 0; row < state.results().entryCount(); ++row) {
-            entries.push_back(state.resultEntry(row));
+            const std::uint64_t line = state.results().entryLines[row];
+            entries.push_back(formatResultEntry(line + 1, state.sourceText().line(line)));
         }
         return entries;
     }
@@ -187,7 +189,7 @@ TEST_F(MainWindowStateTest, StopWhileScanningKeepsWholeGroupsAndDisablesScan) {
         for (std::size_t row = 0; row < entries; ++row) {
             const std::uint64_t group = row / 3;
             const std::uint64_t expectedLine = group + (row % 3) * 100000;
-            ASSERT_EQ(state.sourceLineOfResult(row), expectedLine) << "row " << row;
+            ASSERT_EQ(sourceLineOfResult(state.results(), row), expectedLine) << "row " << row;
         }
         EXPECT_EQ(display.resultRows, entries);
     }
@@ -230,11 +232,11 @@ TEST_F(MainWindowStateTest, NavigationAndCopyLookUpTheSourceLine) {
     openFile("f");
     state.scan();
     runSlices();
-    EXPECT_EQ(state.sourceLineOfResult(1), 2u);
-    EXPECT_EQ(state.sourceLineOfResult(2), std::nullopt);
-    EXPECT_EQ(state.lineToCopy(1), "q");
-    EXPECT_EQ(state.lineToCopy(std::nullopt), std::nullopt);
-    EXPECT_EQ(state.lineToCopy(3), std::nullopt);
+    EXPECT_EQ(sourceLineOfResult(state.results(), 1), 2u);
+    EXPECT_EQ(sourceLineOfResult(state.results(), 2), std::nullopt);
+    EXPECT_EQ(sourceLineText(state.sourceText(), 1), "q");
+    EXPECT_EQ(sourceLineText(state.sourceText(), std::nullopt), std::nullopt);
+    EXPECT_EQ(sourceLineText(state.sourceText(), 3), std::nullopt);
 }
 
 }  // namespace
