@@ -65,6 +65,21 @@ void MainWindowState::openPath(const std::string& path) {
     m_platform.requestSlice();
 }
 
+void MainWindowState::openNamedFile(const std::string& path) {
+    if (isBusy()) {
+        return;
+    }
+    if (!m_files.isOrdinaryFile(path)) {
+        const OpenOutcome opened = m_files.open(path);
+        if (opened.failed()) {
+            // The lists keep what they hold; the status line says why nothing else came.
+            m_display.setStatusText(status::cannotRead(path, opened.error));
+            return;
+        }
+    }
+    openPath(path);
+}
+
 void MainWindowState::scan() {
     if (isBusy() || !m_scanAvailable) {
         return;

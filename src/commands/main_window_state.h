@@ -51,6 +51,9 @@ public:
 
     // Opens `path` as the Open command does once the dialog has answered.
     void openPath(const std::string& path);
+    // Opens `path` named outside the dialog (on the command line, or dropped): a name that
+    // is not a regular file is not passed over quietly, but named with the reason.
+    void openNamedFile(const std::string& path);
 
     // Continues the running command; called by the event loop after requestSlice().
     void runSlice();

@@ -173,10 +173,11 @@ void MainWindow::connectCommands() {
             [this] { m_quitPressedOnStop = m_state->isBusy(); });
     connect(m_quit, &QPushButton::clicked, this, [this] {
         // A press aimed at Stop stays a Stop when the work ends before the release.
-        if (m_quitPressedOnStop && !m_state->isBusy()) {
-            return;
+        if (m_quitPressedOnStop) {
+            m_state->stop();
+        } else {
+            m_state->quitOrStop();
         }
-        m_state->quitOrStop();
     });
     connect(m_about, &QPushButton::clicked, this, &MainWindow::showAbout);
 
@@ -216,7 +217,7 @@ void MainWindow::showSourceEncoding() {
 }
 
 void MainWindow::openFile(const std::string& path) {
-    m_state->openPath(path);
+    m_state->openNamedFile(path);
 }
 
 Activity MainWindow::activity() const {

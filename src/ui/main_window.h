@@ -39,8 +39,9 @@ public:
     explicit MainWindow(const WindowServices& services, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Opens `path` as Open does once the file dialog has answered; so does dropping one
-    // local file on the window while it is idle.
+    // Opens `path`, named on the command line or dropped on the idle window, as Open does
+    // once the file dialog has answered; but a name that cannot be opened is not passed over
+    // quietly: the status line gives it with the reason.
     void openFile(const std::string& path);
 
     // Shows the window at its designed size in the middle of the screen.

@@ -1,4 +1,5 @@
-// Dropping a file on the window opens it as Open would; every other drop is refused.
+// Dropping a file on the window opens it as Open would, or says why it cannot; every other
+// drop is refused. A file named on the command line goes the same way.
 #include "window_fixture.h"
 
 #include <QCoreApplication>
@@ -6,7 +7,10 @@
 #include <QDropEvent>
 #include <QMimeData>
 
+#include <functional>
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace lintwin::testing {
 namespace {
@@ -80,14 +84,38 @@ TEST_F(FileDropTest, AnythingButOneLocalFileIsRefusedAndChangesNothing) {
     }
 }
 
-TEST_F(FileDropTest, AFolderOrAMissingFileEndsQuietlyLikeOpen) {
-    openThroughDialog(writeFile("first.txt", "kept\n"));
-    for (const std::string& path : {m_folder.path().toStdString(),
-                                    m_folder.filePath(QStringLiteral("gone.txt")).toStdString()}) {
-        drop(*carrying({local(path)}));
-        ASSERT_TRUE(waitUntilIdle());
-        EXPECT_EQ(rows("lstShow"), QStringList({"kept"})) << path;
-        EXPECT_EQ(statusText(), QStringLiteral("File Loaded")) << path;
+// Unlike an answer of the file dialog, a name given on the command line or dropped that
+// cannot be opened is named with the reason, and the lists keep what they hold.
+TEST_F(FileDropTest, ANamedFileThatCannotBeOpenedSaysWhy) {
+    const std::string fifo = m_folder.filePath(QStringLiteral("fifo")).toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } names[] = {
+        {m_folder.filePath(QStringLiteral("gone.txt")).toStdString(), "No such file or directory"},
+        {m_folder.path().toStdString(), "Not a regular file"},
+        {fifo, "Not a regular file"},
+    };
+    const std::function<void(const std::string&)> ways[] = {
+        [this](const std::string& path) { window().openFile(path); },  // as the command line
+        [this](const std::string& path) {
+            const auto data = carrying({local(path)});
+            EXPECT_TRUE(dragIn(*data));
+            EXPECT_TRUE(drop(*data));
+        },
+    };
+    openAndScan(writeFile("first.txt", "kept\nkept\n"));
+    for (const auto& open : ways) {
+        for (const auto& name : names) {
+            SCOPED_TRACE(name.path);
+            open(name.path);
+            ASSERT_TRUE(waitUntilIdle(2000));
+            EXPECT_EQ(statusText(),
+                      QString::fromStdString("Cannot read " + name.path + ": " + name.reason));
+            EXPECT_EQ(rows("lstShow"), QStringList({"kept", "kept"}));
+            EXPECT_EQ(rows("List2").size(), 2);
+        }
     }
 }
 
