@@ -5,6 +5,7 @@
 #include "line_generator.h"
 #include "link_opener.h"
 #include "main_window.h"
+#include "object_names.h"
 #include "parse_number.h"
 #include "posix_file_access.h"
 #include "text_file_chooser.h"
@@ -125,10 +126,10 @@ class WindowBench {
 public:
     explicit WindowBench(lintwin::MainWindow& window)
         : m_window(window),
-          m_open(child<QAbstractButton>("cmdOpen")),
-          m_scan(child<QAbstractButton>("cmdStart")),
-          m_quit(child<QAbstractButton>("cmdQuit")),
-          m_status(child<QLabel>("StatusBarText")) {}
+          m_open(child<QAbstractButton>(lintwin::object_name::kOpenButton)),
+          m_scan(child<QAbstractButton>(lintwin::object_name::kScanButton)),
+          m_quit(child<QAbstractButton>(lintwin::object_name::kQuitButton)),
+          m_status(child<QLabel>(lintwin::object_name::kStatusText)) {}
 
     struct CommandRun {
         double seconds = 0;

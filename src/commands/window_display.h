@@ -6,7 +6,7 @@
 
 namespace lintwin {
 
-enum class Button { Open, Scan, Quit };  // cmdOpen, cmdStart, cmdQuit
+enum class Button { Open, Scan, Quit };
 
 // The main window's display elements as the commands drive them. The two visible lists
 // read the loaded text and the scan's results themselves; these calls only say that they
@@ -24,10 +24,10 @@ public:
     virtual void setMeterRange(std::uint64_t minimum, std::uint64_t maximum) = 0;
     virtual void setMeterValue(std::uint64_t value) = 0;
 
-    // lstShow: emptied, or grown to `lineCount` lines.
+    // The source list: emptied, or grown to `lineCount` lines.
     virtual void sourceLinesReset() = 0;
     virtual void sourceLinesAdded(std::size_t lineCount) = 0;
-    // List2: emptied, or grown to `entryCount` entries.
+    // The results list: emptied, or grown to `entryCount` entries.
     virtual void resultsReset() = 0;
     virtual void resultsAdded(std::size_t entryCount) = 0;
 };

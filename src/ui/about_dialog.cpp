@@ -3,6 +3,7 @@
 #include "build_settings.h"
 #include "link_label.h"
 #include "link_opener.h"
+#include "object_names.h"
 #include "program_icons.h"
 #include "twip_scale.h"
 
@@ -51,7 +52,7 @@ AboutDialog::AboutDialog(LinkOpener& links, QWidget* mainWindow)
     : QDialog(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                               Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_links(links) {
-    setObjectName(QStringLiteral("frmAbout"));
+    setObjectName(QLatin1String(object_name::kAboutDialog));
     setWindowTitle(QStringLiteral(" About Lintwin Zaru"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
@@ -62,21 +63,22 @@ AboutDialog::AboutDialog(LinkOpener& links, QWidget* mainWindow)
     setFixedSize(scale.pixels(kClientWidth, kClientHeight));
 
     auto* picture = new QLabel(this);
-    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setObjectName(QLatin1String(object_name::kAboutPicture));
     picture->setGeometry(scale.pixels(240, 120, 480, 480));
     picture->setPixmap(magnifierIcon().pixmap(QSize(32, 32), devicePixelRatio()));
     picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    QLabel* title =
-        addLabel(this, scale, "Label1", QStringLiteral("Lintwin Zaru"), {840, 240, 2655, 495});
+    QLabel* title = addLabel(this, scale, object_name::kAboutTitle, QStringLiteral("Lintwin Zaru"),
+                             {840, 240, 2655, 495});
     title->setFont(QFont(QStringLiteral("Arial"), 18));
-    addLabel(this, scale, "Label6", QStringLiteral("version ") + QLatin1String(build::kVersion),
-             {960, 600, 1095, 255});
-    addLabel(this, scale, "Label2", QString::fromUtf8(build::kAuthorCredit), {840, 960, 2535, 255});
-    QLabel* mailCaption =
-        addLabel(this, scale, "Label3", QStringLiteral("Email:"), {840, 1320, 615, 255});
-    QLabel* homepageCaption =
-        addLabel(this, scale, "Label4", QStringLiteral("Homepage:"), {840, 1560, 855, 255});
+    addLabel(this, scale, object_name::kAboutVersion,
+             QStringLiteral("version ") + QLatin1String(build::kVersion), {960, 600, 1095, 255});
+    addLabel(this, scale, object_name::kAboutAuthor, QString::fromUtf8(build::kAuthorCredit),
+             {840, 960, 2535, 255});
+    QLabel* mailCaption = addLabel(this, scale, object_name::kAboutMailCaption,
+                                   QStringLiteral("Email:"), {840, 1320, 615, 255});
+    QLabel* homepageCaption = addLabel(this, scale, object_name::kAboutHomepageCaption,
+                                       QStringLiteral("Homepage:"), {840, 1560, 855, 255});
     for (QLabel* label : findChildren<QLabel*>()) {
         fitToText(label);
     }
@@ -84,11 +86,11 @@ AboutDialog::AboutDialog(LinkOpener& links, QWidget* mainWindow)
     const QString mail = QString::fromUtf8(build::kContactMail);
     const QString homepage = QString::fromUtf8(build::kHomepage);
     auto* mailLink = new LinkLabel(mail, this);
-    mailLink->setObjectName(QStringLiteral("Label7"));
+    mailLink->setObjectName(QLatin1String(object_name::kAboutMailLink));
     mailLink->setGeometry(scale.pixels(1320, 1320, 1575, 255));
     placeAfter(mailLink, mailCaption, width());
     auto* homepageLink = new LinkLabel(homepage, this);
-    homepageLink->setObjectName(QStringLiteral("Label8"));
+    homepageLink->setObjectName(QLatin1String(object_name::kAboutHomepageLink));
     homepageLink->setGeometry(scale.pixels(1800, 1560, 1575, 255));
     placeAfter(homepageLink, homepageCaption, width());
     connect(mailLink, &LinkLabel::clicked, this,
@@ -97,7 +99,7 @@ AboutDialog::AboutDialog(LinkOpener& links, QWidget* mainWindow)
             [this, homepage] { m_links.openLink(QUrl::fromUserInput(homepage)); });
 
     auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    ok->setObjectName(QStringLiteral("Command1"));
+    ok->setObjectName(QLatin1String(object_name::kAboutOkButton));
     ok->setGeometry(scale.pixels(3000, 2160, 855, 495));
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
 }

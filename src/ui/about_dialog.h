@@ -6,7 +6,7 @@ namespace lintwin {
 
 class LinkOpener;
 
-// frmAbout: the program's title, version, author and contact links. It is shown without
+// The About dialog: the program's title, version, author and contact links. It is shown without
 // running a nested event loop, so a load or scan underneath keeps going, and it blocks
 // input to the main window while it is open. It deletes itself when closed.
 class AboutDialog final : public QDialog {

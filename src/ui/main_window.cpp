@@ -4,6 +4,7 @@
 #include "build_settings.h"
 #include "dropped_file.h"
 #include "held_key_filter.h"
+#include "object_names.h"
 #include "picture_button.h"
 #include "program_icons.h"
 #include "qt_window_platform.h"
@@ -77,7 +78,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
       m_display(std::make_unique<WidgetDisplay>()),
       m_state(std::make_unique<MainWindowState>(*m_display, *m_platform, services.files,
                                                 services.pacing)) {
-    setObjectName(QStringLiteral("frmMain"));
+    setObjectName(QLatin1String(object_name::kMainWindow));
     setWindowTitle(QStringLiteral("Lintwin Zaru"));
     setWindowIcon(magnifierIcon());
     setAcceptDrops(true);
@@ -109,7 +110,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::createActionFrame(QWidget* client) {
-    m_actionFrame = createFrame(client, "frmAction", QStringLiteral("Action"));
+    m_actionFrame = createFrame(client, object_name::kActionFrame, QStringLiteral("Action"));
     const auto addButton = [this](const char* name, const QIcon& picture, const QString& caption,
                                   const QString& tip, float top) {
         auto* button = new PictureButton(picture, caption, m_actionFrame);
@@ -120,36 +121,37 @@ void MainWindow::createActionFrame(QWidget* client) {
         button->setAutoDefault(true);
         return button;
     };
-    m_open = addButton("cmdOpen", openFolderIcon(), QStringLiteral("Open"),
+    m_open = addButton(object_name::kOpenButton, openFolderIcon(), QStringLiteral("Open"),
                        QStringLiteral("Open text file as source"), 360);
     m_open->setDefault(true);
-    m_scan = addButton("cmdStart", magnifierIcon(), QStringLiteral("Scan"),
+    m_scan = addButton(object_name::kScanButton, magnifierIcon(), QStringLiteral("Scan"),
                        QStringLiteral("Scan source for duplicates"), 1200);
-    m_about = addButton("Command1", helpBalloonIcon(), QStringLiteral("About"),
-                        QStringLiteral("Display info about program"), 2040);
-    m_quit = addButton("cmdQuit", quitCrossIcon(), QStringLiteral("Quit"),
+    m_aboutButton = addButton(object_name::kAboutButton, helpBalloonIcon(), QStringLiteral("About"),
+                              QStringLiteral("Display info about program"), 2040);
+    m_quit = addButton(object_name::kQuitButton, quitCrossIcon(), QStringLiteral("Quit"),
                        QStringLiteral("Quit program"), 2880);
 
     m_meter = new QProgressBar(m_actionFrame);
-    m_meter->setObjectName(QStringLiteral("ProgressBar"));
+    m_meter->setObjectName(QLatin1String(object_name::kMeter));
     m_meter->setToolTip(QStringLiteral("Progress meter"));
     m_meter->setOrientation(Qt::Vertical);
     m_meter->setTextVisible(false);
 }
 
 void MainWindow::createSourceFrame(QWidget* client) {
-    m_sourceFrame = createFrame(client, "frmOrig", QStringLiteral("Source"));
+    m_sourceFrame = createFrame(client, object_name::kSourceFrame, QStringLiteral("Source"));
     m_sourceLines = new SourceLinesModel(m_state->sourceText(), m_decoding, this);
     m_sourceList = createLineList(
-        m_sourceFrame, "lstShow",
+        m_sourceFrame, object_name::kSourceList,
         QStringLiteral("This contains the source to be scanned for duplicates"), m_sourceLines);
 }
 
 void MainWindow::createDuplicatesFrame(QWidget* client) {
-    m_duplicatesFrame = createFrame(client, "frmDup", QStringLiteral("Duplicates"));
+    m_duplicatesFrame =
+        createFrame(client, object_name::kDuplicatesFrame, QStringLiteral("Duplicates"));
     m_results = new ResultEntriesModel(m_state->sourceText(), m_state->results(), m_decoding, this);
     m_resultList = createLineList(
-        m_duplicatesFrame, "List2",
+        m_duplicatesFrame, object_name::kResultsList,
         QStringLiteral("This list contains all duplicates found. Left click to view source. "
                        "Right click to copy selected line to clipboard."),
         m_results);
@@ -157,11 +159,11 @@ void MainWindow::createDuplicatesFrame(QWidget* client) {
 
 void MainWindow::createStatusLine() {
     QStatusBar* line = statusBar();
-    line->setObjectName(QStringLiteral("StatusBar"));
+    line->setObjectName(QLatin1String(object_name::kStatusLine));
     line->setFixedHeight(m_scale.pixelsY(kStatusLineHeight));
     // A permanent widget, so that the tips shown while hovering never replace the text.
     m_statusText = new QLabel(line);
-    m_statusText->setObjectName(QStringLiteral("StatusBarText"));
+    m_statusText->setObjectName(QLatin1String(object_name::kStatusText));
     m_statusText->setTextFormat(Qt::PlainText);
     line->addPermanentWidget(m_statusText, 1);
 }
@@ -179,11 +181,11 @@ void MainWindow::connectCommands() {
             m_state->quitOrStop();
         }
     });
-    connect(m_about, &QPushButton::clicked, this, &MainWindow::showAbout);
+    connect(m_aboutButton, &QPushButton::clicked, this, &MainWindow::showAbout);
 
     setTabOrder(m_open, m_scan);
-    setTabOrder(m_scan, m_about);
-    setTabOrder(m_about, m_quit);
+    setTabOrder(m_scan, m_aboutButton);
+    setTabOrder(m_aboutButton, m_quit);
     setTabOrder(m_quit, m_resultList);
     setTabOrder(m_resultList, m_sourceList);
 }

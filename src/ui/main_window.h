@@ -29,7 +29,7 @@ class ResultEntriesModel;
 class SourceLinesModel;
 class WidgetDisplay;
 
-// frmMain: the source list, the results, the buttons that run Open, Scan, About and
+// The main window: the source list, the results, the buttons that run Open, Scan, About and
 // Quit-or-Stop, the progress meter and the status line. The commands themselves live in
 // MainWindowState; this window shows what they report and passes the user's actions on.
 class MainWindow final : public QMainWindow {
@@ -91,7 +91,7 @@ private:
     QGroupBox* m_actionFrame = nullptr;
     PictureButton* m_open = nullptr;
     PictureButton* m_scan = nullptr;
-    PictureButton* m_about = nullptr;
+    PictureButton* m_aboutButton = nullptr;
     PictureButton* m_quit = nullptr;
     QProgressBar* m_meter = nullptr;
     QGroupBox* m_sourceFrame = nullptr;

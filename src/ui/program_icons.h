@@ -5,9 +5,9 @@
 namespace lintwin {
 
 // The pictures the windows show, drawn for this program.
-QIcon openFolderIcon();   // cmdOpen
-QIcon magnifierIcon();    // cmdStart, the window icon and the About picture
-QIcon helpBalloonIcon();  // Command1
-QIcon quitCrossIcon();    // cmdQuit
+QIcon openFolderIcon();   // the open button
+QIcon magnifierIcon();    // the scan button, the window icon and the About picture
+QIcon helpBalloonIcon();  // the About button
+QIcon quitCrossIcon();    // the quit button
 
 }  // namespace lintwin

@@ -1,6 +1,7 @@
 #include "result_navigation.h"
 
 #include "line_text.h"
+#include "object_names.h"
 #include "result_entry.h"
 #include "system_clipboard.h"
 
@@ -23,9 +24,9 @@ ResultNavigation::ResultNavigation(const LoadedText& sourceText, const ScanResul
       m_resultViewport(results->viewport()),
       m_source(source),
       m_popup(new QMenu(QStringLiteral("Popup"), window)) {
-    m_popup->setObjectName(QStringLiteral("mnuPopup"));
+    m_popup->setObjectName(QLatin1String(object_name::kResultsMenu));
     m_copy = m_popup->addAction(QStringLiteral("Copy selected line to clipboard"));
-    m_copy->setObjectName(QStringLiteral("mnuCopy"));
+    m_copy->setObjectName(QLatin1String(object_name::kCopyEntry));
     connect(m_copy, &QAction::triggered, this, &ResultNavigation::copySelectedSourceLine);
 
     // A click on an entry, and moving the selection with the keys, both show the source.

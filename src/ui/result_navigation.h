@@ -19,7 +19,7 @@ struct ScanResults;
 
 // What the results list offers: selecting an entry selects its line in the source list and
 // brings it into view; the right button selects the entry under it the same way, then pops up
-// mnuPopup, whose one entry copies the line selected in the source; Ctrl+C in either list
+// the results menu, whose one entry copies the line selected in the source; Ctrl+C in either list
 // copies that line too.
 class ResultNavigation final : public QObject {
     Q_OBJECT

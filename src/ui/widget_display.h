@@ -15,13 +15,13 @@ class GrowingListModel;
 // The main window's widgets that the commands drive.
 struct DisplayWidgets {
     QWidget* window = nullptr;
-    QAbstractButton* open = nullptr;          // cmdOpen
-    QAbstractButton* scan = nullptr;          // cmdStart
-    QAbstractButton* quit = nullptr;          // cmdQuit
-    QLabel* status = nullptr;                 // the text of StatusBar
-    QProgressBar* meter = nullptr;            // ProgressBar
-    GrowingListModel* sourceLines = nullptr;  // lstShow
-    GrowingListModel* results = nullptr;      // List2
+    QAbstractButton* open = nullptr;
+    QAbstractButton* scan = nullptr;
+    QAbstractButton* quit = nullptr;
+    QLabel* status = nullptr;  // the text of the status line
+    QProgressBar* meter = nullptr;
+    GrowingListModel* sourceLines = nullptr;  // the source list
+    GrowingListModel* results = nullptr;      // the results list
 };
 
 // Shows what the commands report on the main window's widgets.

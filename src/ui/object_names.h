@@ -1,0 +1,36 @@
+#pragma once
+
+namespace lintwin::object_name {
+
+// The names the window's objects answer to, for anything that looks them up by name
+// (accessibility tools, tests, scripts). They are set from here and spelled nowhere else.
+
+inline constexpr char kMainWindow[] = "frmMain";
+inline constexpr char kActionFrame[] = "frmAction";
+inline constexpr char kOpenButton[] = "cmdOpen";
+inline constexpr char kScanButton[] = "cmdStart";
+inline constexpr char kAboutButton[] = "Command1";
+inline constexpr char kQuitButton[] = "cmdQuit";
+inline constexpr char kMeter[] = "ProgressBar";
+inline constexpr char kSourceFrame[] = "frmOrig";
+inline constexpr char kSourceList[] = "lstShow";
+inline constexpr char kDuplicatesFrame[] = "frmDup";
+inline constexpr char kResultsList[] = "List2";
+inline constexpr char kStatusLine[] = "StatusBar";
+inline constexpr char kStatusText[] = "StatusBarText";
+inline constexpr char kResultsMenu[] = "mnuPopup";
+inline constexpr char kCopyEntry[] = "mnuCopy";
+
+inline constexpr char kAboutDialog[] = "frmAbout";
+inline constexpr char kAboutPicture[] = "Image1";
+inline constexpr char kAboutTitle[] = "Label1";
+inline constexpr char kAboutAuthor[] = "Label2";
+inline constexpr char kAboutMailCaption[] = "Label3";
+inline constexpr char kAboutHomepageCaption[] = "Label4";
+inline constexpr char kAboutVersion[] = "Label6";
+inline constexpr char kAboutMailLink[] = "Label7";
+inline constexpr char kAboutHomepageLink[] = "Label8";
+// The same name as the main window's About button: each answers to it within its own window.
+inline constexpr char kAboutOkButton[] = "Command1";
+
+}  // namespace lintwin::object_name
