@@ -291,6 +291,7 @@ TEST(CommandLine, AFailedWriteEndsTheRunWithTroubleAndNoCount) {
         {"entries, disk full at once", {"f"}, 0, false, full},
         {"entries, disk fills mid-line", {"f"}, 100003, false, full},
         {"counts, disk fills part way", {"--count", "f"}, 5001, false, full},
+        {"copy without repeats, disk fills part way", {"--unique", "f"}, 3000, false, full},
         {"unique, disk fills part way", {"--unique", "f"}, 7001, false, full},
         {"help", {"--help"}, 10, false, full},
         {"version", {"--version"}, 0, false, full},
