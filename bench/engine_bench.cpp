@@ -76,9 +76,7 @@ const std::vector<BenchText>& benchTexts() {
 lintwin::LoadedText load(std::string_view bytes) {
     lintwin::LoadedText text;
     lintwin::TextLoader loader(std::make_unique<MemorySource>(bytes), text);
-    lintwin::SliceBudget budget = lintwin::SliceBudget::unlimited();
-    while (loader.step(budget)) {
-    }
+    lintwin::runToEnd(loader);
     return text;
 }
 
@@ -126,9 +124,7 @@ void scanText(benchmark::State& state, const BenchText& text) {
     std::size_t groups = 0;
     for (auto _ : state) {
         lintwin::DuplicateScan scan(loaded);
-        lintwin::SliceBudget budget = lintwin::SliceBudget::unlimited();
-        while (scan.step(budget)) {
-        }
+        lintwin::runToEnd(scan);
         entries = scan.results().entryCount();
         groups = scan.results().groupCount();
         benchmark::DoNotOptimize(entries);

@@ -153,9 +153,7 @@ std::variant<ScanResults, ScanRefusal> scanAll(const LoadedText& text) {
     if (started.refused()) {
         return started.refusal;
     }
-    SliceBudget budget = SliceBudget::unlimited();
-    while (started.scan->step(budget)) {
-    }
+    runToEnd(*started.scan);
     return started.scan->takeResults();
 }
 
@@ -168,9 +166,7 @@ int report(const std::string& path, const Options& options, const FileAccess& fi
     }
     LoadedText text;
     TextLoader loader(std::move(opened.source), text, systemMemoryAvailable, options.recordEnd);
-    SliceBudget budget = SliceBudget::unlimited();
-    while (loader.step(budget)) {
-    }
+    runToEnd(loader);
     if (loader.state() == TextLoader::State::Failed) {
         err.write(fileProblem(path, loader.error()));
         return kTrouble;

@@ -43,4 +43,13 @@ private:
     Clock::time_point m_deadline{};
 };
 
+// Runs work that goes a slice at a time (a load, a scan) to its end in one call, for callers
+// with no event loop to return to.
+template <typename Work>
+void runToEnd(Work& work) {
+    SliceBudget budget = SliceBudget::unlimited();
+    while (work.step(budget)) {
+    }
+}
+
 }  // namespace lintwin

@@ -162,9 +162,7 @@ TEST_F(BadInput, AFileThatShrinksOrGrowsWhileLoadingGivesConsistentLines) {
         } else {
             std::filesystem::resize_file(path, 2u << 20);
         }
-        SliceBudget rest = SliceBudget::unlimited();
-        while (loader.step(rest)) {
-        }
+        runToEnd(loader);
         ASSERT_EQ(loader.state(), TextLoader::State::Loaded);
         const std::size_t count = text.lineCount();
         ASSERT_GT(count, 1u);

@@ -14,9 +14,7 @@ namespace {
 
 ScanResults scanAll(const LoadedText& text) {
     DuplicateScan scan(text, 2);
-    SliceBudget budget = SliceBudget::unlimited();
-    while (scan.step(budget)) {
-    }
+    runToEnd(scan);
     return scan.takeResults();
 }
 

@@ -155,9 +155,7 @@ TEST(DuplicateScan, RefusesToStartWithoutTheMemoryItNeeds) {
     const MemoryProbe enough = [] { return std::optional<std::uint64_t>(1000); };
     const ScanStart started = DuplicateScan::start(text, 1, enough);
     ASSERT_FALSE(started.refused());
-    SliceBudget budget = SliceBudget::unlimited();
-    while (started.scan->step(budget)) {
-    }
+    runToEnd(*started.scan);
     EXPECT_EQ(started.scan->results().entryCount(), 2u);
 }
 

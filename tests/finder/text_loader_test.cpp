@@ -152,9 +152,7 @@ TEST(TextLoader, CountsProgressInBytesOfTheFileForUtf16) {
     ASSERT_TRUE(loader.step(oneRead));
     EXPECT_EQ(loader.bytesRead(), 70001u);
     EXPECT_EQ(loader.expectedBytes(), bytes.size());
-    SliceBudget rest = SliceBudget::unlimited();
-    while (loader.step(rest)) {
-    }
+    runToEnd(loader);
     ASSERT_EQ(loader.state(), TextLoader::State::Loaded);
     EXPECT_EQ(loader.bytesRead(), bytes.size());
     EXPECT_EQ(loader.expectedBytes(), bytes.size());
@@ -259,9 +257,7 @@ TEST(TextLoader, AFileThatShrankSinceOpeningLoadsWhatIsThere) {
     files.add("shrunk", bytes).reportedSize = bytes.size() + 20 * TextLoader::kReadUnit;
     LoadedText text;
     TextLoader loader(files.open("shrunk").source, text);
-    SliceBudget budget = SliceBudget::unlimited();
-    while (loader.step(budget)) {
-    }
+    runToEnd(loader);
     ASSERT_EQ(loader.state(), TextLoader::State::Loaded);
     EXPECT_EQ(linesOf(text), splitPlainly(bytes));
 }
@@ -275,9 +271,7 @@ TEST(TextLoader, ReadsAFileLargerThanItsReportedSize) {
     files.add("grown", bytes).reportedSize = 10;
     LoadedText text;
     TextLoader loader(files.open("grown").source, text);
-    SliceBudget budget = SliceBudget::unlimited();
-    while (loader.step(budget)) {
-    }
+    runToEnd(loader);
     ASSERT_EQ(loader.state(), TextLoader::State::Loaded);
     ASSERT_EQ(text.lineCount(), 5000u);
     EXPECT_EQ(text.line(4999), "line 4999");
@@ -290,9 +284,7 @@ TEST(TextLoader, AFailedReadLeavesNoHalfLoadedText) {
     file.failAfter = 2 << 20;
     LoadedText text;
     TextLoader loader(files.open("bad").source, text);
-    SliceBudget budget = SliceBudget::unlimited();
-    while (loader.step(budget)) {
-    }
+    runToEnd(loader);
     EXPECT_EQ(loader.state(), TextLoader::State::Failed);
     EXPECT_EQ(loader.error(), "Input/output error");
     EXPECT_EQ(text.lineCount(), 0u);

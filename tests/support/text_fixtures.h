@@ -18,9 +18,7 @@ inline LoadedText loadText(const std::string& bytes, std::size_t bytesPerRead = 
     files.add("f", bytes).bytesPerRead = bytesPerRead;
     LoadedText text;
     TextLoader loader(files.open("f").source, text, systemMemoryAvailable, recordEnd);
-    SliceBudget budget = SliceBudget::unlimited();
-    while (loader.step(budget)) {
-    }
+    runToEnd(loader);
     return text;
 }
 
