@@ -11,10 +11,13 @@
 #include "text_file_chooser.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QListView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -38,12 +41,15 @@ using lintwin::bench::parseNumber;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kUsage =
-    "Usage: window-bench [--file PATH | --lines N] [--stop-after MS,MS,...]\n"
-    "Loads and scans a file in the real window and reports the longest time the event loop\n"
-    "went without handling an event, and how long Stop took to take effect.\n"
+    "Usage: window-bench [--file PATH | --lines N | --long-lines MB] [--stop-after MS,...]\n"
+    "Loads and scans a file in the real window, copies the line of the first result, and\n"
+    "reports the longest time the event loop went without handling an event, and how long\n"
+    "Stop took to take effect.\n"
     "\n"
     "  --file PATH         the file to load (default: generate one)\n"
     "  --lines N           lines of the generated file, 30% in duplicate groups (10000000)\n"
+    "  --long-lines MB     generate instead two equal lines of MB megabytes each, with a\n"
+    "                      short line between them\n"
     "  --stop-after LIST   click Stop this many milliseconds into a load and into a scan\n"
     "                      (50,200,500)\n";
 
@@ -55,6 +61,7 @@ constexpr int kSettleMs = 1500;
 struct Options {
     std::string file;
     std::uint64_t lines = 10'000'000;
+    std::uint64_t longLineMegabytes = 0;
     std::vector<int> stopAfterMs{50, 200, 500};
     bool help = false;
     std::string error;
@@ -78,6 +85,10 @@ Options parseOptions(int argc, char** argv) {
         } else if (name == "--lines") {
             if (!parseNumber(value, options.lines) || options.lines == 0) {
                 options.error = "--lines wants a whole number above 0";
+            }
+        } else if (name == "--long-lines") {
+            if (!parseNumber(value, options.longLineMegabytes) || options.longLineMegabytes == 0) {
+                options.error = "--long-lines wants a whole number of megabytes above 0";
             }
         } else if (name == "--stop-after") {
             options.stopAfterMs.clear();
@@ -129,7 +140,9 @@ public:
           m_open(child<QAbstractButton>(lintwin::object_name::kOpenButton)),
           m_scan(child<QAbstractButton>(lintwin::object_name::kScanButton)),
           m_quit(child<QAbstractButton>(lintwin::object_name::kQuitButton)),
-          m_status(child<QLabel>(lintwin::object_name::kStatusText)) {}
+          m_status(child<QLabel>(lintwin::object_name::kStatusText)),
+          m_results(child<QListView>(lintwin::object_name::kResultsList)),
+          m_copy(child<QAction>(lintwin::object_name::kCopyEntry)) {}
 
     struct CommandRun {
         double seconds = 0;
@@ -209,6 +222,31 @@ public:
         return result;
     }
 
+    // Selects the first result, as a click does, and copies its line; `ms` of the idle
+    // window after it are watched too. Nothing when there is no result.
+    std::optional<CommandRun> copyFirstResult(int ms) {
+        QAbstractItemModel* results = m_results->model();
+        if (results->rowCount() == 0) {
+            return std::nullopt;
+        }
+        QEventLoop loop;
+        m_gaps.start({});
+        Clock::time_point copied{};
+        const Clock::time_point started = Clock::now();
+        QTimer::singleShot(0, &loop, [&] {
+            m_results->setCurrentIndex(results->index(0, 0));
+            m_copy->trigger();
+            copied = Clock::now();
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        });
+        loop.exec();
+        m_gaps.stop();
+        return CommandRun{millisecondsBetween(started, copied) / 1000, m_gaps.longestMs(),
+                          m_gaps.percentileMs(0.99), m_gaps.count(),
+                          std::to_string(QGuiApplication::clipboard()->text().size()) +
+                              " characters on the clipboard"};
+    }
+
     // Watches the idle window for `ms`, while the lists lay out what the command added.
     CommandRun idleFor(int ms) {
         QEventLoop loop;
@@ -241,6 +279,8 @@ private:
     QAbstractButton* m_scan;
     QAbstractButton* m_quit;
     QLabel* m_status;
+    QListView* m_results;
+    QAction* m_copy;
     EventLoopGaps m_gaps;
 };
 
@@ -256,6 +296,31 @@ bool writeGeneratedFile(const QString& path, std::uint64_t lines) {
         written = written && file.write(block.data(), static_cast<qint64>(block.size())) ==
                                  static_cast<qint64>(block.size());
     });
+    return written;
+}
+
+// Two equal lines of `megabytes` each, with a short line between them.
+bool writeLongLinesFile(const QString& path, std::uint64_t megabytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    constexpr std::size_t kMegabyte = 1 << 20;
+    std::string block(kMegabyte, ' ');
+    for (std::size_t i = 0; i < block.size(); ++i) {
+        block[i] = static_cast<char>('!' + i % 94);  // printable ASCII
+    }
+    const auto put = [&file](std::string_view bytes) {
+        return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+               static_cast<qint64>(bytes.size());
+    };
+    bool written = true;
+    for (const std::string_view between : {"\nbetween\n", "\n"}) {
+        for (std::uint64_t i = 0; i < megabytes; ++i) {
+            written = written && put(block);
+        }
+        written = written && put(between);
+    }
     return written;
 }
 
@@ -293,8 +358,17 @@ int main(int argc, char** argv) {
     std::string path = options.file;
     if (path.empty()) {
         const QString generated = folder.filePath(QStringLiteral("lines.txt"));
-        std::printf("generating %llu lines...\n", static_cast<unsigned long long>(options.lines));
-        if (!writeGeneratedFile(generated, options.lines)) {
+        bool written = false;
+        if (options.longLineMegabytes > 0) {
+            std::printf("generating two lines of %llu MB...\n",
+                        static_cast<unsigned long long>(options.longLineMegabytes));
+            written = writeLongLinesFile(generated, options.longLineMegabytes);
+        } else {
+            std::printf("generating %llu lines...\n",
+                        static_cast<unsigned long long>(options.lines));
+            written = writeGeneratedFile(generated, options.lines);
+        }
+        if (!written) {
             std::fprintf(stderr, "window-bench: cannot write %s\n", qPrintable(generated));
             return 1;
         }
@@ -326,11 +400,17 @@ int main(int argc, char** argv) {
     printCommand("scan", scan);
     const WindowBench::CommandRun afterScan = bench.idleFor(kSettleMs);
     printCommand("idle after the scan", afterScan);
+    const std::optional<WindowBench::CommandRun> copy = bench.copyFirstResult(kSettleMs);
+    if (copy) {
+        printCommand("copy a result's line", *copy);
+    }
 
     std::printf("\n%-21s %20s %13s   %s\n", "Stop", "took effect in", "longest gap", "status");
     double slowestStop = 0;
     double longestGap = std::max(
         {load.longestGapMs, afterLoad.longestGapMs, scan.longestGapMs, afterScan.longestGapMs});
+    // Copying is a command of its own that ends before the next event; its time is shown
+    // above, but a line of many megabytes may take longer than the gap the work keeps to.
     for (const int afterMs : options.stopAfterMs) {
         const WindowBench::StopRun stoppedLoad = bench.stopAfter(bench.openButton(), afterMs);
         printStop("load", stoppedLoad);
