@@ -18,17 +18,7 @@ constexpr unsigned kMaxPartitionBits = 12;
 // Below this the threads cost more than they save.
 constexpr std::uint64_t kLinesForThreads = 1 << 17;
 
-// A table slot packs a tag from the hash over (group number + 1), 0 meaning empty. A group
-// number needs at most 40 bits: 2^40 lines would take a file of a terabyte or more.
-constexpr unsigned kGroupBits = 40;
-constexpr std::uint64_t kGroupMask = (std::uint64_t{1} << kGroupBits) - 1;
-constexpr std::uint64_t kNotRepeated = ~std::uint64_t{0};
-
-// Tag bits are taken from the middle of the hash: the top bits choose the partition and
-// the low bits the slot.
-std::uint64_t tagOf(std::uint64_t hash) {
-    return (hash >> 20) & 0xFFFFFF;
-}
+constexpr std::size_t kNoPartition = ~std::size_t{0};
 
 template <typename T>
 void release(std::vector<T>& storage) {
@@ -37,18 +27,17 @@ void release(std::vector<T>& storage) {
 
 }  // namespace
 
-struct DuplicateScan::Scratch {
-    std::vector<std::uint64_t> slots;
-    std::vector<std::uint64_t> groupOf;
-    std::vector<std::uint64_t> groupFirstLine;
-    std::vector<std::uint64_t> groupSize;
-    std::vector<std::uint64_t> placed;
+struct DuplicateScan::GroupingLane {
+    GroupingLane(const LoadedText& text, const LineHasher& hasher) : grouping(text, hasher) {}
+
+    PartitionGrouping grouping;
+    std::size_t partition = kNoPartition;
 };
 
 ScanStart DuplicateScan::start(const LoadedText& text, std::size_t workers,
-                               MemoryProbe memoryAvailable) {
+                               MemoryProbe memoryAvailable, LineHasher hasher) {
     const std::uint64_t lineCount = text.lineCount();
-    if (lineCount >= kGroupMask) {
+    if (lineCount >= PartitionGrouping::kMaxLines) {
         return {nullptr, ScanRefusal::TooManyLines};
     }
     // Each line is partitioned with its hash, and each repeated one listed: 24 bytes a line.
@@ -57,14 +46,15 @@ ScanStart DuplicateScan::start(const LoadedText& text, std::size_t workers,
         return {nullptr, ScanRefusal::TooLittleMemory};
     }
     try {
-        return {std::make_unique<DuplicateScan>(text, workers)};
+        return {std::make_unique<DuplicateScan>(text, workers, hasher)};
     } catch (const std::bad_alloc&) {
         return {nullptr, ScanRefusal::TooLittleMemory};
     }
 }
 
-DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers)
+DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers, LineHasher hasher)
     : m_text(text),
+      m_hasher(hasher),
       m_lineCount(text.lineCount()),
       m_blockCount(static_cast<std::size_t>((m_lineCount + kBlockLines - 1) / kBlockLines)) {
     m_partitionBits = std::min<unsigned>(
@@ -73,7 +63,9 @@ DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers)
     m_blockPartitionSlots.assign(m_blockCount * m_partitionCount, 0);
     m_emptyLinesPerBlock.assign(m_blockCount, 0);
     m_pool = std::make_unique<WorkerPool>(m_lineCount < kLinesForThreads ? 1 : workers);
-    m_scratch.resize(m_pool->workerCount());
+    for (std::size_t lane = 0; lane < m_pool->workerCount(); ++lane) {
+        m_lanes.push_back(std::make_unique<GroupingLane>(m_text, m_hasher));
+    }
 }
 
 DuplicateScan::~DuplicateScan() = default;
@@ -105,9 +97,7 @@ bool DuplicateScan::step(SliceBudget& budget) {
                 }
                 break;
             case Phase::Grouping:
-                if (runWave(m_partitionCount, [this](std::size_t partition, std::size_t worker) {
-                        groupPartition(partition, m_scratch[worker]);
-                    })) {
+                if (runGroupingWave()) {
                     m_phase = Phase::Listing;
                 }
                 break;
@@ -169,7 +159,7 @@ void DuplicateScan::countBlock(std::size_t block) {
         if (text.empty()) {
             ++empty;
         } else {
-            ++counts[partitionOf(hashLine(text))];
+            ++counts[partitionOf(m_hasher(text))];
         }
     }
     m_emptyLinesPerBlock[block] = empty;
@@ -194,8 +184,9 @@ void DuplicateScan::preparePartitions() {
         m_steps += empty;  // each empty line is a step of its own
     }
     release(m_emptyLinesPerBlock);
-    m_partitioned = std::make_unique_for_overwrite<LineHash[]>(static_cast<std::size_t>(position));
-    adviseHugePages(m_partitioned.get(), static_cast<std::size_t>(position) * sizeof(LineHash));
+    m_partitioned =
+        std::make_unique_for_overwrite<HashedLine[]>(static_cast<std::size_t>(position));
+    adviseHugePages(m_partitioned.get(), static_cast<std::size_t>(position) * sizeof(HashedLine));
     m_partitionGroups.resize(m_partitionCount);
 }
 
@@ -204,87 +195,45 @@ void DuplicateScan::partitionBlock(std::size_t block) {
     for (std::uint64_t line = block * kBlockLines, end = blockEnd(block); line < end; ++line) {
         const std::string_view text = m_text.line(line);
         if (!text.empty()) {
-            const std::uint64_t hash = hashLine(text);
+            const std::uint64_t hash = m_hasher(text);
             m_partitioned[next[partitionOf(hash)]++] = {line, hash};
         }
     }
 }
 
-void DuplicateScan::groupPartition(std::size_t partition, Scratch& scratch) {
-    const std::uint64_t begin = m_partitionStarts[partition];
-    const std::uint64_t count = m_partitionStarts[partition + 1] - begin;
-    if (count == 0) {
-        return;
-    }
-    LineHash* const lines = m_partitioned.get() + begin;
-    const std::uint64_t tableSize = std::bit_ceil(std::max<std::uint64_t>(16, count + count / 2));
-    const std::uint64_t mask = tableSize - 1;
-    scratch.slots.assign(tableSize, 0);
-    scratch.groupOf.resize(count);
-    scratch.groupFirstLine.clear();
-    scratch.groupSize.clear();
+bool DuplicateScan::runGroupingWave() {
+    const std::size_t before = m_partitionsGrouped.load(std::memory_order_relaxed);
+    m_pool->run(0, m_lanes.size(),
+                [this](std::size_t lane, std::size_t) { groupInLane(*m_lanes[lane]); });
+    const std::size_t after = m_partitionsGrouped.load(std::memory_order_relaxed);
+    m_workDone += after - before;
+    return after == m_partitionCount;
+}
 
-    // The lines of a partition lie far apart in the file: fetch where a line starts, then
-    // its bytes, a few lines before it may be compared.
-    constexpr std::uint64_t kStartsAhead = 16;
-    constexpr std::uint64_t kBytesAhead = 8;
-    for (std::uint64_t k = 0; k < count; ++k) {
-        if (k + kStartsAhead < count) {
-            m_text.prefetchLineStart(lines[k + kStartsAhead].line);
-        }
-        if (k + kBytesAhead < count) {
-            m_text.prefetchLineBytes(lines[k + kBytesAhead].line);
-        }
-        const LineHash entry = lines[k];
-        const std::uint64_t tag = tagOf(entry.hash);
-        for (std::uint64_t pos = entry.hash & mask;; pos = (pos + 1) & mask) {
-            const std::uint64_t slot = scratch.slots[pos];
-            if (slot == 0) {
-                const std::uint64_t group = scratch.groupFirstLine.size();
-                scratch.groupFirstLine.push_back(entry.line);
-                scratch.groupSize.push_back(1);
-                scratch.slots[pos] = (tag << kGroupBits) | (group + 1);
-                scratch.groupOf[k] = group;
+void DuplicateScan::groupInLane(GroupingLane& lane) {
+    // Small partitions are grouped several to a slice, a big one over as many slices as it
+    // takes, so that no slice outlasts its share of work whatever the lines are.
+    std::int64_t work = kGroupingWorkPerSlice;
+    while (work > 0) {
+        if (lane.partition == kNoPartition) {
+            const std::size_t partition = m_nextPartition.fetch_add(1, std::memory_order_relaxed);
+            if (partition >= m_partitionCount) {
                 break;
             }
-            if (slot >> kGroupBits == tag) {
-                const std::uint64_t group = (slot & kGroupMask) - 1;
-                if (m_text.line(scratch.groupFirstLine[group]) == m_text.line(entry.line)) {
-                    ++scratch.groupSize[group];
-                    scratch.groupOf[k] = group;
-                    break;
-                }
-            }
+            lane.partition = partition;
+            const std::uint64_t begin = m_partitionStarts[partition];
+            lane.grouping.start(m_partitioned.get() + begin,
+                                m_partitionStarts[partition + 1] - begin, begin);
+        }
+        if (lane.grouping.advance(work)) {
+            m_steps.fetch_add(lane.grouping.distinctTexts(), std::memory_order_relaxed);
+            m_partitionGroups[lane.partition] = lane.grouping.takeSpans();
+            lane.partition = kNoPartition;
+            m_partitionsGrouped.fetch_add(1, std::memory_order_relaxed);
         }
     }
-    m_steps.fetch_add(scratch.groupFirstLine.size(), std::memory_order_relaxed);
-
-    // Groups were numbered in the order of their first lines; give each repeated one a
-    // run of places, then fill the runs in line order.
-    std::vector<GroupSpan> spans;
-    std::uint64_t placedCount = 0;
-    std::vector<std::uint64_t>& offset = scratch.groupSize;  // becomes each group's next place
-    for (std::uint64_t group = 0; group < offset.size(); ++group) {
-        const std::uint64_t size = offset[group];
-        if (size < 2) {
-            offset[group] = kNotRepeated;
-            continue;
-        }
-        spans.push_back({scratch.groupFirstLine[group], begin + placedCount, size, placedCount});
-        offset[group] = placedCount;
-        placedCount += size;
-    }
-    scratch.placed.resize(placedCount);
-    for (std::uint64_t k = 0; k < count; ++k) {
-        std::uint64_t& place = offset[scratch.groupOf[k]];
-        if (place != kNotRepeated) {
-            scratch.placed[place++] = lines[k].line;
-        }
-    }
-    for (std::uint64_t k = 0; k < placedCount; ++k) {
-        lines[k].line = scratch.placed[k];
-    }
-    m_partitionGroups[partition] = std::move(spans);
+    m_groupingWork.fetch_add(static_cast<std::uint64_t>(kGroupingWorkPerSlice - work),
+                             std::memory_order_relaxed);
 }
 
 void DuplicateScan::beginListing() {
@@ -292,7 +241,7 @@ void DuplicateScan::beginListing() {
     m_listing.entryLines.resize(end.firstEntry);
     adviseHugePages(m_listing.entryLines.data(), end.firstEntry * sizeof(std::uint64_t));
     m_listing.groupStarts.resize(end.firstGroup);
-    release(m_scratch);
+    m_lanes.clear();
 }
 
 DuplicateScan::ListingRange DuplicateScan::listingStart(std::size_t range) const {
@@ -371,7 +320,7 @@ void DuplicateScan::releaseWorkingMemory() {
     m_partitioned.reset();
     release(m_partitionGroups);
     m_listing = ScanResults{};
-    release(m_scratch);
+    m_lanes.clear();
 }
 
 }  // namespace lintwin

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "line_hash.h"
 #include "loaded_text.h"
+#include "partition_grouping.h"
 #include "scan_results.h"
 #include "slice_budget.h"
 #include "system_memory.h"
@@ -28,10 +30,12 @@ struct ScanStart {
 
 // Finds every non-empty line that occurs more than once, a slice at a time.
 //
-// Lines are split by hash into partitions small enough for a cache-resident hash table,
-// each partition is grouped on its own (in parallel), and the groups of two or more are then
-// merged in the order of their first lines. Every pass is linear in the number of lines.
-// Steps are counted as one per distinct non-empty text and one per empty line.
+// Lines are split by a keyed hash into partitions small enough for a cache-resident hash
+// table, each partition is grouped on its own (in parallel, a bounded piece of work at a
+// time), and the groups of two or more are then merged in the order of their first lines.
+// Every pass is linear in the number of lines, and no pass worse than O(n log n) even when
+// many texts share a hash. Steps are counted as one per distinct non-empty text and one per
+// empty line.
 class DuplicateScan {
 public:
     enum class Phase { Hashing, Partitioning, Grouping, Listing, Done };
@@ -40,11 +44,13 @@ public:
     // tables; a shortage is an answer, never an exception.
     static ScanStart start(const LoadedText& text,
                            std::size_t workers = WorkerPool::defaultWorkerCount(),
-                           MemoryProbe memoryAvailable = systemMemoryAvailable);
+                           MemoryProbe memoryAvailable = systemMemoryAvailable,
+                           LineHasher hasher = LineHasher::keyedAtRandom());
 
     // For a text that start() would accept; throws std::bad_alloc when memory is short.
     explicit DuplicateScan(const LoadedText& text,
-                           std::size_t workers = WorkerPool::defaultWorkerCount());
+                           std::size_t workers = WorkerPool::defaultWorkerCount(),
+                           LineHasher hasher = LineHasher::keyedAtRandom());
     ~DuplicateScan();
 
     // Works until the budget is spent or the scan is complete; false once it is complete.
@@ -61,6 +67,13 @@ public:
     std::uint64_t workDone() const { return m_workDone; }
     std::uint64_t workTotal() const { return 2 * m_blockCount + m_partitionCount + kListingRanges; }
 
+    // The most grouping work one worker does in one slice, in the units of PartitionGrouping.
+    static constexpr std::int64_t kGroupingWorkPerSlice = 1 << 16;
+    // Grouping work done so far, in the same units.
+    std::uint64_t groupingWorkDone() const {
+        return m_groupingWork.load(std::memory_order_relaxed);
+    }
+
     // Filled when the scan is done, or stopped while listing.
     const ScanResults& results() const { return m_results; }
     ScanResults takeResults() { return std::move(m_results); }
@@ -68,26 +81,17 @@ public:
 private:
     static constexpr std::size_t kListingRanges = 256;
 
-    struct LineHash {
-        std::uint64_t line;
-        std::uint64_t hash;
-    };
-    struct GroupSpan {
-        std::uint64_t firstLine;
-        std::uint64_t begin;  // into m_partitioned, where the group's lines were put
-        std::uint64_t size;
-        std::uint64_t entriesBefore;  // of the partition's earlier groups
-    };
     // Where the groups whose first lines fall in one range of lines go in the results.
     struct ListingRange {
         std::uint64_t firstEntry;
         std::uint64_t firstGroup;
     };
-    struct Scratch;
+    struct GroupingLane;
 
     void countBlock(std::size_t block);
     void partitionBlock(std::size_t block);
-    void groupPartition(std::size_t partition, Scratch& scratch);
+    void groupInLane(GroupingLane& lane);
+    bool runGroupingWave();
     void preparePartitions();
     bool runWave(std::size_t unitCount, const WorkerPool::Task& task);
     void beginListing();
@@ -100,6 +104,7 @@ private:
     std::uint64_t blockEnd(std::size_t block) const;
 
     const LoadedText& m_text;
+    const LineHasher m_hasher;
     const std::uint64_t m_lineCount;
     Phase m_phase = Phase::Hashing;
     std::atomic<std::uint64_t> m_steps = 0;
@@ -116,11 +121,15 @@ private:
     std::vector<std::uint64_t> m_partitionStarts;
     // Non-empty lines with their hashes, partition after partition, each in line order;
     // once a partition is grouped, its front holds the lines of its repeated groups.
-    std::unique_ptr<LineHash[]> m_partitioned;
+    std::unique_ptr<HashedLine[]> m_partitioned;
     std::vector<std::vector<GroupSpan>> m_partitionGroups;
 
     std::unique_ptr<WorkerPool> m_pool;
-    std::vector<Scratch> m_scratch;
+    // One partition in hand per worker at most, taken in turn.
+    std::vector<std::unique_ptr<GroupingLane>> m_lanes;
+    std::atomic<std::size_t> m_nextPartition = 0;
+    std::atomic<std::size_t> m_partitionsGrouped = 0;
+    std::atomic<std::uint64_t> m_groupingWork = 0;
     ScanResults m_listing;
     ScanResults m_results;
 };
