@@ -132,7 +132,7 @@ void PartitionGrouping::numberLine(std::uint64_t k, std::int64_t& work) {
     const HashedLine entry = m_lines[k];
     const std::uint64_t tag = tagOf(entry.hash);
     const std::uint64_t mask = m_slots.size() - 1;
-    for (std::uint64_t pos = entry.hash & mask;; pos = (pos + 1) & mask) {
+    for (std::uint64_t pos = entry.hash & mask;; pos = (pos + 1) & mask, --work) {
         const std::uint64_t slot = m_slots[pos];
         if (slot == 0) {
             const std::uint64_t group = m_groupFirstLine.size();

@@ -37,8 +37,9 @@ struct Outcome {
     std::size_t groups;
 };
 
-Outcome scanAll(const LoadedText& text, SliceBudget (*budget)(), std::size_t workers) {
-    DuplicateScan scan(text, workers);
+Outcome scanAll(const LoadedText& text, SliceBudget (*budget)(), std::size_t workers,
+                LineHasher hasher = LineHasher::keyedAtRandom()) {
+    DuplicateScan scan(text, workers, hasher);
     for (;;) {
         SliceBudget slice = budget();
         if (!scan.step(slice)) {
@@ -121,6 +122,20 @@ std::string randomFile(std::mt19937_64& random, std::size_t lines, int distinct)
     return bytes;
 }
 
+// Hashes that let a writer make lines collide: every text alike, or a few values whose table
+// tags all agree, so that groups meet in the table without sharing a hash as well.
+std::uint64_t constantHash(std::string_view, const HashKey&) {
+    return 0x5DEECE66DULL;
+}
+std::uint64_t fewValuesOneTag(std::string_view line, const HashKey&) {
+    return (std::uint64_t{line.size() % 3} << 62) | (line.size() % 11);
+}
+
+struct Hashing {
+    const char* name;
+    LineHasher::Function function;
+};
+
 TEST(DuplicateScan, AgreesWithTheReferenceInSlicesAndThreads) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
@@ -129,21 +144,66 @@ TEST(DuplicateScan, AgreesWithTheReferenceInSlicesAndThreads) {
         std::size_t lines;
         int distinct;
     };
+    const Hashing hashings[] = {
+        {"keyed", hashLine}, {"constant", constantHash}, {"few values", fewValuesOneTag}};
     for (const Shape shape :
          {Shape{1, 1}, Shape{50, 3}, Shape{2000, 40}, Shape{3000, 5000}, Shape{200000, 60000}}) {
         const LoadedText text = testing::loadText(randomFile(random, shape.lines, shape.distinct));
         const testing::ExpectedScan expected = reference(text);
-        for (const std::size_t workers : {std::size_t{1}, std::size_t{4}}) {
-            const Outcome whole = scanAll(text, unlimited, workers);
-            EXPECT_EQ(whole.entries, expected.entries) << shape.lines << " lines";
-            EXPECT_EQ(whole.steps, expected.steps);
-        }
-        if (shape.lines <= 3000) {
-            const Outcome sliced = scanAll(text, oneUnit, 2);
-            EXPECT_EQ(sliced.entries, expected.entries) << shape.lines << " lines in slices";
-            EXPECT_EQ(sliced.steps, expected.steps);
+        for (const Hashing& hashing : hashings) {
+            SCOPED_TRACE(std::string(hashing.name) + " hash, " + std::to_string(shape.lines) +
+                         " lines");
+            const LineHasher hasher(HashKey::random(), hashing.function);
+            for (const std::size_t workers : {std::size_t{1}, std::size_t{4}}) {
+                const Outcome whole = scanAll(text, unlimited, workers, hasher);
+                EXPECT_EQ(whole.entries, expected.entries);
+                EXPECT_EQ(whole.steps, expected.steps);
+            }
+            if (shape.lines <= 3000) {
+                const Outcome sliced = scanAll(text, oneUnit, 2, hasher);
+                EXPECT_EQ(sliced.entries, expected.entries) << "in slices";
+                EXPECT_EQ(sliced.steps, expected.steps);
+            }
         }
     }
+}
+
+TEST(DuplicateScan, LinesThatAllShareAHashAreGroupedInBoundedSlices) {
+    // Enough lines for two workers, all in one partition and one table group, in an order
+    // that gives sorting work to do; most texts twice, a few once.
+    constexpr std::size_t kLines = 1 << 18;
+    std::string bytes;
+    for (std::size_t i = 0; i < kLines; ++i) {
+        bytes += "text " + std::to_string(i * 7919 % (kLines / 2 + 1000)) + "\n";
+    }
+    const LoadedText text = testing::loadText(bytes);
+    const testing::ExpectedScan expected = reference(text);
+
+    constexpr std::size_t kWorkers = 2;
+    DuplicateScan scan(text, kWorkers, LineHasher(HashKey::random(), constantHash));
+    // A slice may run over by one sorted run of lines or one line's bytes, never more.
+    constexpr std::uint64_t kMostPerSlice =
+        kWorkers * (DuplicateScan::kGroupingWorkPerSlice + 1000);
+    std::uint64_t groupingSlices = 0;
+    std::uint64_t mostInOneSlice = 0;
+    bool more = true;
+    while (more) {
+        const bool grouping = scan.phase() == DuplicateScan::Phase::Grouping;
+        const std::uint64_t before = scan.groupingWorkDone();
+        SliceBudget budget = SliceBudget::forUnits(1);
+        more = scan.step(budget);
+        if (grouping) {
+            ++groupingSlices;
+            mostInOneSlice = std::max(mostInOneSlice, scan.groupingWorkDone() - before);
+        }
+    }
+    EXPECT_LE(mostInOneSlice, kMostPerSlice);
+    // Sorting by bytes takes a unit per line and level, far below one per pair of lines; and
+    // far more than one slice's worth, so the bound above is not met by doing little.
+    EXPECT_LE(scan.groupingWorkDone(), kLines * 40);
+    EXPECT_GE(groupingSlices, kLines * 10 / kMostPerSlice);
+    EXPECT_EQ(entriesOf(text, scan.results()), expected.entries);
+    EXPECT_EQ(scan.stepsDone(), expected.steps);
 }
 
 TEST(DuplicateScan, RefusesToStartWithoutTheMemoryItNeeds) {

@@ -26,6 +26,11 @@ std::optional<std::uint64_t> plentyOfMemory() {
     return std::nullopt;
 }
 
+// Few values, so that many different texts share a hash and must be told apart by sorting.
+std::uint64_t weakHash(std::string_view line, const HashKey&) {
+    return line.empty() ? 0 : static_cast<unsigned char>(line[0]) % 3;
+}
+
 [[noreturn]] void mismatch(const char* what) {
     std::fprintf(stderr, "mismatch: %s\n", what);
     std::abort();
@@ -41,8 +46,8 @@ std::vector<std::string> entriesOf(const LoadedText& text, const ScanResults& re
 
 }  // namespace
 
-// The first byte sets the size of each read, the second the work per slice, when to stop and
-// whether records end at NUL.
+// The first byte sets the size of each read, the second the work per slice, when to stop,
+// whether records end at NUL and whether lines are hashed weakly.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {
         return 0;
@@ -51,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint64_t unitsPerSlice = data[1] % 4 + 1;
     const int stopAfterSlices = data[1] >= 128 ? data[1] % 16 : -1;
     const bool nulRecords = (data[1] & 0x10) != 0;
+    const bool weakHashing = (data[1] & 0x20) != 0;
     const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
 
     testing::InMemoryFiles files;
@@ -77,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const testing::ExpectedScan expected = testing::scanPlainly(lines);
-    DuplicateScan scan(text, 1 + data[1] % 2);
+    DuplicateScan scan(text, 1 + data[1] % 2,
+                       weakHashing ? LineHasher(HashKey{}, weakHash) : LineHasher::keyedAtRandom());
     int slices = 0;
     bool stopped = false;
     for (;;) {

@@ -1,0 +1,54 @@
+#include "line_hash.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unordered_set>
+
+namespace lintwin {
+namespace {
+
+TEST(LineHash, EveryByteAtEveryLengthCountsAndTheLengthToo) {
+    // Lengths up to 40 take every way a line is read: by bytes, by halves, by words, by
+    // blocks and an overlapping tail.
+    const HashKey key = HashKey::random();
+    std::unordered_set<std::uint64_t> seen;
+    std::size_t hashed = 0;
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::string base(length, '\0');
+        seen.insert(hashLine(base, key));
+        ++hashed;
+        for (std::size_t at = 0; at < length; ++at) {
+            for (int value = 1; value < 256; ++value) {
+                std::string line = base;
+                line[at] = static_cast<char>(value);
+                seen.insert(hashLine(line, key));
+                ++hashed;
+            }
+        }
+    }
+    EXPECT_EQ(seen.size(), hashed);
+}
+
+TEST(LineHash, DependsOnTheKeyButNotOnWhereTheBytesLie) {
+    const HashKey one = HashKey::random();
+    const HashKey other = HashKey::random();
+    EXPECT_NE(one.words, other.words);
+    for (const std::string& line :
+         {std::string("a"), std::string("16 bytes of text"), std::string(100, 'x')}) {
+        const std::string copy = "  " + line;
+        EXPECT_EQ(hashLine(line, one), hashLine(std::string_view(copy).substr(2), one));
+        EXPECT_NE(hashLine(line, one), hashLine(line, other)) << line;
+    }
+}
+
+TEST(LineHasher, UsesTheKeyedHashUnlessGivenAnotherFunction) {
+    const HashKey key = HashKey::random();
+    EXPECT_EQ(LineHasher(key)("some line"), hashLine("some line", key));
+    const LineHasher constant(key,
+                              [](std::string_view, const HashKey&) { return std::uint64_t{7}; });
+    EXPECT_EQ(constant("some line"), 7u);
+}
+
+}  // namespace
+}  // namespace lintwin
