@@ -26,7 +26,9 @@ constexpr std::string_view kUsage =
     "\n"
     "  --output PATH         where to write, - for standard output\n"
     "  --lines N             how many lines (1000000)\n"
-    "  --mode MODE           mixed, unique or identical (mixed)\n"
+    "  --mode MODE           mixed, unique, identical or former-hash-collisions (mixed):\n"
+    "                        the last makes 16-byte lines that all hash alike under the\n"
+    "                        unkeyed hash the scan once used\n"
     "  --duplicates SHARE    in mixed mode, the share of lines in duplicate groups (0.3)\n"
     "  --group-size MIN-MAX  lines in one duplicate group (2-5)\n"
     "  --length MIN-MAX      bytes in one line, terminator not counted (30-50)\n"
@@ -68,6 +70,9 @@ std::optional<LineMix> parseMode(std::string_view text) {
     }
     if (text == "identical") {
         return LineMix::AllIdentical;
+    }
+    if (text == "former-hash-collisions") {
+        return LineMix::FormerHashCollisions;
     }
     return std::nullopt;
 }

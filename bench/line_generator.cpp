@@ -1,7 +1,9 @@
 #include "line_generator.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -15,6 +17,7 @@ constexpr std::size_t kBlockSize = 4 << 20;
 // different numbers can never be equal, however the random part falls.
 constexpr char kFirstDigit = '!';
 constexpr std::uint64_t kDigitCount = 94;  // '!' to '~'
+constexpr std::size_t kCollidingLength = 16;
 
 std::uint64_t mix(std::uint64_t x) {
     x ^= x >> 30;
@@ -79,7 +82,18 @@ public:
           m_sink(sink),
           m_terminator(terminatorOf(settings.ending)),
           m_digits(digitsFor(distinctTextsAtMost(settings))),
-          m_block(kBlockSize + settings.maxLength + m_terminator.size(), '\0') {}
+          m_block(kBlockSize + std::max(settings.maxLength, kCollidingLength) + m_terminator.size(),
+                  '\0') {}
+
+    void writeLine(std::string_view line) {
+        char* out = m_block.data() + m_used;
+        std::copy(line.begin(), line.end(), out);
+        std::copy(m_terminator.begin(), m_terminator.end(), out + line.size());
+        m_used += line.size() + m_terminator.size();
+        if (m_used >= kBlockSize) {
+            flush();
+        }
+    }
 
     void writeLine(std::uint64_t text) {
         RandomStream random(mix(m_settings.seed ^ mix(text + 1)));
@@ -127,6 +141,58 @@ private:
     std::size_t m_used = 0;
     std::uint64_t m_bytes = 0;
 };
+
+// The unkeyed line hash the scan used before its hash took a key, as far as 16-byte lines
+// need it: two 8-byte words, each xored in, multiplied and folded. What follows the second
+// word only mixes bijectively, so lines whose state after their second word agrees collide.
+constexpr std::uint64_t kFormerMultiplier = 0x9E3779B97F4A7C15ULL;
+
+std::uint64_t formerStateAfter(std::uint64_t state, std::uint64_t word) {
+    state = (state ^ word) * kFormerMultiplier;
+    return state ^ (state >> 29);
+}
+
+bool printable(std::uint64_t word) {
+    for (int i = 0; i < 8; ++i) {
+        const auto byte = static_cast<unsigned char>(word >> (8 * i));
+        if (byte < ' ' || byte > '~') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Each line's first word counts up in printable digits, so no two lines are equal; its
+// second word brings the state to one target, and a first word whose second would not be
+// printable is passed over (about 2,800 are tried for every line taken).
+void writeFormerHashCollisions(const LineSettings& settings, BlockWriter& writer) {
+    const std::uint64_t target = 0x3f3f3f3f3f3f3f3fULL ^ mix(settings.seed);
+    std::array<unsigned char, 8> digits{};
+    RandomStream random(mix(settings.seed ^ 0x2545F4914F6CDD1DULL));
+    for (unsigned char& digit : digits) {
+        digit = static_cast<unsigned char>(' ' + random.below(95));
+    }
+    std::array<char, kCollidingLength> line{};
+    for (std::uint64_t written = 0; written < settings.lineCount;) {
+        for (unsigned char& digit : digits) {
+            digit = digit == '~' ? ' ' : static_cast<unsigned char>(digit + 1);
+            if (digit != ' ') {
+                break;
+            }
+        }
+        std::uint64_t first;
+        std::memcpy(&first, digits.data(), 8);
+        const std::uint64_t second =
+            target ^ formerStateAfter(kCollidingLength * kFormerMultiplier, first);
+        if (!printable(second)) {
+            continue;
+        }
+        std::memcpy(line.data(), &first, 8);
+        std::memcpy(line.data() + 8, &second, 8);
+        writer.writeLine(std::string_view(line.data(), line.size()));
+        ++written;
+    }
+}
 
 // The text number of every line: groups first, then unique lines, then shuffled.
 std::vector<std::uint64_t> mixedLayout(const LineSettings& settings, LineCounts& counts) {
@@ -192,6 +258,9 @@ LineCounts generateLines(const LineSettings& settings,
             for (std::uint64_t line = 0; line < settings.lineCount; ++line) {
                 writer.writeLine(line);
             }
+            break;
+        case LineMix::FormerHashCollisions:
+            writeFormerHashCollisions(settings, writer);
             break;
         case LineMix::AllIdentical:
             for (std::uint64_t line = 0; line < settings.lineCount; ++line) {

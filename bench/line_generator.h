@@ -14,6 +14,9 @@ enum class LineMix {
     Mixed,         // a share of the lines in groups of equal lines, the rest unique
     AllUnique,     // no two lines equal
     AllIdentical,  // every line the same
+    // No two lines equal, every line 16 bytes, and all of them alike under the unkeyed hash
+    // the scan once used: the case that made its grouping quadratic.
+    FormerHashCollisions,
 };
 
 // What a generated text looks like. The same settings always give the same bytes.
