@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,19 @@ struct ScanResults {
 
     std::size_t entryCount() const { return entryLines.size(); }
     std::size_t groupCount() const { return groupStarts.size(); }
+
+    // The group entry `entry` (below entryCount()) belongs to: the last that starts at or
+    // before it.
+    std::size_t groupOf(std::size_t entry) const {
+        const auto after = std::upper_bound(groupStarts.begin(), groupStarts.end(), entry);
+        return after == groupStarts.begin()
+                   ? 0
+                   : static_cast<std::size_t>(after - groupStarts.begin()) - 1;
+    }
+    // One past the last entry of group `group`.
+    std::size_t groupEnd(std::size_t group) const {
+        return group + 1 < groupCount() ? groupStarts[group + 1] : entryCount();
+    }
 };
 
 }  // namespace lintwin

@@ -31,8 +31,17 @@ void GrowingListModel::growTo(std::size_t count) {
 
 void GrowingListModel::refreshAll() {
     if (m_rows > 0) {
-        emit dataChanged(index(0), index(m_rows - 1));
+        rowsChanged(0, static_cast<std::size_t>(m_rows) - 1);
     }
+}
+
+void GrowingListModel::rowsChanged(std::size_t first, std::size_t last) {
+    const auto rows = static_cast<std::size_t>(m_rows);
+    if (first >= rows || first > last) {
+        return;
+    }
+    last = std::min(last, rows - 1);
+    emit dataChanged(index(static_cast<int>(first)), index(static_cast<int>(last)));
 }
 
 void GrowingListModel::clear() {

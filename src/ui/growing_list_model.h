@@ -25,6 +25,8 @@ public:
     void clear();
     // Every row now reads differently, e.g. decoded in another encoding.
     void refreshAll();
+    // Rows `first` to `last` (those that exist) now read or look differently.
+    void rowsChanged(std::size_t first, std::size_t last);
 
 protected:
     // The text of row `row`, or nothing when the holder no longer has that row.

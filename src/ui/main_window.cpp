@@ -4,7 +4,9 @@
 #include "build_settings.h"
 #include "dropped_file.h"
 #include "held_key_filter.h"
+#include "marked_scroll_bar.h"
 #include "object_names.h"
+#include "occurrence_marks.h"
 #include "picture_button.h"
 #include "program_icons.h"
 #include "qt_window_platform.h"
@@ -93,6 +95,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     m_navigation = new ResultNavigation(m_state->sourceText(), m_state->results(), m_decoding,
                                         m_resultList, m_sourceList, this);
     followSourceEncoding();
+    followChosenGroup();
 
     m_display->bind({.window = this,
                      .open = m_open,
@@ -134,16 +137,21 @@ void MainWindow::createActionFrame(QWidget* client) {
     m_meter = new QProgressBar(m_actionFrame);
     m_meter->setObjectName(QLatin1String(object_name::kMeter));
     m_meter->setToolTip(QStringLiteral("Progress meter"));
+    m_meter->setAccessibleName(QStringLiteral("Progress"));
     m_meter->setOrientation(Qt::Vertical);
     m_meter->setTextVisible(false);
 }
 
 void MainWindow::createSourceFrame(QWidget* client) {
     m_sourceFrame = createFrame(client, object_name::kSourceFrame, QStringLiteral("Source"));
-    m_sourceLines = new SourceLinesModel(m_state->sourceText(), m_decoding, this);
+    m_marks = new OccurrenceMarks(this);
+    m_sourceLines = new SourceLinesModel(m_state->sourceText(), m_decoding, *m_marks, this);
     m_sourceList = createLineList(
         m_sourceFrame, object_name::kSourceList,
         QStringLiteral("This contains the source to be scanned for duplicates"), m_sourceLines);
+    m_sourceList->setAccessibleName(QStringLiteral("Source"));
+    m_sourceList->setVerticalScrollBar(
+        new MarkedScrollBar(*m_marks, [rows = m_sourceLines] { return rows->rowCount(); }));
 }
 
 void MainWindow::createDuplicatesFrame(QWidget* client) {
@@ -155,6 +163,7 @@ void MainWindow::createDuplicatesFrame(QWidget* client) {
         QStringLiteral("This list contains all duplicates found. Left click to view source. "
                        "Right click to copy selected line to clipboard."),
         m_results);
+    m_resultList->setAccessibleName(QStringLiteral("Duplicates"));
 }
 
 void MainWindow::createStatusLine() {
@@ -210,6 +219,19 @@ void MainWindow::followSourceEncoding() {
             showSourceEncoding();
         }
     });
+}
+
+void MainWindow::followChosenGroup() {
+    connect(m_resultList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndexList chosen = m_resultList->selectionModel()->selectedRows();
+        if (!chosen.isEmpty()) {
+            m_marks->markGroupOf(m_state->results(),
+                                 static_cast<std::size_t>(chosen.first().row()));
+        }
+    });
+    // A new file or a new scan leaves nothing to mark.
+    connect(m_sourceLines, &QAbstractItemModel::modelReset, m_marks, &OccurrenceMarks::clear);
+    connect(m_results, &QAbstractItemModel::modelReset, m_marks, &OccurrenceMarks::clear);
 }
 
 void MainWindow::showSourceEncoding() {

@@ -24,6 +24,8 @@ namespace lintwin {
 class AboutDialog;
 class PictureButton;
 class QtWindowPlatform;
+class MarkedScrollBar;
+class OccurrenceMarks;
 class ResultNavigation;
 class ResultEntriesModel;
 class SourceLinesModel;
@@ -70,6 +72,7 @@ private:
     void startUp();
     void runSlice();
     void followSourceEncoding();
+    void followChosenGroup();
     void showSourceEncoding();
 
     void applyWindowSize();
@@ -96,6 +99,7 @@ private:
     QProgressBar* m_meter = nullptr;
     QGroupBox* m_sourceFrame = nullptr;
     QListView* m_sourceList = nullptr;
+    OccurrenceMarks* m_marks = nullptr;
     SourceLinesModel* m_sourceLines = nullptr;
     QGroupBox* m_duplicatesFrame = nullptr;
     QListView* m_resultList = nullptr;

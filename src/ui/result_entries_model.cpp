@@ -8,8 +8,6 @@
 #include <QPalette>
 #include <QString>
 
-#include <algorithm>
-
 namespace lintwin {
 
 ResultEntriesModel::ResultEntriesModel(const LoadedText& source, const ScanResults& results,
@@ -51,11 +49,7 @@ QVariant ResultEntriesModel::rowRole(int row, int role) const {
     if (entry >= m_results.entryCount()) {
         return {};
     }
-    const auto& starts = m_results.groupStarts;
-    // The group is the last one that starts at or before the entry.
-    const auto after = std::upper_bound(starts.begin(), starts.end(), entry);
-    const auto group =
-        static_cast<std::size_t>(std::max<std::ptrdiff_t>(after - starts.begin(), 1) - 1);
+    const std::size_t group = m_results.groupOf(entry);
     return group % 2 == 1 ? QVariant(shadedGroupBrush()) : QVariant();
 }
 

@@ -5,6 +5,7 @@
 namespace lintwin {
 
 class LoadedText;
+class OccurrenceMarks;
 class SourceDecoding;
 
 // The source list: every loaded line of the source file, in file order.
@@ -12,15 +13,18 @@ class SourceLinesModel final : public GrowingListModel {
     Q_OBJECT
 
 public:
+    // The lines in `marks` get a tinted background.
     SourceLinesModel(const LoadedText& source, const SourceDecoding& decoding,
-                     QObject* parent = nullptr);
+                     const OccurrenceMarks& marks, QObject* parent = nullptr);
 
 protected:
     QVariant rowText(int row) const override;
+    QVariant rowRole(int row, int role) const override;
 
 private:
     const LoadedText& m_source;
     const SourceDecoding& m_decoding;
+    const OccurrenceMarks& m_marks;
 };
 
 }  // namespace lintwin

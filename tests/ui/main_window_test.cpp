@@ -137,6 +137,17 @@ TEST_F(MainWindowTest, ButtonsAreNamedByTheirCaptionsForAssistiveTechnology) {
     EXPECT_EQ(names, QStringList({"About", "Open", "Quit", "Scan"}));
 }
 
+TEST_F(MainWindowTest, ListsAndMeterHaveNamesOfTheirOwnForAssistiveTechnology) {
+    const std::pair<const char*, const char*> named[] = {
+        {"lstShow", "Source"}, {"List2", "Duplicates"}, {"ProgressBar", "Progress"}};
+    for (const auto& [control, name] : named) {
+        auto* widget = child<QWidget>(control);
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(widget);
+        ASSERT_NE(reader, nullptr) << control;
+        EXPECT_EQ(reader->text(QAccessible::Name), QLatin1String(name)) << control;
+    }
+}
+
 // Open ends quietly, changing nothing, when the dialog gives no ordinary file.
 TEST_F(MainWindowTest, OpenWithoutAFileChangesNothing) {
     openThroughDialog(writeFile("first.txt", "kept\n"));

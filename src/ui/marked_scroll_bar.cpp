@@ -1,0 +1,73 @@
+#include "marked_scroll_bar.h"
+
+#include "occurrence_marks.h"
+
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+
+namespace lintwin {
+
+namespace {
+
+constexpr int kStrokeHeight = 2;  // pixels
+
+}  // namespace
+
+MarkedScrollBar::MarkedScrollBar(const OccurrenceMarks& marks, std::function<int()> rowCount,
+                                 QWidget* parent)
+    : QScrollBar(Qt::Vertical, parent), m_marks(marks), m_rowCount(std::move(rowCount)) {
+    connect(&m_marks, &OccurrenceMarks::changed, this, [this] {
+        m_strokesStale = true;
+        update();
+    });
+}
+
+QRect MarkedScrollBar::markArea() const {
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
+}
+
+const std::vector<int>& MarkedScrollBar::strokeRows() {
+    const QRect area = markArea();
+    const int rows = m_rowCount();
+    if (!m_strokesStale && area == m_strokeArea && rows == m_strokeRowCount) {
+        return m_strokes;
+    }
+    m_strokesStale = false;
+    m_strokeArea = area;
+    m_strokeRowCount = rows;
+    m_strokes.clear();
+    if (rows <= 0 || area.height() <= 0) {
+        return m_strokes;
+    }
+    for (const std::uint64_t line : m_marks.lines()) {
+        if (line >= static_cast<std::uint64_t>(rows)) {
+            break;
+        }
+        // The middle of the row's share of the groove.
+        const double place = (static_cast<double>(line) + 0.5) / rows;
+        const int y = area.top() + static_cast<int>(place * area.height());
+        if (m_strokes.empty() || m_strokes.back() != y) {
+            m_strokes.push_back(y);
+        }
+    }
+    return m_strokes;
+}
+
+void MarkedScrollBar::paintEvent(QPaintEvent* event) {
+    QScrollBar::paintEvent(event);
+    const std::vector<int>& strokes = strokeRows();
+    if (strokes.empty()) {
+        return;
+    }
+    QPainter painter(this);
+    const QColor colour = OccurrenceMarks::scrollMarkColour();
+    for (const int y : strokes) {
+        painter.fillRect(m_strokeArea.left(), y - kStrokeHeight / 2, m_strokeArea.width(),
+                         kStrokeHeight, colour);
+    }
+}
+
+}  // namespace lintwin

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QScrollBar>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace lintwin {
+
+class OccurrenceMarks;
+
+// A list's vertical scroll bar that also shows where the marked rows lie in the whole list:
+// a short stroke across the groove at each marked row's relative place.
+class MarkedScrollBar final : public QScrollBar {
+    Q_OBJECT
+
+public:
+    // `rowCount` tells how many rows the list has now.
+    MarkedScrollBar(const OccurrenceMarks& marks, std::function<int()> rowCount,
+                    QWidget* parent = nullptr);
+
+    // Where the strokes are drawn: the groove of the bar.
+    QRect markArea() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const std::vector<int>& strokeRows();
+
+    const OccurrenceMarks& m_marks;
+    std::function<int()> m_rowCount;
+    // Pixel rows of the strokes, worked out again only when the marks, the row count or the
+    // groove change, so painting costs the bar's height, not the group's size.
+    std::vector<int> m_strokes;
+    bool m_strokesStale = true;
+    QRect m_strokeArea;
+    int m_strokeRowCount = 0;
+};
+
+}  // namespace lintwin

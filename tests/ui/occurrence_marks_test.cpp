@@ -1,0 +1,114 @@
+// Where the repeats are: choosing an entry marks every line of its group in the source list
+// and beside the source list's scroll bar.
+#include "window_fixture.h"
+
+#include "marked_scroll_bar.h"
+#include "occurrence_marks.h"
+
+#include <QImage>
+
+#include <vector>
+
+namespace lintwin::testing {
+namespace {
+
+class OccurrenceMarksTest : public WindowTest {
+protected:
+    // Rows of the source list shown with a background of their own.
+    std::vector<int> markedRows() const {
+        const QAbstractItemModel* model = list("lstShow")->model();
+        std::vector<int> marked;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QVariant background = model->index(row, 0).data(Qt::BackgroundRole);
+            if (background.isValid()) {
+                EXPECT_EQ(background.value<QBrush>(), OccurrenceMarks::rowTint());
+                marked.push_back(row);
+            }
+        }
+        return marked;
+    }
+};
+
+// The first pixel row of each stroke painted on the bar, looked for down its groove's left.
+std::vector<int> strokeRows(MarkedScrollBar& bar) {
+    const QImage painted = bar.grab().toImage();
+    const QColor stroke = OccurrenceMarks::scrollMarkColour();
+    const int x = bar.markArea().left() + 1;
+    std::vector<int> rows;
+    bool inStroke = false;
+    for (int y = 0; y < painted.height(); ++y) {
+        const bool onStroke = painted.pixelColor(x, y) == stroke;
+        if (onStroke && !inStroke) {
+            rows.push_back(y);
+        }
+        inStroke = onStroke;
+    }
+    return rows;
+}
+
+// Group "a" at lines 1, 3, 6 (rows 0, 2, 5), group "b" at lines 2 and 5.
+const std::string kTwoGroups = "a\nb\na\nc\nb\na\nd\n";
+
+TEST_F(OccurrenceMarksTest, AnEntryMarksExactlyTheLinesOfItsGroupAndAnotherMovesThem) {
+    openAndScan(writeFile("groups.txt", kTwoGroups));
+    ASSERT_EQ(rows("List2"), QStringList({"[1]\ta", "[3]\ta", "[6]\ta", "[2]\tb", "[5]\tb"}));
+    EXPECT_TRUE(markedRows().empty());
+
+    clickRow("List2", 1);
+    EXPECT_EQ(markedRows(), (std::vector<int>{0, 2, 5}));
+    // The clicked line is selected as well; the selection is drawn over the tint.
+    EXPECT_EQ(list("lstShow")->currentIndex().row(), 2);
+
+    clickRow("List2", 4);
+    EXPECT_EQ(markedRows(), (std::vector<int>{1, 4}));
+    clickRow("List2", 0);
+    EXPECT_EQ(markedRows(), (std::vector<int>{0, 2, 5}));
+}
+
+TEST_F(OccurrenceMarksTest, ANewOpenOrScanClearsTheMarks) {
+    const std::string path = writeFile("groups.txt", kTwoGroups);
+    openAndScan(path);
+    clickRow("List2", 0);
+    ASSERT_EQ(markedRows().size(), 3U);
+
+    openThroughDialog(path);
+    EXPECT_TRUE(markedRows().empty());
+    click("cmdStart");
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_TRUE(markedRows().empty());
+    clickRow("List2", 3);
+    EXPECT_EQ(markedRows(), (std::vector<int>{1, 4}));
+}
+
+TEST_F(OccurrenceMarksTest, TheScrollBarShowsWhereTheMarkedLinesLie) {
+    // A thousand different lines but for three equal ones, a tenth, half and nine tenths in.
+    const std::vector<int> repeated{100, 500, 900};
+    std::string bytes;
+    for (int line = 0; line < 1000; ++line) {
+        bytes += (line == 100 || line == 500 || line == 900)
+                     ? std::string("same\n")
+                     : "line " + std::to_string(line) + "\n";
+    }
+    const std::string path = writeFile("spread.txt", bytes);
+    openAndScan(path);
+    auto* bar = qobject_cast<MarkedScrollBar*>(list("lstShow")->verticalScrollBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(bar->isVisible());
+    clickRow("List2", 1);
+
+    const QRect area = bar->markArea();
+    ASSERT_GT(area.height(), 50);
+    const std::vector<int> strokes = strokeRows(*bar);
+    ASSERT_EQ(strokes.size(), repeated.size());
+    for (std::size_t i = 0; i < repeated.size(); ++i) {
+        const double expected = area.top() + (repeated[i] + 0.5) / 1000.0 * area.height();
+        EXPECT_NEAR(strokes[i], expected, 2.0) << "stroke " << i;
+    }
+
+    openThroughDialog(path);
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_TRUE(strokeRows(*bar).empty());
+}
+
+}  // namespace
+}  // namespace lintwin::testing
