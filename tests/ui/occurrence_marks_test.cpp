@@ -93,7 +93,7 @@ TEST_F(OccurrenceMarksTest, TheScrollBarShowsWhereTheMarkedLinesLie) {
     openAndScan(path);
     auto* bar = qobject_cast<MarkedScrollBar*>(list("lstShow")->verticalScrollBar());
     ASSERT_NE(bar, nullptr);
-    ASSERT_TRUE(bar->isVisible());
+    ASSERT_TRUE(runEventsUntil([bar] { return bar->isVisible(); }));
     clickRow("List2", 1);
 
     const QRect area = bar->markArea();
@@ -106,7 +106,8 @@ TEST_F(OccurrenceMarksTest, TheScrollBarShowsWhereTheMarkedLinesLie) {
     }
 
     openThroughDialog(path);
-    ASSERT_TRUE(bar->isVisible());
+    // The list lays the new lines out in a later pass of the event loop.
+    ASSERT_TRUE(runEventsUntil([bar] { return bar->isVisible(); }));
     EXPECT_TRUE(strokeRows(*bar).empty());
 }
 
