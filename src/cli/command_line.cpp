@@ -102,10 +102,10 @@ void writeEntries(const LoadedText& text, const ScanResults& results, OutputStre
     const std::size_t pieceCount = (entryCount + kEntriesPerPiece - 1) / kEntriesPerPiece;
     WorkerPool pool(entryCount < 4 * kEntriesPerPiece ? 1 : WorkerPool::defaultWorkerCount());
     std::vector<std::string> pieces(pool.workerCount());
-    for (std::size_t first = 0; first < pieceCount; first += pieces.size()) {
-        const std::size_t last = std::min(first + pieces.size(), pieceCount);
-        pool.run(first, last, [&](std::size_t piece, std::size_t) {
-            std::string& block = pieces[piece - first];
+    pool.runInOrderedWaves(
+        pieceCount,
+        [&](std::size_t piece, std::size_t, std::size_t slot) {
+            std::string& block = pieces[slot];
             block.clear();
             const std::size_t end = std::min(entryCount, (piece + 1) * kEntriesPerPiece);
             for (std::size_t entry = piece * kEntriesPerPiece; entry < end; ++entry) {
@@ -113,13 +113,8 @@ void writeEntries(const LoadedText& text, const ScanResults& results, OutputStre
                 appendResultEntry(block, line + 1, text.line(line));
                 block += '\n';
             }
-        });
-        for (std::size_t piece = first; piece < last; ++piece) {
-            if (!out.write(pieces[piece - first])) {
-                return;
-            }
-        }
-    }
+        },
+        [&](std::size_t, std::size_t slot) { return out.write(pieces[slot]); });
 }
 
 // One line per group: its size, its first line's number and that line.

@@ -58,20 +58,20 @@ LoadedText comparisonKeys(const LoadedText& text, Comparison comparison) {
     WorkerPool pool(blockCount < 4 ? 1 : WorkerPool::defaultWorkerCount());
     std::vector<CaseFolder> folders(pool.workerCount());
     std::vector<KeyBlock> blocks(pool.workerCount());
-    for (std::size_t first = 0; first < blockCount; first += blocks.size()) {
-        const std::size_t last = std::min(first + blocks.size(), blockCount);
-        pool.run(first, last, [&](std::size_t block, std::size_t worker) {
-            makeKeys(text, comparison, block, folders[worker], blocks[block - first]);
-        });
-        for (std::size_t block = first; block < last; ++block) {
-            const KeyBlock& made = blocks[block - first];
+    pool.runInOrderedWaves(
+        blockCount,
+        [&](std::size_t block, std::size_t worker, std::size_t slot) {
+            makeKeys(text, comparison, block, folders[worker], blocks[slot]);
+        },
+        [&](std::size_t, std::size_t slot) {
+            const KeyBlock& made = blocks[slot];
             std::size_t start = 0;
             for (const std::size_t end : made.ends) {
                 keys.addLine(std::string_view(made.bytes).substr(start, end - start));
                 start = end;
             }
-        }
-    }
+            return true;
+        });
     return keys.take();
 }
 

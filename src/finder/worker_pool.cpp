@@ -56,6 +56,21 @@ void WorkerPool::run(std::size_t first, std::size_t last, const Task& task) {
     }
 }
 
+void WorkerPool::runInOrderedWaves(std::size_t unitCount, const WaveTask& make,
+                                   const WaveConsumer& consume) {
+    const std::size_t waveSize = workerCount();
+    for (std::size_t first = 0; first < unitCount; first += waveSize) {
+        const std::size_t last = std::min(first + waveSize, unitCount);
+        run(first, last,
+            [&](std::size_t unit, std::size_t worker) { make(unit, worker, unit - first); });
+        for (std::size_t unit = first; unit < last; ++unit) {
+            if (!consume(unit, unit - first)) {
+                return;
+            }
+        }
+    }
+}
+
 void WorkerPool::workerLoop(std::size_t worker) {
     std::size_t seen = 0;
     for (;;) {

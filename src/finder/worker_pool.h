@@ -27,6 +27,17 @@ public:
     // once all units have ended.
     void run(std::size_t first, std::size_t last, const Task& task);
 
+    // Work on unit `unit` as worker `worker`, into buffer `slot` (0 to workerCount() - 1).
+    using WaveTask = std::function<void(std::size_t unit, std::size_t worker, std::size_t slot)>;
+    // Takes the unit's finished buffer, on the calling thread; false ends the run there.
+    using WaveConsumer = std::function<bool(std::size_t unit, std::size_t slot)>;
+
+    // Makes units [0, unitCount) in waves of one unit per worker, and hands each wave's units
+    // to `consume` in order before the next wave reuses their buffers: parallel making,
+    // ordered output.
+    void runInOrderedWaves(std::size_t unitCount, const WaveTask& make,
+                           const WaveConsumer& consume);
+
     // Including the calling thread.
     std::size_t workerCount() const { return m_threads.size() + 1; }
 
