@@ -74,8 +74,14 @@ public:
     bool decodedFromUtf16() const { return m_fileEncoding != FileEncoding::Bytes; }
 
 private:
+    // The loader and the builder write bytes and lines in place; how much room to make is
+    // theirs to choose, but only the text moves its bytes.
     friend class TextLoader;
     friend class LoadedTextBuilder;
+
+    std::uint64_t room() const { return m_capacity - m_size; }
+    // Makes room for at least `capacity` bytes in all, keeping the bytes held.
+    void growTo(std::uint64_t capacity);
 
     BulkBytes m_bytes;
     std::uint64_t m_size = 0;

@@ -1,7 +1,5 @@
 #include "loaded_text_builder.h"
 
-#include "bulk_memory.h"
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -19,17 +17,10 @@ void LoadedTextBuilder::reserve(std::uint64_t bytes, std::size_t lines) {
 }
 
 void LoadedTextBuilder::grow(std::uint64_t bytes) {
-    if (m_text.m_capacity - m_text.m_size >= bytes) {
+    if (m_text.room() >= bytes) {
         return;
     }
-    const std::uint64_t wanted =
-        std::max(m_text.m_size + bytes, m_text.m_capacity + m_text.m_capacity / 2);
-    BulkBytes grown = allocateBulkBytes(static_cast<std::size_t>(wanted));
-    if (m_text.m_size > 0) {
-        std::memcpy(grown.get(), m_text.m_bytes.get(), static_cast<std::size_t>(m_text.m_size));
-    }
-    m_text.m_bytes = std::move(grown);
-    m_text.m_capacity = wanted;
+    m_text.growTo(std::max(m_text.m_size + bytes, m_text.m_capacity + m_text.m_capacity / 2));
 }
 
 void LoadedTextBuilder::addLine(std::string_view line) {

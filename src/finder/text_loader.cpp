@@ -183,7 +183,7 @@ void TextLoader::finish() {
 }
 
 void TextLoader::ensureRoom(std::uint64_t bytes) {
-    if (m_text.m_capacity - m_text.m_size >= bytes) {
+    if (m_text.room() >= bytes) {
         return;
     }
     // One byte beyond the expected size lets the final read see the end without growing.
@@ -204,12 +204,7 @@ void TextLoader::ensureRoom(std::uint64_t bytes) {
                                 std::to_string((needed + kMegabyte - 1) / kMegabyte) + " MB and " +
                                 std::to_string(*available / kMegabyte) + " MB are free");
     }
-    BulkBytes grown = allocateBulkBytes(static_cast<std::size_t>(wanted));
-    if (m_text.m_size > 0) {
-        std::memcpy(grown.get(), m_text.m_bytes.get(), static_cast<std::size_t>(m_text.m_size));
-    }
-    m_text.m_bytes = std::move(grown);
-    m_text.m_capacity = wanted;
+    m_text.growTo(wanted);
 }
 
 void TextLoader::checkStart(bool atEnd) {
