@@ -4,14 +4,18 @@
 #include "copy_without_repeats.h"
 #include "duplicate_scan.h"
 #include "loaded_text.h"
+#include "memory_budget.h"
 #include "result_entry.h"
 #include "status_texts.h"
+#include "stream_head.h"
 #include "terminal_messages.h"
 #include "text_loader.h"
 #include "worker_pool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -25,8 +29,9 @@ namespace {
 constexpr std::string_view kProgram = "lintwin-zaru-cli";
 
 constexpr std::string_view kUsage =
-    "Usage: lintwin-zaru-cli [OPTION]... FILE\n"
-    "List every line of FILE that occurs more than once.\n"
+    "Usage: lintwin-zaru-cli [OPTION]... [FILE]\n"
+    "List every line of FILE that occurs more than once. With no FILE, or when FILE\n"
+    "is -, read standard input; a pipe or FIFO is read to its end.\n"
     "\n"
     "Each occurrence is printed as [line number], a tab and the line. Lines are grouped,\n"
     "groups in the order of their first lines, each group in ascending line order.\n"
@@ -47,6 +52,10 @@ constexpr std::string_view kUsage =
     "                  --ignore options the first line of each group stays\n"
     "  -0              read records that end at NUL instead of lines; CR and LF are\n"
     "                  then ordinary bytes; each printed entry still ends with LF\n"
+    "  -S, --memory SIZE  take at most SIZE of memory (K, M, G, T; no suffix: K);\n"
+    "                  the default is what the system has available, less a margin\n"
+    "  -T, --temporary-directory DIR  where text larger than SIZE is sorted out\n"
+    "                  (default: $TMPDIR, else /tmp)\n"
     "  -h, --help      show this help and exit\n"
     "  -V, --version   show the version and exit\n"
     "\n"
@@ -54,22 +63,25 @@ constexpr std::string_view kUsage =
     "it stands in FILE.\n"
     "\n"
     "Exit status: 0 if duplicates were found, 1 if none, 2 on wrong usage, when FILE\n"
-    "is missing, unreadable or not a regular file, or when the output cannot be\n"
-    "written.\n";
+    "is missing, unreadable or neither a regular file nor a pipe, when it does not\n"
+    "fit in SIZE, or when the output cannot be written.\n";
 
 struct Options {
     bool countGroups = false;
     bool unique = false;
     Comparison comparison;
     RecordEnd recordEnd = RecordEnd::LineBreak;
+    std::optional<std::uint64_t> memory;  // the most to take, when given
+    std::string temporaryDirectory;       // for lines that do not fit, when given
 };
 
-constexpr std::string_view kSynopsis = "[OPTION]... FILE";
+constexpr std::string_view kSynopsis = "[OPTION]... [FILE]";
+constexpr std::string_view kStandardInput = "standard input";
 
 std::string fileProblem(std::string_view path, std::string_view reason) {
     std::string message(kProgram);
     message += ": ";
-    message += quotedName(path);
+    message += path == kStandardInput ? path : quotedName(path);
     message += ": ";
     message += reason;
     message += '\n';
@@ -152,18 +164,53 @@ std::variant<ScanResults, ScanRefusal> scanAll(const LoadedText& text) {
     return started.scan->takeResults();
 }
 
-int report(const std::string& path, const Options& options, const FileAccess& files,
+// What holding the text and scanning it takes: the text and its line offsets, the scan's
+// 24 bytes a line, and the keys when lines are compared other than byte for byte.
+std::uint64_t inMemoryNeed(const LoadedText& text, const Comparison& comparison) {
+    std::uint64_t need = text.byteCount() + 32 * std::uint64_t{text.lineCount()};
+    if (!comparison.exact()) {
+        need += text.byteCount() + 8 * std::uint64_t{text.lineCount()};
+    }
+    return need;
+}
+
+std::string tooLargeForBudget(std::uint64_t budget) {
+    constexpr std::uint64_t kMegabyte = 1 << 20;
+    return "Larger than the memory budget of " + std::to_string(budget / kMegabyte) + " MB";
+}
+
+int report(std::unique_ptr<ByteSource> source, const std::string& path, const Options& options,
            OutputStream& out, OutputStream& err) {
-    OpenOutcome opened = files.open(path);
-    if (opened.failed()) {
-        err.write(fileProblem(path, opened.error));
+    const std::optional<std::uint64_t> budget =
+        options.memory ? options.memory : defaultMemoryBudget();
+    // The loader takes about twice the bytes it holds; a stream is read ahead that far to
+    // learn whether it fits.
+    const std::uint64_t holdable = budget ? *budget / 2 : UINT64_MAX;
+    if (source->isStream()) {
+        auto head = std::make_unique<StreamHead>(std::move(source));
+        const ReadOutcome readAhead = head->fill(holdable);
+        if (readAhead.failed()) {
+            err.write(fileProblem(path, readAhead.error));
+            return kTrouble;
+        }
+        if (!head->complete()) {
+            err.write(fileProblem(path, tooLargeForBudget(*budget)));
+            return kTrouble;
+        }
+        source = std::move(head);
+    } else if (source->expectedSize() > holdable) {
+        err.write(fileProblem(path, tooLargeForBudget(*budget)));
         return kTrouble;
     }
     LoadedText text;
-    TextLoader loader(std::move(opened.source), text, systemMemoryAvailable, options.recordEnd);
+    TextLoader loader(std::move(source), text, systemMemoryAvailable, options.recordEnd);
     runToEnd(loader);
     if (loader.state() == TextLoader::State::Failed) {
         err.write(fileProblem(path, loader.error()));
+        return kTrouble;
+    }
+    if (budget && inMemoryNeed(text, options.comparison) > *budget) {
+        err.write(fileProblem(path, tooLargeForBudget(*budget)));
         return kTrouble;
     }
     // Folded lines are scanned as keys of their own; the results then name the file's lines.
@@ -191,12 +238,32 @@ int report(const std::string& path, const Options& options, const FileAccess& fi
     return results.entryCount() > 0 ? kDuplicatesFound : kNoDuplicates;
 }
 
+// The value of an option that takes one: glued on (-S8M, --memory=8M) or the next argument.
+std::string_view optionValue(std::span<const std::string_view> arguments, std::size_t& index,
+                             std::string_view shortName, std::string_view longName) {
+    const std::string_view argument = arguments[index];
+    if (argument.starts_with(longName) && argument.size() > longName.size()) {
+        return argument.substr(longName.size() + 1);  // after the '='
+    }
+    if (!argument.starts_with(longName) && argument.size() > shortName.size()) {
+        return argument.substr(shortName.size());
+    }
+    return index + 1 < arguments.size() ? arguments[++index] : std::string_view();
+}
+
+bool takesValue(std::string_view argument, std::string_view shortName, std::string_view longName) {
+    return (argument.starts_with(shortName) && !argument.starts_with("--")) ||
+           (argument.starts_with(longName) &&
+            (argument.size() == longName.size() || argument[longName.size()] == '='));
+}
+
 int runWithArguments(std::span<const std::string_view> arguments, const FileAccess& files,
                      OutputStream& out, OutputStream& err) {
     std::optional<std::string> path;
     Options options;
     bool optionsEnded = false;
-    for (const std::string_view argument : arguments) {
+    for (std::size_t index = 0; index < arguments.size(); ++index) {
+        const std::string_view argument = arguments[index];
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && (argument == "-h" || argument == "--help")) {
@@ -213,6 +280,22 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
             options.comparison.ignoreSpace = true;
         } else if (!optionsEnded && argument == "-0") {
             options.recordEnd = RecordEnd::Nul;
+        } else if (!optionsEnded && takesValue(argument, "-S", "--memory")) {
+            const std::string_view value = optionValue(arguments, index, "-S", "--memory");
+            if (value.empty()) {
+                return usageError(err, "-S needs a SIZE");
+            }
+            options.memory = parseMemorySize(value);
+            if (!options.memory) {
+                return usageError(err, "invalid memory size " + quotedName(value));
+            }
+        } else if (!optionsEnded && takesValue(argument, "-T", "--temporary-directory")) {
+            const std::string_view value =
+                optionValue(arguments, index, "-T", "--temporary-directory");
+            if (value.empty()) {
+                return usageError(err, "-T needs a directory");
+            }
+            options.temporaryDirectory = std::string(value);
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return usageError(err, "unknown option " + quotedName(argument));
         } else if (path) {
@@ -221,18 +304,22 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
             path = std::string(argument);
         }
     }
-    if (!path) {
-        return usageError(err, "no FILE given");
-    }
     if (options.countGroups && options.unique) {
         return usageError(err, "--count and --unique cannot be used together");
     }
+    const bool standardInput = !path || *path == "-";
+    const std::string name = standardInput ? std::string(kStandardInput) : *path;
     try {
-        return report(*path, options, files, out, err);
+        OpenOutcome opened = standardInput ? files.openStandardInput() : files.openStream(*path);
+        if (opened.failed()) {
+            err.write(fileProblem(name, opened.error));
+            return kTrouble;
+        }
+        return report(std::move(opened.source), name, options, out, err);
     } catch (const std::bad_alloc&) {
-        err.write(fileProblem(*path, "Not enough memory to hold the file"));
+        err.write(fileProblem(name, "Not enough memory to hold the file"));
     } catch (const std::exception& error) {
-        err.write(fileProblem(*path, error.what()));
+        err.write(fileProblem(name, error.what()));
     }
     return kTrouble;
 }

@@ -27,6 +27,10 @@ public:
 
     // The size the file had when it was opened; it may still grow or shrink while it is read.
     virtual std::uint64_t expectedSize() const = 0;
+
+    // True for a pipe and the like: read once, in order from offset 0, by one thread at a
+    // time, and its size is not known before its end (expectedSize() is 0).
+    virtual bool isStream() const { return false; }
 };
 
 struct OpenOutcome {
@@ -46,6 +50,12 @@ public:
     virtual bool isOrdinaryFile(const std::string& path) const = 0;
 
     virtual OpenOutcome open(const std::string& path) const = 0;
+
+    // Like open(), but a pipe or FIFO is opened too, as a stream to be read to its end.
+    virtual OpenOutcome openStream(const std::string& path) const { return open(path); }
+
+    // What the process was given to read: a regular file as open() gives it, or a stream.
+    virtual OpenOutcome openStandardInput() const { return {nullptr, "Standard input is closed"}; }
 };
 
 }  // namespace lintwin

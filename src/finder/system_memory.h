@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace lintwin {
@@ -14,6 +15,7 @@ std::optional<std::uint64_t> systemMemoryAvailable();
 // The same, reading proc/ and sys/ under `root` instead of under the real root.
 std::optional<std::uint64_t> memoryAvailableUnder(const std::filesystem::path& root);
 
-using MemoryProbe = std::optional<std::uint64_t> (*)();
+// Asked before a large allocation; a caller may hand in a budget of its own.
+using MemoryProbe = std::function<std::optional<std::uint64_t>()>;
 
 }  // namespace lintwin

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace lintwin {
@@ -93,9 +95,26 @@ TEST_F(BadInput, FilesOfEveryShapeGiveTheLinesTheLineRuleSays) {
     }
 }
 
-TEST_F(BadInput, AnythingButARegularFileIsRefusedWithoutHanging) {
+TEST_F(BadInput, AFifoIsReadToItsEnd) {
     const std::string fifo = (dir / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        // In small writes, so that the reader sees the CR LF split between reads.
+        for (const std::string_view piece : {"f\r", "\nf\r", "\n"}) {
+            EXPECT_EQ(::write(fd, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+            std::this_thread::yield();
+        }
+        ::close(fd);
+    });
+    const Outcome outcome = run(fifo);
+    writer.join();
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.out, "[1]\tf\n[2]\tf\n");
+    EXPECT_EQ(outcome.err, "2 Duplicates Found\n");
+}
+
+TEST_F(BadInput, AnythingButARegularFileOrPipeIsRefusedWithoutHanging) {
     const std::string socketPath = (dir / "socket").string();
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -113,7 +132,6 @@ TEST_F(BadInput, AnythingButARegularFileIsRefusedWithoutHanging) {
     };
     const Row rows[] = {
         {dir.string(), 2, dir.string() + ": Not a regular file\n"},
-        {fifo, 2, fifo + ": Not a regular file\n"},
         {socketPath, 2, socketPath + ": Not a regular file\n"},
         {"/dev/zero", 2, "/dev/zero: Not a regular file\n"},
         {(dir / "link").string(), 0, "2 Duplicates Found\n"},

@@ -230,13 +230,13 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
         std::string errStart;
     };
     const Case cases[] = {
-        {{}, "lintwin-zaru-cli: no FILE given\nUsage: lintwin-zaru-cli [OPTION]... FILE\n"},
+        {{}, "lintwin-zaru-cli: standard input: Bad file descriptor\n"},
         {{"a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
         {{"--bogus"}, "lintwin-zaru-cli: unknown option --bogus\n"},
         {{"--count=1", "f"}, "lintwin-zaru-cli: unknown option --count=1\n"},
         {{"--Ignore-case", "f"}, "lintwin-zaru-cli: unknown option --Ignore-case\n"},
         {{"-00", "f"}, "lintwin-zaru-cli: unknown option -00\n"},
-        {{"-0", "--ignore-case"}, "lintwin-zaru-cli: no FILE given\n"},
+        {{"-0", "--ignore-case", "-"}, "lintwin-zaru-cli: standard input: Bad file descriptor\n"},
         {{"--count", "a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
         {{"--unique", "f", "--count"},
          "lintwin-zaru-cli: --count and --unique cannot be used together\nUsage:"},
@@ -250,6 +250,60 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
         EXPECT_TRUE(result.err.starts_with(c.errStart)) << result.err;
         EXPECT_EQ(result.out, "");
     }
+}
+
+TEST(CommandLine, AStreamGivesWhatTheSameBytesInAFileGive) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::vector<std::string_view> options;
+        std::size_t bytesPerRead = 1 << 20;
+    };
+    const std::string utf16(
+        "\xFF\xFE"
+        "a\0\r\0\n\0b\0\n\0a\0",
+        14);
+    const Case cases[] = {
+        {"empty", "", {}},
+        {"no final terminator", "x\ny\nx", {}},
+        {"CR LF split between reads", "ab\r\ncd\r\nab\r\ncd\r", {}, 3},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBFk\nk\n", {}, 1},
+        {"UTF-16 byte order mark", utf16, {}, 3},
+        {"NUL records", std::string("r\0s\nr\0r\0s\n", 10), {"-0"}, 2},
+        {"folded and counted", "Q\nq \nQ\n", {"--ignore-case", "--ignore-space", "--count"}, 1},
+    };
+    for (const Case& c : cases) {
+        testing::InMemoryFiles files;
+        files.add("file", c.bytes);
+        testing::InMemoryFile& pipe = files.add("pipe", c.bytes);
+        pipe.stream = true;
+        pipe.bytesPerRead = c.bytesPerRead;
+        files.standardInput(c.bytes).bytesPerRead = c.bytesPerRead;
+        std::vector<std::string_view> fromFile = c.options;
+        fromFile.push_back("file");
+        const CliRun expected = run(files, fromFile);
+        for (const std::string_view input : {"pipe", "-", ""}) {
+            std::vector<std::string_view> arguments = c.options;
+            if (!input.empty()) {
+                arguments.push_back(input);
+            }
+            const CliRun got = run(files, arguments);
+            EXPECT_EQ(got.status, expected.status) << c.name << " " << input;
+            EXPECT_EQ(got.out, expected.out) << c.name << " " << input;
+            EXPECT_EQ(got.err, expected.err) << c.name << " " << input;
+        }
+    }
+}
+
+TEST(CommandLine, AStreamThatFailsPartWayIsTroubleWithNothingListed) {
+    testing::InMemoryFiles files;
+    testing::InMemoryFile& input = files.standardInput("a\na\nb\nb\n");
+    input.failAfter = 5;
+    input.bytesPerRead = 2;
+    const CliRun result = run(files, {});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "lintwin-zaru-cli: standard input: Input/output error\n");
 }
 
 // Output that takes `room` bytes, then fails as a full disk or a closed pipe does.
@@ -325,15 +379,20 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongInThreeLines) {
     testing::InMemoryFiles files;
     files.add("f", "a\n");
     const std::string usage =
-        "Usage: lintwin-zaru-cli [OPTION]... FILE\n"
+        "Usage: lintwin-zaru-cli [OPTION]... [FILE]\n"
         "Try 'lintwin-zaru-cli --help' for more information.\n";
     struct Case {
         std::vector<std::string_view> arguments;
         std::string problem;
     };
     const Case cases[] = {
-        {{}, "no FILE given"},
         {{"f", "f"}, "only one FILE can be given"},
+        {{"-S", "f"}, "invalid memory size f"},
+        {{"-S0", "f"}, "invalid memory size 0"},
+        {{"--memory=8X", "f"}, "invalid memory size 8X"},
+        {{"--memory", "8MB", "f"}, "invalid memory size 8MB"},
+        {{"-S"}, "-S needs a SIZE"},
+        {{"-T", "", "f"}, "-T needs a directory"},
         {{"-x", "f"}, "unknown option -x"},
         {{"-hV"}, "unknown option -hV"},
         {{"--he"}, "unknown option --he"},
@@ -377,11 +436,12 @@ TEST(CommandLine, AnswersHelpAndVersion) {
     EXPECT_EQ(run(files, {"--bogus", "--help"}).status, 2) << "options are read in order";
     const CliRun help = run(files, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru-cli [OPTION]... FILE\n"));
+    EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru-cli [OPTION]... [FILE]\n"));
     EXPECT_NE(help.out.find("Exit status: 0 if duplicates were found, 1 if none, 2"),
               std::string::npos);
     for (const char* option :
-         {"--count", "--ignore-case", "--ignore-space", "-0 ", "-h, --help", "-V, --version"}) {
+         {"--count", "--ignore-case", "--ignore-space", "-0 ", "-h, --help", "-V, --version",
+          "-S, --memory SIZE", "-T, --temporary-directory DIR"}) {
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
     }
 }

@@ -32,7 +32,21 @@ expect 1 "no duplicates" "$cli" "$work/unique.txt"
 expect 0 "symbolic link" "$cli" "$work/link"
 expect 2 "dangling link" "$cli" "$work/dangling"
 expect 2 "directory" "$cli" "$work"
-expect 2 "pipe" timeout 10 "$cli" "$work/fifo"
+
+# Pipes: standard input, -, a FIFO and a process substitution give what the file gives.
+"$cli" "$work/dups.txt" >"$work/from-file" 2>&1
+for way in stdin dash redirect fifo substitution; do
+    checks=$((checks + 1))
+    case $way in
+    stdin) cat "$work/dups.txt" | "$cli" >"$work/out" 2>&1 ;;
+    dash) cat "$work/dups.txt" | "$cli" - >"$work/out" 2>&1 ;;
+    redirect) "$cli" <"$work/dups.txt" >"$work/out" 2>&1 ;;
+    fifo) { cat "$work/dups.txt" >"$work/fifo" & } ; timeout 10 "$cli" "$work/fifo" >"$work/out" 2>&1 ;;
+    substitution) "$cli" <(cat "$work/dups.txt") >"$work/out" 2>&1 ;;
+    esac
+    cmp -s "$work/out" "$work/from-file" || { echo "FAIL $way: $(cat -A "$work/out")"; failures=$((failures + 1)); }
+done
+wait
 expect 2 "device" timeout 10 "$cli" /dev/zero
 expect 2 "missing" "$cli" "$work/missing"
 

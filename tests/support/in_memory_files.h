@@ -19,6 +19,7 @@ struct InMemoryFile {
     std::optional<std::size_t> failAfter;  // bytes delivered before a read fails
     std::optional<std::uint64_t> reportedSize;
     std::string openError;  // set: opening fails with this reason
+    bool stream = false;    // read once, in order, size unknown, as a pipe is
 };
 
 class InMemoryFiles final : public FileAccess {
@@ -29,7 +30,32 @@ public:
         return file;
     }
 
-    bool isOrdinaryFile(const std::string& path) const override { return m_files.contains(path); }
+    // What standard input reads.
+    InMemoryFile& standardInput(std::string bytes, bool stream = true) {
+        InMemoryFile& input = add(kStandardInputPath, std::move(bytes));
+        input.stream = stream;
+        return input;
+    }
+
+    bool isOrdinaryFile(const std::string& path) const override {
+        const auto found = m_files.find(path);
+        return found != m_files.end() && !found->second.stream;
+    }
+
+    OpenOutcome openStream(const std::string& path) const override {
+        const auto found = m_files.find(path);
+        if (found == m_files.end() || !found->second.stream) {
+            return open(path);
+        }
+        return {std::make_unique<Source>(found->second), {}};
+    }
+
+    OpenOutcome openStandardInput() const override {
+        if (!m_files.contains(kStandardInputPath)) {
+            return {nullptr, "Bad file descriptor"};
+        }
+        return openStream(kStandardInputPath);
+    }
 
     OpenOutcome open(const std::string& path) const override {
         const auto found = m_files.find(path);
@@ -38,6 +64,9 @@ public:
         }
         if (!found->second.openError.empty()) {
             return {nullptr, found->second.openError};
+        }
+        if (found->second.stream) {
+            return {nullptr, "Not a regular file"};
         }
         return {std::make_unique<Source>(found->second), {}};
     }
@@ -48,6 +77,24 @@ private:
         explicit Source(const InMemoryFile& file) : m_file(file) {}
 
         ReadOutcome readAt(std::uint64_t offset, std::span<char> buffer) const override {
+            if (m_file.stream) {
+                if (offset != m_position) {
+                    return {0, "A stream can only be read in order"};
+                }
+                const ReadOutcome outcome = readFrom(offset, buffer);
+                m_position += outcome.bytesRead;
+                return outcome;
+            }
+            return readFrom(offset, buffer);
+        }
+
+        std::uint64_t expectedSize() const override {
+            return m_file.stream ? 0 : m_file.reportedSize.value_or(m_file.bytes.size());
+        }
+        bool isStream() const override { return m_file.stream; }
+
+    private:
+        ReadOutcome readFrom(std::uint64_t offset, std::span<char> buffer) const {
             const std::size_t from = std::min<std::size_t>(offset, m_file.bytes.size());
             if (m_file.failAfter && from >= *m_file.failAfter) {
                 return {0, "Input/output error"};
@@ -61,13 +108,11 @@ private:
             return {count, {}};
         }
 
-        std::uint64_t expectedSize() const override {
-            return m_file.reportedSize.value_or(m_file.bytes.size());
-        }
-
-    private:
         const InMemoryFile& m_file;
+        mutable std::uint64_t m_position = 0;
     };
+
+    static constexpr const char* kStandardInputPath = "\x01standard input";
 
     std::map<std::string, InMemoryFile> m_files;
 };
