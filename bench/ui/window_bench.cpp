@@ -1,6 +1,7 @@
 // Loads and scans a large file in the real window (on the offscreen platform unless told
 // otherwise) and reports how long the event loop was kept from handling events, and how
 // soon a Stop click takes effect.
+#include "detection_time.h"
 #include "event_loop_gaps.h"
 #include "line_generator.h"
 #include "link_opener.h"
@@ -374,6 +375,9 @@ int main(int argc, char** argv) {
         }
         path = QFile::encodeName(generated).toStdString();
     }
+
+    // Before the window loads its own copy, so that the file is held once at a time.
+    lintwin::bench::printDetectionTime(path);
 
     lintwin::PosixFileAccess files;
     GivenFile chooser(path);

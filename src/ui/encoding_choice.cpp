@@ -12,6 +12,8 @@ namespace {
 
 constexpr std::size_t kSamplePlaces = 32;
 constexpr std::size_t kBytesPerPlace = 2048;
+// The detector weighs every byte it is given, at about a millisecond per 6 KiB.
+constexpr std::size_t kDetectorBytes = 16 * 1024;
 
 bool isContinuation(unsigned char byte) {
     return (byte & 0xC0U) == 0x80U;
@@ -102,6 +104,23 @@ void appendPlace(const LoadedText& text, std::size_t firstLine, std::size_t endL
     }
 }
 
+// The lines of `sample` with bytes beyond ASCII, as many as fit kDetectorBytes: lines of
+// ASCII alone tell the detector nothing.
+std::string detectorInput(std::string_view sample) {
+    std::string input;
+    while (!sample.empty() && input.size() < kDetectorBytes) {
+        const std::size_t end = std::min(sample.find('\n'), sample.size());
+        const std::string_view line = sample.substr(0, end);
+        sample.remove_prefix(std::min(end + 1, sample.size()));
+        if (std::any_of(line.begin(), line.end(),
+                        [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+            input.append(line.substr(0, kDetectorBytes - input.size()));
+            input.push_back('\n');
+        }
+    }
+    return input;
+}
+
 }  // namespace
 
 std::string textSample(const LoadedText& text) {
@@ -138,7 +157,7 @@ EncodingChoice chooseEncoding(std::string_view sample, const EncodingDetector& d
     if (tally.validSequences > tally.invalidBytes) {
         return {EncodingBasis::Utf8, {}};
     }
-    std::string name = upperCase(detector.detect(sample));
+    std::string name = upperCase(detector.detect(detectorInput(sample)));
     if (name.empty() || name == "ASCII") {
         return {EncodingBasis::Locale, {}};
     }
