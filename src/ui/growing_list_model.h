@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 
 #include <cstddef>
+#include <limits>
 
 namespace lintwin {
 
@@ -12,8 +13,8 @@ class GrowingListModel : public QAbstractListModel {
     Q_OBJECT
 
 public:
-    // Views address rows in int pixels; beyond this many rows the list stops growing.
-    static constexpr int kMaxRows = 100'000'000;
+    // Views address rows as int; beyond this many rows the list stops growing.
+    static constexpr int kMaxRows = std::numeric_limits<int>::max();
 
     using QAbstractListModel::QAbstractListModel;
 

@@ -4,6 +4,7 @@
 #include "build_settings.h"
 #include "dropped_file.h"
 #include "held_key_filter.h"
+#include "line_list_view.h"
 #include "marked_scroll_bar.h"
 #include "object_names.h"
 #include "occurrence_marks.h"
@@ -35,8 +36,6 @@ constexpr float kClientWidth = 6645;
 constexpr float kClientHeight = 6285;
 constexpr float kStatusLineHeight = 375;
 constexpr int kSmallestOuterSide = 400;  // pixels
-// Rows a list lays out per pass of the event loop; a few milliseconds' worth.
-constexpr int kListLayoutBatch = 20000;
 
 QString banner() {
     return QStringLiteral("Lintwin Zaru ") + QLatin1String(build::kVersion) +
@@ -51,17 +50,9 @@ QGroupBox* createFrame(QWidget* parent, const char* name, const QString& caption
 
 QListView* createLineList(QWidget* frame, const char* name, const QString& tip,
                           QAbstractItemModel* model) {
-    auto* list = new QListView(frame);
+    auto* list = new LineListView(frame);
     list->setObjectName(QLatin1String(name));
     list->setToolTip(tip);
-    list->setUniformItemSizes(true);
-    // A list of millions of rows laid out in one pass would stall the window for most of a
-    // second, on every batch of new lines. Batches let the event loop run in between, and
-    // scrolling by pixel keeps the scroll bar from walking every row on each batch.
-    list->setLayoutMode(QListView::Batched);
-    list->setBatchSize(kListLayoutBatch);
-    list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setTextElideMode(Qt::ElideRight);

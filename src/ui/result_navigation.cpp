@@ -9,7 +9,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScrollBar>
 
 namespace lintwin {
 
@@ -33,9 +32,6 @@ ResultNavigation::ResultNavigation(const LoadedText& sourceText, const ScanResul
     connect(m_results, &QListView::clicked, this, &ResultNavigation::showSourceOfSelectedResult);
     connect(m_results->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ResultNavigation::showSourceOfSelectedResult);
-    // The source's layout in batches ends by setting its scroll range.
-    connect(m_source->verticalScrollBar(), &QScrollBar::rangeChanged, this,
-            &ResultNavigation::scrollToPendingLine);
 
     m_resultViewport->installEventFilter(this);
     m_results->installEventFilter(this);
@@ -82,7 +78,7 @@ void ResultNavigation::showSourceOfSelectedResult() {
     }
     const QModelIndex source = m_source->model()->index(static_cast<int>(*line), 0);
     m_source->selectionModel()->setCurrentIndex(source, QItemSelectionModel::ClearAndSelect);
-    scrollSourceTo(source);
+    m_source->scrollTo(source, QAbstractItemView::PositionAtCenter);
 }
 
 void ResultNavigation::selectResultAt(const QPoint& position) {
@@ -93,27 +89,6 @@ void ResultNavigation::selectResultAt(const QPoint& position) {
     m_results->selectionModel()->setCurrentIndex(entry, QItemSelectionModel::ClearAndSelect);
     // An entry selected already changes no selection, yet its line is selected again.
     showSourceOfSelectedResult();
-}
-
-void ResultNavigation::scrollSourceTo(const QModelIndex& line) {
-    m_source->scrollTo(line, QAbstractItemView::PositionAtCenter);
-    // A long source is still being laid out for a while after it loads; a line the layout
-    // has not reached yet has no place to scroll to until it does.
-    m_pendingScroll = m_source->visualRect(line).isValid() ? QPersistentModelIndex()
-                                                           : QPersistentModelIndex(line);
-}
-
-void ResultNavigation::scrollToPendingLine() {
-    if (!m_pendingScroll.isValid()) {
-        return;
-    }
-    if (m_source->currentIndex() != m_pendingScroll) {
-        m_pendingScroll = QPersistentModelIndex();  // the user has moved on
-        return;
-    }
-    if (m_source->visualRect(m_pendingScroll).isValid()) {
-        scrollSourceTo(m_pendingScroll);
-    }
 }
 
 std::optional<std::size_t> ResultNavigation::selectedSourceLine() const {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QPersistentModelIndex>
 
 #include <cstddef>
 #include <optional>
@@ -36,8 +35,6 @@ protected:
 private:
     void showSourceOfSelectedResult();
     void selectResultAt(const QPoint& position);
-    void scrollSourceTo(const QModelIndex& line);
-    void scrollToPendingLine();
     void popUpCopyMenu(const QPoint& globalPosition);
     void copySelectedSourceLine();
     std::optional<std::size_t> selectedSourceLine() const;
@@ -50,7 +47,6 @@ private:
     QListView* m_source;
     QMenu* m_popup;
     QAction* m_copy;
-    QPersistentModelIndex m_pendingScroll;  // a source line to scroll to once laid out
 };
 
 }  // namespace lintwin

@@ -33,9 +33,9 @@ TEST_F(MainWindowTest, EveryControlHasItsNameCaptionAndTip) {
         {"cmdQuit", "lintwin::PictureButton", "Quit", "Quit program"},
         {"ProgressBar", "QProgressBar", "", "Progress meter"},
         {"frmOrig", "QGroupBox", "Source", ""},
-        {"lstShow", "QListView", "", "This contains the source to be scanned for duplicates"},
+        {"lstShow", "lintwin::LineListView", "", "This contains the source to be scanned for duplicates"},
         {"frmDup", "QGroupBox", "Duplicates", ""},
-        {"List2", "QListView", "",
+        {"List2", "lintwin::LineListView", "",
          "This list contains all duplicates found. Left click to view source. Right click to "
          "copy selected line to clipboard."},
         {"StatusBar", "QStatusBar", "", ""},

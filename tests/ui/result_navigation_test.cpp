@@ -84,25 +84,24 @@ TEST_F(ResultNavigationTest, ClickingAnEntrySelectsItsLineAndScrollsItToTheMiddl
     }
 }
 
-// A long source is laid out a batch at a time after it loads; an entry clicked before the
-// batches reach its line still brings that line into view once they do.
-TEST_F(WindowTest, AnEntryClickedBeforeItsLineIsLaidOutScrollsThereLater) {
+// Right after the scan of a long file, an entry brings its line into view at once, however
+// far down it lies.
+TEST_F(WindowTest, AnEntryShowsItsLineAtOnceEvenAtTheEndOfALongFile) {
+    constexpr int kLines = 2'000'000;
     std::string bytes;
-    for (int number = 1; number <= 50'000; ++number) {
-        bytes += number == 2 || number == 49'990 ? std::string("same") : std::to_string(number);
+    for (int number = 1; number <= kLines; ++number) {
+        bytes += number == 2 || number == kLines ? std::string("same") : std::to_string(number);
         bytes += '\n';
     }
-    list("lstShow")->setBatchSize(10);  // makes the layout outlast the scan
     openAndScan(writeFile("long.txt", bytes));
-    ASSERT_EQ(rows("List2"), QStringList({"[2]\tsame", "[49990]\tsame"}));
+    ASSERT_EQ(rows("List2"), QStringList({"[2]\tsame", "[2000000]\tsame"}));
     QListView* source = list("lstShow");
-    const QModelIndex target = source->model()->index(49'989, 0);
-    ASSERT_FALSE(source->visualRect(target).isValid()) << "the layout was done already";
+    const QModelIndex target = source->model()->index(kLines - 1, 0);
 
     clickRow("List2", 1);
     EXPECT_EQ(source->selectionModel()->selectedRows(), QModelIndexList{target});
-    EXPECT_TRUE(runEventsUntil(
-        [&] { return source->viewport()->rect().contains(source->visualRect(target)); }));
+    EXPECT_TRUE(source->viewport()->rect().contains(source->visualRect(target)));
+    EXPECT_EQ(source->indexAt(source->visualRect(target).center()), target);
 }
 
 TEST_F(ResultNavigationTest, MovingThroughTheEntriesWithTheKeysFollowsInTheSource) {

@@ -1,0 +1,125 @@
+// The lists' view: rows of one height, scrolled by rows, so that lists of any length the
+// model can count are shown and reached alike, with no memory kept per row.
+#include "line_list_view.h"
+#include "growing_list_model.h"
+
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace lintwin::testing {
+namespace {
+
+// Rows that read their own number, 1 first.
+class NumberedRows final : public GrowingListModel {
+public:
+    using GrowingListModel::GrowingListModel;
+
+protected:
+    QVariant rowText(int row) const override { return QString::number(row + 1LL); }
+};
+
+struct HugeList {
+    const char* name;
+    std::size_t rows;
+};
+
+void PrintTo(const HugeList& list, std::ostream* out) {
+    *out << list.name;
+}
+
+class LineListViewTest : public ::testing::TestWithParam<HugeList> {
+protected:
+    void SetUp() override {
+        m_model.growTo(GetParam().rows);
+        m_view.setModel(&m_model);
+        m_view.resize(300, 200);
+        m_view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_view));
+    }
+
+    QModelIndex lastRow() const { return m_model.index(m_model.rowCount() - 1); }
+    bool inView(const QModelIndex& index) const {
+        return m_view.viewport()->rect().contains(m_view.visualRect(index));
+    }
+    // True when something besides the background is drawn where `index` is shown.
+    bool drawn(const QModelIndex& index) {
+        const QImage picture = m_view.viewport()->grab().toImage();
+        const QRect place = m_view.visualRect(index);
+        const QColor background = picture.pixelColor(place.right() - 1, place.top());
+        for (int x = place.left(); x < place.right(); ++x) {
+            for (int y = place.top(); y < place.bottom(); ++y) {
+                if (picture.pixelColor(x, y) != background) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+
+    NumberedRows m_model;
+    LineListView m_view;
+};
+
+TEST_P(LineListViewTest, EveryRowIsReachedByTheScrollBarTheKeysAndAClick) {
+    ASSERT_EQ(static_cast<std::size_t>(m_model.rowCount()), GetParam().rows);
+    const QModelIndex last = lastRow();
+
+    QScrollBar* bar = m_view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(inView(last));
+    EXPECT_EQ(m_view.indexAt(m_view.visualRect(last).center()), last);
+    EXPECT_TRUE(drawn(last));
+    QTest::mouseClick(m_view.viewport(), Qt::LeftButton, {}, m_view.visualRect(last).center());
+    EXPECT_EQ(m_view.selectionModel()->selectedRows(), QModelIndexList{last});
+
+    QTest::keyClick(&m_view, Qt::Key_Home);
+    EXPECT_EQ(m_view.currentIndex().row(), 0);
+    EXPECT_EQ(bar->value(), 0);
+    QTest::keyClick(&m_view, Qt::Key_PageDown);
+    const int page = m_view.currentIndex().row();
+    EXPECT_GT(page, 1);
+    EXPECT_TRUE(inView(m_view.currentIndex()));
+    QTest::keyClick(&m_view, Qt::Key_End);
+    EXPECT_EQ(m_view.currentIndex(), last);
+    EXPECT_TRUE(inView(last));
+    QTest::keyClick(&m_view, Qt::Key_Down);
+    EXPECT_EQ(m_view.currentIndex(), last) << "no row after the last";
+
+    const QModelIndex middle = m_model.index(m_model.rowCount() / 2);
+    m_view.scrollTo(middle, QAbstractItemView::PositionAtCenter);
+    EXPECT_TRUE(inView(middle));
+    EXPECT_LE(std::abs(m_view.visualRect(middle).center().y() - m_view.viewport()->height() / 2),
+              m_view.rowHeight());
+    EXPECT_FALSE(m_view.visualRect(last).intersects(m_view.viewport()->rect()));
+}
+
+TEST_P(LineListViewTest, ANewRowAfterTheEndCanBeScrolledTo) {
+    // Adding a row to a list shown at its end lets the scroll bar go one row further.
+    QScrollBar* bar = m_view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const int before = bar->maximum();
+    if (GetParam().rows == static_cast<std::size_t>(GrowingListModel::kMaxRows)) {
+        m_model.growTo(GetParam().rows + 1);
+        EXPECT_EQ(bar->maximum(), before) << "the list holds no more rows";
+        return;
+    }
+    m_model.growTo(GetParam().rows + 1);
+    EXPECT_EQ(bar->maximum(), before + 1);
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(inView(lastRow()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, LineListViewTest,
+    ::testing::Values(HugeList{"AHundredMillionAndTen", 100'000'010},
+                      HugeList{"AsManyAsAModelCounts",
+                               static_cast<std::size_t>(std::numeric_limits<int>::max())}),
+    [](const ::testing::TestParamInfo<HugeList>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace lintwin::testing
