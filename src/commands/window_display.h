@@ -6,7 +6,8 @@
 
 namespace lintwin {
 
-enum class Button { Open, Scan, Quit };
+// The buttons a command enables and disables; Quit-or-Stop stays enabled throughout.
+enum class Button { Open, Scan };
 
 // The main window's display elements as the commands drive them. The two visible lists
 // read the loaded text and the scan's results themselves; these calls only say that they

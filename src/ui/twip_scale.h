@@ -17,9 +17,6 @@ public:
     // 1440 twips per logical inch of `screen`; 15 (96 dpi) when there is none.
     static TwipScale forScreen(const QScreen* screen);
 
-    float twipsPerPixelX() const { return m_perPixelX; }
-    float twipsPerPixelY() const { return m_perPixelY; }
-
     int pixelsX(float twips) const;
     int pixelsY(float twips) const;
     float twipsX(int pixels) const { return static_cast<float>(pixels) * m_perPixelX; }

@@ -19,15 +19,7 @@ QString fromProgramText(std::string_view text) {
 }  // namespace
 
 QAbstractButton* WidgetDisplay::button(Button which) const {
-    switch (which) {
-        case Button::Open:
-            return m_widgets.open;
-        case Button::Scan:
-            return m_widgets.scan;
-        case Button::Quit:
-            break;
-    }
-    return m_widgets.quit;
+    return which == Button::Open ? m_widgets.open : m_widgets.scan;
 }
 
 void WidgetDisplay::setButtonEnabled(Button which, bool enabled) {

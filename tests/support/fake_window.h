@@ -16,7 +16,6 @@ class FakeDisplay final : public WindowDisplay {
 public:
     bool openEnabled = true;
     bool scanEnabled = false;
-    bool quitEnabled = true;
     std::string caption = "Quit";
     bool busyPointer = false;
     std::string status;
@@ -28,12 +27,8 @@ public:
     std::vector<std::string> calls;
 
     void setButtonEnabled(Button button, bool enabled) override {
-        const char* name = button == Button::Open   ? "cmdOpen"
-                           : button == Button::Scan ? "cmdStart"
-                                                    : "cmdQuit";
-        (button == Button::Open   ? openEnabled
-         : button == Button::Scan ? scanEnabled
-                                  : quitEnabled) = enabled;
+        const char* name = button == Button::Open ? "cmdOpen" : "cmdStart";
+        (button == Button::Open ? openEnabled : scanEnabled) = enabled;
         calls.push_back(std::string(name) + (enabled ? " on" : " off"));
     }
     void setQuitCaption(std::string_view text) override {
