@@ -2,6 +2,7 @@
 #include "descriptor_writer.h"
 #include "desktop_link_opener.h"
 #include "file_dialog_chooser.h"
+#include "file_dialog_save_chooser.h"
 #include "main_window.h"
 #include "posix_file_access.h"
 #include "window_arguments.h"
@@ -52,11 +53,13 @@ int main(int argc, char* argv[]) {
 
     lintwin::PosixFileAccess files;
     lintwin::FileDialogChooser chooser;
+    lintwin::FileDialogSaveChooser saveChooser;
     lintwin::DesktopLinkOpener links;
-    lintwin::MainWindow window(
-        {.files = files, .chooser = chooser, .links = links, .endProgram = [] {
-             QApplication::quit();
-         }});
+    lintwin::MainWindow window({.files = files,
+                                .chooser = chooser,
+                                .saveChooser = saveChooser,
+                                .links = links,
+                                .endProgram = [] { QApplication::quit(); }});
     window.showCentred();
     if (arguments.file) {
         window.openFile(*arguments.file);

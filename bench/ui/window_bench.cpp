@@ -3,6 +3,7 @@
 // soon a Stop click takes effect.
 #include "detection_time.h"
 #include "event_loop_gaps.h"
+#include "file_dialog_save_chooser.h"
 #include "line_generator.h"
 #include "link_opener.h"
 #include "main_window.h"
@@ -381,10 +382,14 @@ int main(int argc, char** argv) {
 
     lintwin::PosixFileAccess files;
     GivenFile chooser(path);
+    lintwin::FileDialogSaveChooser saveChooser;  // never asked
     NoLinks links;
     int programEnds = 0;
-    lintwin::MainWindow window(
-        {.files = files, .chooser = chooser, .links = links, .endProgram = [&] { ++programEnds; }});
+    lintwin::MainWindow window({.files = files,
+                                .chooser = chooser,
+                                .saveChooser = saveChooser,
+                                .links = links,
+                                .endProgram = [&] { ++programEnds; }});
     window.showCentred();
     if (!QTest::qWaitForWindowExposed(&window)) {
         std::fprintf(stderr, "window-bench: the window was never shown\n");

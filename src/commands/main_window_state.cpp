@@ -1,5 +1,7 @@
 #include "main_window_state.h"
 
+#include "copy_name.h"
+#include "copy_without_repeats.h"
 #include "status_texts.h"
 
 #include <algorithm>
@@ -47,6 +49,9 @@ void MainWindowState::openPath(const std::string& path) {
     m_results = ScanResults{};
     m_source = LoadedText{};
     m_scanAvailable = false;
+    m_loadedPath = path;
+    m_fileComplete = false;
+    m_resultsComplete = false;
     m_display.resultsReset();
     m_display.sourceLinesReset();
 
@@ -85,6 +90,7 @@ void MainWindowState::scan() {
         return;
     }
     m_scanAvailable = false;
+    m_resultsComplete = false;
     enterBusy(Activity::Scanning);
 
     m_display.setStatusText(status::processing(0, m_source.lineCount()));
@@ -160,6 +166,7 @@ void MainWindowState::finishLoading() {
     }
     m_display.sourceLinesAdded(m_source.lineCount());
     m_scanAvailable = true;
+    m_fileComplete = loader->state() == TextLoader::State::Loaded;
     leaveBusy(loader->state() == TextLoader::State::Stopped ? status::kFileLoadedIncomplete
                                                             : status::kFileLoaded,
               true);
@@ -209,10 +216,31 @@ void MainWindowState::finishScanning(bool interrupted) {
     // The scan hands over its results whole, once it has ended.
     m_results = m_scan->takeResults();
     m_scan.reset();
+    m_resultsComplete = !interrupted;
     if (m_results.entryCount() > 0) {
         m_display.resultsAdded(m_results.entryCount());
     }
     leaveBusy(status::scanEnding(m_results.entryCount(), interrupted), false);
+}
+
+void MainWindowState::saveCopyWithoutRepeats() {
+    if (!copyWithoutRepeatsAvailable()) {
+        return;
+    }
+    const std::optional<std::string> target =
+        m_platform.chooseSaveFile(copyWithoutRepeatsPath(m_loadedPath));
+    if (!target || target->empty()) {
+        return;
+    }
+    if (m_files.isOrdinaryFile(*target) &&
+        !m_platform.confirmReplace(*target, m_platform.sameFile(*target, m_loadedPath))) {
+        return;
+    }
+    const CopyWithoutRepeats copy(m_source, m_results);
+    const std::optional<std::string> failure = m_platform.writeFileWhole(
+        *target, [&copy](const ByteWriter& write) { return copy.writeTo(write); });
+    m_display.setStatusText(failure ? status::cannotSave(*target, *failure)
+                                    : status::copySaved(copy.removedLineCount(), *target));
 }
 
 void MainWindowState::enterBusy(Activity activity) {

@@ -55,6 +55,11 @@ public:
     // is not a regular file is not passed over quietly, but named with the reason.
     void openNamedFile(const std::string& path);
 
+    // Save Copy Without Repeats: asks where, proposing the file's name with " (no repeats)"
+    // in its folder; asks before replacing a file, the open one above all; writes the copy
+    // whole or not at all, and the status line says how many lines went and where, or why not.
+    void saveCopyWithoutRepeats();
+
     // Continues the running command; called by the event loop after requestSlice().
     void runSlice();
 
@@ -66,6 +71,10 @@ public:
     // when they change.
     const LoadedText& sourceText() const { return m_source; }
     const ScanResults& results() const { return m_results; }
+    // Whether those results are all a scan finds: it ran to its end, it was not stopped.
+    bool resultsComplete() const { return !isBusy() && m_resultsComplete; }
+    // Whether a copy without repeats can be made: complete results over the whole file.
+    bool copyWithoutRepeatsAvailable() const { return resultsComplete() && m_fileComplete; }
 
     // The path the last Open was given.
     const std::string& fileName() const { return m_fileName; }
@@ -98,6 +107,9 @@ private:
     std::unique_ptr<DuplicateScan> m_scan;
     std::uint64_t m_meterMaximum = 1;
     bool m_scanAvailable = false;
+    std::string m_loadedPath;        // the file whose text is held
+    bool m_fileComplete = false;     // the last load read the whole file
+    bool m_resultsComplete = false;  // the last scan ran to its end
     std::chrono::steady_clock::time_point m_lastProgress{};
 };
 

@@ -26,6 +26,24 @@ std::string_view scanRefused(ScanRefusal refusal) {
     return kNoMemoryForScan;
 }
 
+std::string copySaved(std::uint64_t removedLines, std::string_view path) {
+    std::string text = removedLines == 0 ? std::string("No Repeated Lines Removed")
+                       : removedLines == 1
+                           ? std::string("1 Repeated Line Removed")
+                           : std::to_string(removedLines) + " Repeated Lines Removed";
+    text += ", Copy Saved as ";
+    text += path;
+    return text;
+}
+
+std::string cannotSave(std::string_view path, std::string_view reason) {
+    std::string text = "Cannot save ";
+    text += path;
+    text += ": ";
+    text += reason;
+    return text;
+}
+
 std::string cannotRead(std::string_view path, std::string_view reason) {
     std::string text = "Cannot read ";
     text += path;

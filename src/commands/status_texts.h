@@ -23,6 +23,12 @@ std::string scanEnding(std::uint64_t entryCount, bool interrupted);
 // Why a scan could not begin.
 std::string_view scanRefused(ScanRefusal refusal);
 
+// A copy without repeats saved at `path`, with how many lines it left out.
+std::string copySaved(std::uint64_t removedLines, std::string_view path);
+
+// A copy without repeats that could not be saved at `path`.
+std::string cannotSave(std::string_view path, std::string_view reason);
+
 // A load that failed after the file was chosen.
 std::string cannotRead(std::string_view path, std::string_view reason);
 

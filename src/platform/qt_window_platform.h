@@ -1,5 +1,6 @@
 #pragma once
 
+#include "save_file_chooser.h"
 #include "slice_scheduler.h"
 #include "text_file_chooser.h"
 #include "window_platform.h"
@@ -13,11 +14,16 @@ namespace lintwin {
 // The window system as the main window's commands see it, on Qt.
 class QtWindowPlatform final : public WindowPlatform {
 public:
-    // `dialogParent` owns the file dialog; `endProgram` ends the process (tests record it).
-    QtWindowPlatform(TextFileChooser& chooser, QWidget* dialogParent,
+    // `dialogParent` owns the file dialogs; `endProgram` ends the process (tests record it).
+    QtWindowPlatform(TextFileChooser& chooser, SaveFileChooser& saveChooser, QWidget* dialogParent,
                      std::function<void()> endProgram);
 
     std::optional<std::string> chooseTextFile() override;
+    std::optional<std::string> chooseSaveFile(const std::string& proposedPath) override;
+    bool confirmReplace(const std::string& path, bool isOpenFile) override;
+    bool sameFile(const std::string& first, const std::string& second) override;
+    std::optional<std::string> writeFileWhole(
+        const std::string& path, const std::function<bool(const ByteWriter&)>& fill) override;
     void requestSlice() override;
     void endProgram() override;
 
@@ -25,6 +31,7 @@ public:
 
 private:
     TextFileChooser& m_chooser;
+    SaveFileChooser& m_saveChooser;
     QWidget* m_dialogParent;
     std::function<void()> m_endProgram;
     SliceScheduler m_scheduler;

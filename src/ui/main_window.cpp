@@ -11,6 +11,7 @@
 #include "picture_button.h"
 #include "program_icons.h"
 #include "qt_window_platform.h"
+#include "result_actions.h"
 #include "result_entries_model.h"
 #include "result_navigation.h"
 #include "source_lines_model.h"
@@ -67,7 +68,8 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     : QMainWindow(parent),
       m_services(services),
       m_scale(TwipScale::forScreen(screen())),
-      m_platform(std::make_unique<QtWindowPlatform>(services.chooser, this, services.endProgram)),
+      m_platform(std::make_unique<QtWindowPlatform>(services.chooser, services.saveChooser, this,
+                                                    services.endProgram)),
       m_display(std::make_unique<WidgetDisplay>()),
       m_state(std::make_unique<MainWindowState>(*m_display, *m_platform, services.files,
                                                 services.pacing)) {
@@ -85,6 +87,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     createStatusLine();
     m_navigation = new ResultNavigation(m_state->sourceText(), m_state->results(), m_decoding,
                                         m_resultList, m_sourceList, this);
+    m_resultActions = new ResultActions(*m_state, m_decoding, m_navigation->popupMenu(), this);
     followSourceEncoding();
     followChosenGroup();
 

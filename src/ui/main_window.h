@@ -26,6 +26,7 @@ class PictureButton;
 class QtWindowPlatform;
 class MarkedScrollBar;
 class OccurrenceMarks;
+class ResultActions;
 class ResultNavigation;
 class ResultEntriesModel;
 class SourceLinesModel;
@@ -106,6 +107,7 @@ private:
     ResultEntriesModel* m_results = nullptr;
     QLabel* m_statusText = nullptr;
     ResultNavigation* m_navigation = nullptr;
+    ResultActions* m_resultActions = nullptr;
     QPointer<AboutDialog> m_aboutDialog;
     // Shown before the window manager framed it: centre again once the frame is known.
     bool m_centreWhenFramed = false;

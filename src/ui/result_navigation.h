@@ -29,6 +29,9 @@ public:
                      const SourceDecoding& decoding, QListView* results, QListView* source,
                      QWidget* window);
 
+    // mnuPopup, for entries of others below its own.
+    QMenu* popupMenu() const { return m_popup; }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -8,12 +8,14 @@ namespace lintwin {
 
 class FileAccess;
 class LinkOpener;
+class SaveFileChooser;
 class TextFileChooser;
 
 // What the main window uses from outside: the program passes the real ones, tests their own.
 struct WindowServices {
     const FileAccess& files;
     TextFileChooser& chooser;
+    SaveFileChooser& saveChooser;
     LinkOpener& links;
     std::function<void()> endProgram;  // Quit while idle
     WorkPacing pacing{};

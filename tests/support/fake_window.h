@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -87,6 +89,12 @@ public:
     std::deque<std::optional<std::string>> dialogAnswers;
     int slicesRequested = 0;
     bool ended = false;
+    std::optional<std::string> saveAnswer;  // the save dialog's answer
+    std::vector<std::string> proposedSavePaths;
+    bool replaceAnswer = false;
+    std::vector<std::string> replaceQuestions;
+    std::optional<std::string> writeError;  // set: writing fails with this reason
+    std::map<std::string, std::string> savedFiles;
 
     std::optional<std::string> chooseTextFile() override {
         if (dialogAnswers.empty()) {
@@ -95,6 +103,32 @@ public:
         auto answer = dialogAnswers.front();
         dialogAnswers.pop_front();
         return answer;
+    }
+    std::optional<std::string> chooseSaveFile(const std::string& proposedPath) override {
+        proposedSavePaths.push_back(proposedPath);
+        return saveAnswer;
+    }
+    bool confirmReplace(const std::string& path, bool isOpenFile) override {
+        replaceQuestions.push_back(path + (isOpenFile ? " (open file)" : ""));
+        return replaceAnswer;
+    }
+    bool sameFile(const std::string& first, const std::string& second) override {
+        return first == second;
+    }
+    std::optional<std::string> writeFileWhole(
+        const std::string& path, const std::function<bool(const ByteWriter&)>& fill) override {
+        std::string bytes;
+        if (!fill([&](std::string_view piece) {
+                bytes += piece;
+                return true;
+            })) {
+            return "the copy could not be made";
+        }
+        if (writeError) {
+            return writeError;
+        }
+        savedFiles[path] = std::move(bytes);
+        return std::nullopt;
     }
     void requestSlice() override { ++slicesRequested; }
     void endProgram() override { ended = true; }

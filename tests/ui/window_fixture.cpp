@@ -46,6 +46,7 @@ void WindowTest::createWindow(WorkPacing pacing) {
     m_window =
         std::make_unique<MainWindow>(WindowServices{.files = m_files,
                                                     .chooser = m_chooser,
+                                                    .saveChooser = m_saveChooser,
                                                     .links = m_links,
                                                     .endProgram = [this] { ++m_programEnds; },
                                                     .pacing = pacing});

@@ -3,6 +3,7 @@
 #include "link_opener.h"
 #include "main_window.h"
 #include "posix_file_access.h"
+#include "save_file_chooser.h"
 #include "text_file_chooser.h"
 
 #include <QAbstractButton>
@@ -28,6 +29,24 @@ public:
     int timesAsked = 0;
 
     std::optional<std::string> chooseTextFile(QWidget* parent) override;
+};
+
+// Answers the save dialog and the question before replacing a file, and records both.
+class ScriptedSaveChooser final : public SaveFileChooser {
+public:
+    std::optional<std::string> answer;  // the path chosen; nothing cancels
+    bool replace = false;
+    std::vector<std::string> proposed;
+    std::vector<std::string> questions;  // each path asked about, marked when the open file
+
+    std::optional<std::string> chooseSaveFile(QWidget*, const std::string& proposedPath) override {
+        proposed.push_back(proposedPath);
+        return answer;
+    }
+    bool confirmReplace(QWidget*, const std::string& path, bool isOpenFile) override {
+        questions.push_back(path + (isOpenFile ? " (open file)" : ""));
+        return replace;
+    }
 };
 
 class RecordingLinkOpener final : public LinkOpener {
@@ -90,6 +109,7 @@ protected:
     QTemporaryDir m_folder;
     PosixFileAccess m_files;
     ScriptedChooser m_chooser;
+    ScriptedSaveChooser m_saveChooser;
     RecordingLinkOpener m_links;
     int m_programEnds = 0;
     std::unique_ptr<MainWindow> m_window;

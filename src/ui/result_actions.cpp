@@ -1,0 +1,74 @@
+#include "result_actions.h"
+
+#include "line_text.h"
+#include "main_window_state.h"
+#include "result_entry.h"
+#include "system_clipboard.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QShortcut>
+
+namespace lintwin {
+
+namespace {
+
+// An entry of the popup that shows its key; the key itself is a shortcut of the window, so
+// that it works while the popup is closed.
+QAction* addEntry(QMenu* popup, const char* name, const QString& text, const QKeySequence& keys) {
+    QAction* entry = popup->addAction(text);
+    entry->setObjectName(QLatin1String(name));
+    entry->setShortcut(keys);
+    entry->setShortcutContext(Qt::WidgetShortcut);
+    return entry;
+}
+
+}  // namespace
+
+ResultActions::ResultActions(MainWindowState& state, const SourceDecoding& decoding, QMenu* popup,
+                             QWidget* window)
+    : QObject(window),
+      m_state(state),
+      m_decoding(decoding),
+      m_saveCopy(addEntry(popup, "mnuSaveCopy", QStringLiteral("Save Copy Without Repeats..."),
+                          QKeySequence(Qt::CTRL | Qt::Key_S))),
+      m_copyAll(addEntry(popup, "mnuCopyAll", QStringLiteral("Copy All Entries"),
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C))) {
+    connect(m_saveCopy, &QAction::triggered, this, &ResultActions::saveCopyWithoutRepeats);
+    connect(m_copyAll, &QAction::triggered, this, &ResultActions::copyAllEntries);
+    connect(popup, &QMenu::aboutToShow, this, &ResultActions::updateEnabled);
+    updateEnabled();
+
+    auto* saveKeys = new QShortcut(m_saveCopy->shortcut(), window);
+    connect(saveKeys, &QShortcut::activated, this, &ResultActions::saveCopyWithoutRepeats);
+    auto* copyKeys = new QShortcut(m_copyAll->shortcut(), window);
+    connect(copyKeys, &QShortcut::activated, this, &ResultActions::copyAllEntries);
+}
+
+void ResultActions::updateEnabled() {
+    m_saveCopy->setEnabled(m_state.copyWithoutRepeatsAvailable());
+    m_copyAll->setEnabled(m_state.resultsComplete() && m_state.results().entryCount() > 0);
+}
+
+void ResultActions::saveCopyWithoutRepeats() {
+    // The keys come here whatever the state; the command itself knows when it can run.
+    m_state.saveCopyWithoutRepeats();
+}
+
+void ResultActions::copyAllEntries() {
+    const ScanResults& results = m_state.results();
+    if (!m_state.resultsComplete() || results.entryCount() == 0) {
+        return;
+    }
+    const LoadedText& text = m_state.sourceText();
+    // Each entry as the list shows it, but with the whole line, as copying a line gives it.
+    QString entries;
+    for (const std::uint64_t line : results.entryLines) {
+        entries += QString::fromLatin1(formatResultEntry(line + 1, {}));
+        entries += lineText(m_decoding, text.line(line));
+        entries += QLatin1Char('\n');
+    }
+    putTextOnClipboard(entries);
+}
+
+}  // namespace lintwin

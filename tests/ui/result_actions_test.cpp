@@ -1,0 +1,185 @@
+// Saving the file without its repeats and copying all entries, from the results' popup and
+// the keyboard.
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QTest>
+
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace lintwin::testing {
+namespace {
+
+// Root may write into a read-only folder; the calling thread gives that up while this lives.
+class NoPermissionOverride {
+public:
+    NoPermissionOverride() {
+        m_header.version = _LINUX_CAPABILITY_VERSION_3;
+        if (syscall(SYS_capget, &m_header, m_saved) != 0) {
+            return;
+        }
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
+        m_dropped = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~NoPermissionOverride() {
+        if (m_dropped) {
+            syscall(SYS_capset, &m_header, m_saved);
+        }
+    }
+    NoPermissionOverride(const NoPermissionOverride&) = delete;
+    NoPermissionOverride& operator=(const NoPermissionOverride&) = delete;
+
+private:
+    __user_cap_header_struct m_header{};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_dropped = false;
+};
+
+QByteArray contentsOf(const std::string& path) {
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
+
+class ResultActionsTest : public WindowTest {
+protected:
+    QMenu* popup() const { return child<QMenu>("mnuPopup"); }
+    QAction* entry(const char* name) const { return child<QAction>(name); }
+
+    // Pops the menu up over the results list, as a right click there does.
+    void popUp() {
+        QListView* results = list("List2");
+        QTest::mouseClick(results->viewport(), Qt::RightButton, {}, QPoint(4, 4));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return popup()->isVisible(); }));
+    }
+    // Whether the two entries can be chosen, with the popup up.
+    std::pair<bool, bool> entriesEnabled() {
+        popUp();
+        const std::pair<bool, bool> enabled{entry("mnuSaveCopy")->isEnabled(),
+                                            entry("mnuCopyAll")->isEnabled()};
+        popup()->hide();
+        return enabled;
+    }
+    // Keys reach the window's shortcuts only in the active window.
+    void press(QKeyCombination keys) {
+        window().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        QTest::keyClick(list("List2"), keys.key(), keys.keyboardModifiers());
+    }
+    std::string inFolder(const char* name) const {
+        return QFile::encodeName(m_folder.filePath(QLatin1String(name))).toStdString();
+    }
+};
+
+TEST_F(ResultActionsTest, TheEntriesComeBelowCopyAndWaitForACompleteScan) {
+    QStringList texts;
+    QStringList names;
+    for (const QAction* action : popup()->actions()) {
+        texts << action->text();
+        names << action->objectName();
+    }
+    EXPECT_EQ(names, QStringList({"mnuCopy", "mnuSaveCopy", "mnuCopyAll"}));
+    EXPECT_EQ(texts, QStringList({"Copy selected line to clipboard", "Save Copy Without Repeats...",
+                                  "Copy All Entries"}));
+    EXPECT_EQ(entry("mnuSaveCopy")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(entry("mnuCopyAll")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+
+    EXPECT_EQ(entriesEnabled(), std::make_pair(false, false)) << "before any file";
+    const std::string large = writeLargeFile(200000);
+    openThroughDialog(large);
+    EXPECT_EQ(entriesEnabled(), std::make_pair(false, false)) << "before a scan";
+
+    createWindow(slowPacing());
+    openThroughDialog(large);
+    click("cmdStart");
+    ASSERT_TRUE(runEventsUntil([this] { return statusText().startsWith("Processing"); }));
+    click("cmdQuit");  // Stop
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_TRUE(statusText().endsWith("(Scan Interuppted)"));
+    EXPECT_EQ(entriesEnabled(), std::make_pair(false, false)) << "after a stopped scan";
+    m_saveChooser.answer = inFolder("never.txt");
+    press(Qt::CTRL | Qt::Key_S);
+    EXPECT_TRUE(m_saveChooser.proposed.empty()) << "the keys wait too";
+
+    createWindow();
+    openAndScan(large);
+    EXPECT_EQ(entriesEnabled(), std::make_pair(true, true)) << "after a complete scan";
+    openAndScan(writeFile("once.txt", "a\nb\n"));
+    EXPECT_EQ(entriesEnabled(), std::make_pair(true, false)) << "no entries to copy";
+}
+
+TEST_F(ResultActionsTest, SavingProposesTheNameInTheFilesFolderAndWritesTheCopy) {
+    const std::string notes = writeFile("notes.txt", "b\r\na\nb\r\n\n\na");
+    openAndScan(notes);
+    m_saveChooser.answer = inFolder("kept.txt");
+    popUp();
+    entry("mnuSaveCopy")->trigger();
+    popup()->hide();
+    EXPECT_EQ(m_saveChooser.proposed, std::vector<std::string>{inFolder("notes (no repeats).txt")});
+    EXPECT_EQ(contentsOf(inFolder("kept.txt")), QByteArray("b\r\na\n\n\n"));
+    EXPECT_EQ(statusText(), QString::fromStdString("2 Repeated Lines Removed, Copy Saved as " +
+                                                   inFolder("kept.txt")));
+    EXPECT_EQ(contentsOf(notes), QByteArray("b\r\na\nb\r\n\n\na")) << "the file itself is kept";
+
+    // Ctrl+S over the open file asks first; a no leaves it, a yes replaces it.
+    m_saveChooser.answer = notes;
+    press(Qt::CTRL | Qt::Key_S);
+    EXPECT_EQ(m_saveChooser.questions, std::vector<std::string>{notes + " (open file)"});
+    EXPECT_EQ(contentsOf(notes), QByteArray("b\r\na\nb\r\n\n\na"));
+    m_saveChooser.replace = true;
+    press(Qt::CTRL | Qt::Key_S);
+    EXPECT_EQ(contentsOf(notes), QByteArray("b\r\na\n\n\n"));
+}
+
+TEST_F(ResultActionsTest, AFailingSaveLeavesTheOldFileAndSaysWhy) {
+    openAndScan(writeFile("f.txt", "x\nx\n"));
+    ASSERT_TRUE(QDir(m_folder.path()).mkdir(QStringLiteral("locked")));
+    const std::string old = inFolder("locked/old.txt");
+    {
+        QFile file(QFile::decodeName(QByteArray::fromStdString(old)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old");
+    }
+    const QString folder = m_folder.filePath(QStringLiteral("locked"));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    m_saveChooser.answer = old;
+    m_saveChooser.replace = true;
+    {
+        const NoPermissionOverride asAnyUser;
+        press(Qt::CTRL | Qt::Key_S);
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(contentsOf(old), QByteArray("old"));
+    EXPECT_TRUE(statusText().startsWith(QString::fromStdString("Cannot save " + old + ": ")))
+        << statusText().toStdString();
+    EXPECT_TRUE(statusText().contains(QLatin1String("ermission denied")))
+        << statusText().toStdString();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"old.txt"})) << "no leftovers";
+}
+
+TEST_F(ResultActionsTest, CopyAllEntriesPutsTheListOnTheClipboard) {
+    openAndScan(writeFile("f.txt",
+                          "gr\xC3\xBC\xC3\x9F"
+                          "e\r\nb\nb\ngr\xC3\xBC\xC3\x9F"
+                          "e\n"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    popUp();
+    entry("mnuCopyAll")->trigger();
+    popup()->hide();
+    const QString expected =
+        QStringLiteral("[1]\tgr\u00FC\u00DFe\n[4]\tgr\u00FC\u00DFe\n[2]\tb\n[3]\tb\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+}
+
+}  // namespace
+}  // namespace lintwin::testing
