@@ -49,7 +49,7 @@ hyperfine --warmup 1 --runs "$runs" --export-json "$json" \
 median() { jq -r --arg name "$1" '.results[] | select(.command == $name) | .median' "$json"; }
 table=$(awk -v listing="$(median listing)" -v unique="$(median unique)" -v awkT="$(median awk)" \
     -v date="$(date +%F)" -v cores="$(nproc)" -v commit="$(git -C "$here" rev-parse --short HEAD)" \
-    -v awkVersion="$(awk --version 2>&1 | head -n 1)" 'BEGIN {
+    -v awkVersion="$({ awk --version 2> /dev/null || awk -W version 2>&1; } | head -n 1)" 'BEGIN {
     printf "Measured %s on %s cores, commit %s, file in page cache, medians of the runs after\n", date, cores, commit
     printf "1 warm-up, awk is %s.\n\n", awkVersion
     print "| file | listing | --unique | awk '"'"'!seen[$0]++'"'"' | unique÷listing | awk÷unique |"
