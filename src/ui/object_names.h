@@ -20,6 +20,8 @@ inline constexpr char kStatusLine[] = "StatusBar";
 inline constexpr char kStatusText[] = "StatusBarText";
 inline constexpr char kResultsMenu[] = "mnuPopup";
 inline constexpr char kCopyEntry[] = "mnuCopy";
+inline constexpr char kSaveCopyEntry[] = "mnuSaveCopy";
+inline constexpr char kCopyAllEntry[] = "mnuCopyAll";
 
 inline constexpr char kAboutDialog[] = "frmAbout";
 inline constexpr char kAboutPicture[] = "Image1";

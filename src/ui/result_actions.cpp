@@ -2,6 +2,7 @@
 
 #include "line_text.h"
 #include "main_window_state.h"
+#include "object_names.h"
 #include "result_entry.h"
 #include "system_clipboard.h"
 
@@ -30,9 +31,10 @@ ResultActions::ResultActions(MainWindowState& state, const SourceDecoding& decod
     : QObject(window),
       m_state(state),
       m_decoding(decoding),
-      m_saveCopy(addEntry(popup, "mnuSaveCopy", QStringLiteral("Save Copy Without Repeats..."),
+      m_saveCopy(addEntry(popup, object_name::kSaveCopyEntry,
+                          QStringLiteral("Save Copy Without Repeats..."),
                           QKeySequence(Qt::CTRL | Qt::Key_S))),
-      m_copyAll(addEntry(popup, "mnuCopyAll", QStringLiteral("Copy All Entries"),
+      m_copyAll(addEntry(popup, object_name::kCopyAllEntry, QStringLiteral("Copy All Entries"),
                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C))) {
     connect(m_saveCopy, &QAction::triggered, this, &ResultActions::saveCopyWithoutRepeats);
     connect(m_copyAll, &QAction::triggered, this, &ResultActions::copyAllEntries);
