@@ -12,9 +12,6 @@ namespace lintwin {
 
 namespace {
 
-// ICU counts in 32 bits; a longer line is folded in windows cut before a lead byte.
-constexpr std::size_t kWindow = std::size_t{1} << 30;
-
 // Folds ASCII text as ICU would, straight into `out`; false, leaving `out` as it was, for
 // any other text.
 bool appendFoldedAscii(std::string_view text, std::string& out) {
@@ -38,17 +35,32 @@ bool isContinuationByte(char c) {
 
 }  // namespace
 
+std::size_t CaseFolder::cutAfter(std::string_view text, std::size_t at) {
+    // A character, or an ill-formed run read as one, is a lead byte and at most three
+    // continuation bytes: a cut before any other byte, or after three continuation bytes,
+    // falls between two of them.
+    std::size_t cut = std::min(at, text.size());
+    while (cut < text.size() && isContinuationByte(text[cut]) &&
+           !(cut >= 3 && isContinuationByte(text[cut - 1]) && isContinuationByte(text[cut - 2]) &&
+             isContinuationByte(text[cut - 3]))) {
+        ++cut;
+    }
+    return cut;
+}
+
 void CaseFolder::appendFolded(std::string_view text, std::string& out) {
+    // ICU counts in 32 bits and its buffers are three times the text: pieces keep both small.
+    while (text.size() > kPieceBytes) {
+        const std::size_t cut = cutAfter(text, kPieceBytes);
+        foldPiece(text.substr(0, cut), out);
+        text.remove_prefix(cut);
+    }
+    foldPiece(text, out);
+}
+
+void CaseFolder::foldPiece(std::string_view text, std::string& out) {
     if (appendFoldedAscii(text, out)) {
         return;  // most lines, and far quicker than asking ICU
-    }
-    while (text.size() > kWindow) {
-        std::size_t cut = kWindow;
-        while (cut > kWindow - 4 && isContinuationByte(text[cut])) {
-            --cut;
-        }
-        appendFolded(text.substr(0, cut), out);
-        text.remove_prefix(cut);
     }
     const auto* const bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::int32_t>(text.size());

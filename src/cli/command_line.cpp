@@ -78,6 +78,11 @@ struct Options {
 constexpr std::string_view kSynopsis = "[OPTION]... [FILE]";
 constexpr std::string_view kStandardInput = "standard input";
 
+// What the run is doing, so that memory running out can be told by what it stopped.
+struct Activity {
+    std::string_view now = "load the file";
+};
+
 std::string fileProblem(std::string_view path, std::string_view reason) {
     std::string message(kProgram);
     message += ": ";
@@ -154,13 +159,18 @@ void writeGroupCounts(const LoadedText& text, const ScanResults& results, Output
     out.write(piece);
 }
 
-// The results, or why the scan could not begin.
-std::variant<ScanResults, ScanRefusal> scanAll(const LoadedText& text) {
-    ScanStart started = DuplicateScan::start(text);
+// The results, or why the scan could not begin or go on.
+std::variant<ScanResults, std::string> scanAll(const LoadedText& text,
+                                               const MemoryProbe& memoryAvailable) {
+    ScanStart started =
+        DuplicateScan::start(text, WorkerPool::defaultWorkerCount(), memoryAvailable);
     if (started.refused()) {
-        return started.refusal;
+        return status::scanRefused(started);
     }
     runToEnd(*started.scan);
+    if (started.scan->shortage()) {
+        return started.scan->shortage()->message();
+    }
     return started.scan->takeResults();
 }
 
@@ -180,9 +190,10 @@ std::string tooLargeForBudget(std::uint64_t budget) {
 }
 
 int report(std::unique_ptr<ByteSource> source, const std::string& path, const Options& options,
-           OutputStream& out, OutputStream& err) {
+           const MemoryProbe& memoryAvailable, Activity& activity, OutputStream& out,
+           OutputStream& err) {
     const std::optional<std::uint64_t> budget =
-        options.memory ? options.memory : defaultMemoryBudget();
+        options.memory ? options.memory : defaultMemoryBudget(memoryAvailable);
     // The loader takes about twice the bytes it holds; a stream is read ahead that far to
     // learn whether it fits.
     const std::uint64_t holdable = budget ? *budget / 2 : UINT64_MAX;
@@ -203,8 +214,12 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
         return kTrouble;
     }
     LoadedText text;
-    TextLoader loader(std::move(source), text, systemMemoryAvailable, options.recordEnd);
+    TextLoader loader(std::move(source), text, memoryAvailable, options.recordEnd);
     runToEnd(loader);
+    if (loader.failure() == TextLoader::Failure::Changed) {
+        err.write(std::string(kProgram) + ": " + status::changedWhileRead(quotedName(path)) + "\n");
+        return kTrouble;
+    }
     if (loader.state() == TextLoader::State::Failed) {
         err.write(fileProblem(path, loader.error()));
         return kTrouble;
@@ -214,13 +229,21 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
         return kTrouble;
     }
     // Folded lines are scanned as keys of their own; the results then name the file's lines.
-    std::variant<ScanResults, ScanRefusal> scanned =
-        options.comparison.exact() ? scanAll(text)
-                                   : scanAll(comparisonKeys(text, options.comparison));
-    if (const ScanRefusal* refusal = std::get_if<ScanRefusal>(&scanned)) {
-        err.write(fileProblem(path, status::scanRefused(*refusal)));
+    std::variant<ScanResults, std::string> scanned;
+    if (options.comparison.exact()) {
+        activity.now = "scan the file";
+        scanned = scanAll(text, memoryAvailable);
+    } else {
+        activity.now = "prepare the lines for comparison";
+        const LoadedText keys = comparisonKeys(text, options.comparison, memoryAvailable);
+        activity.now = "scan the file";
+        scanned = scanAll(keys, memoryAvailable);
+    }
+    if (const std::string* refusal = std::get_if<std::string>(&scanned)) {
+        err.write(fileProblem(path, *refusal));
         return kTrouble;
     }
+    activity.now = "write the duplicates";
     const ScanResults& results = std::get<ScanResults>(scanned);
     if (options.unique) {
         CopyWithoutRepeats(text, results).writeTo([&](std::string_view piece) {
@@ -258,7 +281,7 @@ bool takesValue(std::string_view argument, std::string_view shortName, std::stri
 }
 
 int runWithArguments(std::span<const std::string_view> arguments, const FileAccess& files,
-                     OutputStream& out, OutputStream& err) {
+                     OutputStream& out, OutputStream& err, const MemoryProbe& memoryAvailable) {
     std::optional<std::string> path;
     Options options;
     bool optionsEnded = false;
@@ -309,15 +332,16 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
     }
     const bool standardInput = !path || *path == "-";
     const std::string name = standardInput ? std::string(kStandardInput) : *path;
+    Activity activity;
     try {
         OpenOutcome opened = standardInput ? files.openStandardInput() : files.openStream(*path);
         if (opened.failed()) {
             err.write(fileProblem(name, opened.error));
             return kTrouble;
         }
-        return report(std::move(opened.source), name, options, out, err);
+        return report(std::move(opened.source), name, options, memoryAvailable, activity, out, err);
     } catch (const std::bad_alloc&) {
-        err.write(fileProblem(name, "Not enough memory to hold the file"));
+        err.write(fileProblem(name, "Not enough memory to " + std::string(activity.now)));
     } catch (const std::exception& error) {
         err.write(fileProblem(name, error.what()));
     }
@@ -327,8 +351,8 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
 }  // namespace
 
 int runCommandLine(std::span<const std::string_view> arguments, const FileAccess& files,
-                   OutputStream& out, OutputStream& err) {
-    const int status = runWithArguments(arguments, files, out, err);
+                   OutputStream& out, OutputStream& err, const MemoryProbe& memoryAvailable) {
+    const int status = runWithArguments(arguments, files, out, err, memoryAvailable);
     // A count or message that could not be written leaves the run unreported.
     return err.failure() ? kTrouble : status;
 }

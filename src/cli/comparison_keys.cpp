@@ -2,6 +2,7 @@
 
 #include "case_folder.h"
 #include "loaded_text_builder.h"
+#include "memory_need.h"
 #include "worker_pool.h"
 
 #include <algorithm>
@@ -13,7 +14,10 @@ namespace lintwin {
 
 namespace {
 
-constexpr std::size_t kBlockLines = 1 << 14;
+// A unit of work holds at most this many lines and bytes, so that the keys made at once
+// stay small beside the text however long its lines are.
+constexpr std::size_t kUnitLines = 1 << 14;
+constexpr std::size_t kUnitBytes = 1 << 20;
 
 std::string_view withoutOuterBlanks(std::string_view line) {
     const std::size_t first = line.find_first_not_of(" \t");
@@ -23,48 +27,146 @@ std::string_view withoutOuterBlanks(std::string_view line) {
     return line.substr(first, line.find_last_not_of(" \t") - first + 1);
 }
 
-// The keys of a block of lines, one after another, and where each ends.
+// Whole lines [firstLine, lastLine), or of one longer line its bytes [from, to).
+struct KeyUnit {
+    std::size_t firstLine = 0;
+    std::size_t lastLine = 0;
+    bool part = false;
+    std::size_t from = 0;
+    std::size_t to = 0;
+    bool endsLine = false;
+};
+
+// The keys a unit gave, one after another, and where each whole line's key ends.
 struct KeyBlock {
     std::string bytes;
     std::vector<std::size_t> ends;
 };
 
-void makeKeys(const LoadedText& text, Comparison comparison, std::size_t block, CaseFolder& folder,
-              KeyBlock& keys) {
-    keys.bytes.clear();
-    keys.ends.clear();
-    const std::size_t end = std::min(text.lineCount(), (block + 1) * kBlockLines);
-    for (std::size_t i = block * kBlockLines; i < end; ++i) {
-        std::string_view line = text.line(i);
-        if (comparison.ignoreSpace) {
-            line = withoutOuterBlanks(line);
+class KeyMaker {
+public:
+    KeyMaker(const LoadedText& text, Comparison comparison)
+        : m_text(text), m_comparison(comparison) {}
+
+    // The units of work, in the order their keys go into the text of keys.
+    std::vector<KeyUnit> units() const {
+        std::vector<KeyUnit> units;
+        std::size_t line = 0;
+        std::size_t offset = 0;  // into the compared text of a line longer than a unit
+        while (line < m_text.lineCount()) {
+            const std::string_view compared = comparedText(line);
+            if (offset == 0 && m_text.line(line).size() <= kUnitBytes) {
+                const std::size_t first = line;
+                line = lastWholeLine(first);
+                units.push_back(KeyUnit{first, line});
+                continue;
+            }
+            KeyUnit unit{line, line + 1, true, offset, compared.size()};
+            if (compared.size() - offset > kUnitBytes) {
+                unit.to = m_comparison.ignoreCase
+                              ? CaseFolder::cutAfter(compared, offset + kUnitBytes)
+                              : offset + kUnitBytes;
+            }
+            unit.endsLine = unit.to == compared.size();
+            offset = unit.endsLine ? 0 : unit.to;
+            line += unit.endsLine ? 1 : 0;
+            units.push_back(unit);
         }
-        if (comparison.ignoreCase) {
-            folder.appendFolded(line, keys.bytes);
-        } else {
-            keys.bytes += line;
-        }
-        keys.ends.push_back(keys.bytes.size());
+        return units;
     }
-}
+
+    void make(const KeyUnit& unit, CaseFolder& folder, KeyBlock& keys) const {
+        keys.bytes.clear();
+        keys.ends.clear();
+        if (unit.part) {
+            append(comparedText(unit.firstLine).substr(unit.from, unit.to - unit.from), folder,
+                   keys);
+            return;
+        }
+        for (std::size_t i = unit.firstLine; i < unit.lastLine; ++i) {
+            append(comparedText(i), folder, keys);
+            keys.ends.push_back(keys.bytes.size());
+        }
+    }
+
+private:
+    std::string_view comparedText(std::size_t line) const {
+        const std::string_view text = m_text.line(line);
+        return m_comparison.ignoreSpace ? withoutOuterBlanks(text) : text;
+    }
+
+    void append(std::string_view text, CaseFolder& folder, KeyBlock& keys) const {
+        if (m_comparison.ignoreCase) {
+            folder.appendFolded(text, keys.bytes);
+        } else {
+            keys.bytes += text;
+        }
+    }
+
+    // Where a line starts, as a place in the text; the end of the text for lineCount().
+    const char* startOf(std::size_t line) const {
+        if (line < m_text.lineCount()) {
+            return m_text.line(line).data();
+        }
+        const std::string_view last = m_text.line(m_text.lineCount() - 1);
+        return last.data() + last.size();
+    }
+
+    // The end of a unit of whole lines from `first`, none of them longer than a unit.
+    std::size_t lastWholeLine(std::size_t first) const {
+        std::size_t low = first + 1;  // fits: the line is not long
+        std::size_t high = std::min(first + kUnitLines, m_text.lineCount());
+        const char* const start = startOf(first);
+        while (low < high) {
+            const std::size_t middle = low + (high - low + 1) / 2;
+            if (static_cast<std::size_t>(startOf(middle) - start) <= kUnitBytes) {
+                low = middle;
+            } else {
+                high = middle - 1;
+            }
+        }
+        return low;
+    }
+
+    const LoadedText& m_text;
+    Comparison m_comparison;
+};
 
 }  // namespace
 
-LoadedText comparisonKeys(const LoadedText& text, Comparison comparison) {
+LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
+                          const MemoryProbe& memoryAvailable) {
+    const std::size_t lineCount = text.lineCount();
+    WorkerPool pool(lineCount < 4 * kUnitLines && text.byteCount() < 4 * kUnitBytes
+                        ? 1
+                        : WorkerPool::defaultWorkerCount());
+    // The keys are about as long as the lines; each unit's keys may be up to three times
+    // its bytes while they are made.
+    requireMemory("prepare the lines for comparison",
+                  memory_need::loadedText(text.byteCount() + lineCount, lineCount) +
+                      pool.workerCount() * 4 * kUnitBytes,
+                  memoryAvailable);
     LoadedTextBuilder keys(text.recordEnd());
-    keys.reserve(text.byteCount() + text.lineCount(), text.lineCount());
-    // Folding is most of the work, and each block of lines folds on its own.
-    const std::size_t blockCount = (text.lineCount() + kBlockLines - 1) / kBlockLines;
-    WorkerPool pool(blockCount < 4 ? 1 : WorkerPool::defaultWorkerCount());
+    keys.reserve(text.byteCount() + lineCount, lineCount);
+    // Folding is most of the work, and each unit folds on its own.
+    const KeyMaker maker(text, comparison);
+    const std::vector<KeyUnit> units = maker.units();
     std::vector<CaseFolder> folders(pool.workerCount());
     std::vector<KeyBlock> blocks(pool.workerCount());
     pool.runInOrderedWaves(
-        blockCount,
-        [&](std::size_t block, std::size_t worker, std::size_t slot) {
-            makeKeys(text, comparison, block, folders[worker], blocks[slot]);
+        units.size(),
+        [&](std::size_t unit, std::size_t worker, std::size_t slot) {
+            maker.make(units[unit], folders[worker], blocks[slot]);
         },
-        [&](std::size_t, std::size_t slot) {
+        [&](std::size_t unit, std::size_t slot) {
             const KeyBlock& made = blocks[slot];
+            if (units[unit].part) {
+                keys.appendToLine(made.bytes);
+                if (units[unit].endsLine) {
+                    keys.endLine();
+                }
+                return true;
+            }
             std::size_t start = 0;
             for (const std::size_t end : made.ends) {
                 keys.addLine(std::string_view(made.bytes).substr(start, end - start));

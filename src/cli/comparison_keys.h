@@ -1,6 +1,7 @@
 #pragma once
 
 #include "loaded_text.h"
+#include "system_memory.h"
 
 namespace lintwin {
 
@@ -13,7 +14,10 @@ struct Comparison {
 };
 
 // One key per line of `text`, line for line, such that two lines compare equal exactly
-// when their keys are equal: scanning the keys finds the lines.
-LoadedText comparisonKeys(const LoadedText& text, Comparison comparison);
+// when their keys are equal: scanning the keys finds the lines. Lines of any length are
+// made a bounded piece at a time, so the keys take about as much memory as the text.
+// Throws NotEnoughMemory when they would not fit.
+LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
+                          const MemoryProbe& memoryAvailable = systemMemoryAvailable);
 
 }  // namespace lintwin

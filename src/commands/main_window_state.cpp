@@ -17,8 +17,13 @@ constexpr std::string_view kStopCaption = "Stop";
 }  // namespace
 
 MainWindowState::MainWindowState(WindowDisplay& display, WindowPlatform& platform,
-                                 const FileAccess& files, WorkPacing pacing)
-    : m_display(display), m_platform(platform), m_files(files), m_pacing(pacing) {}
+                                 const FileAccess& files, WorkPacing pacing,
+                                 MemoryProbe memoryAvailable)
+    : m_display(display),
+      m_platform(platform),
+      m_files(files),
+      m_pacing(pacing),
+      m_memoryAvailable(std::move(memoryAvailable)) {}
 
 MainWindowState::~MainWindowState() = default;
 
@@ -59,10 +64,12 @@ void MainWindowState::openPath(const std::string& path) {
 
     OpenOutcome opened = m_files.open(path);
     if (opened.failed()) {
-        failLoading(opened.error);
+        failLoading(status::cannotRead(m_fileName, opened.error));
         return;
     }
-    m_loader = std::make_unique<TextLoader>(std::move(opened.source), m_source);
+    // A file is refused at once when the scan's tables would not fit beside it.
+    m_loader = std::make_unique<TextLoader>(std::move(opened.source), m_source, m_memoryAvailable,
+                                            RecordEnd::LineBreak, memory_need::kScanBytesPerLine);
     m_meterMaximum = std::max<std::uint64_t>(m_loader->expectedBytes(), 1);
     m_display.setMeterRange(0, m_meterMaximum);
     m_display.setMeterValue(0);
@@ -94,14 +101,15 @@ void MainWindowState::scan() {
     enterBusy(Activity::Scanning);
 
     m_display.setStatusText(status::processing(0, m_source.lineCount()));
-    ScanStart started = DuplicateScan::start(m_source);
+    ScanStart started =
+        DuplicateScan::start(m_source, WorkerPool::defaultWorkerCount(), m_memoryAvailable);
     m_scan = std::move(started.scan);
     m_meterMaximum = m_scan != nullptr ? m_scan->workTotal() : 1;
     m_display.setMeterRange(0, m_meterMaximum);
     m_display.setMeterValue(0);
     if (m_scan == nullptr) {
         m_scanAvailable = true;
-        leaveBusy(status::scanRefused(started.refusal), true);
+        leaveBusy(status::scanRefused(started), true);
         return;
     }
     m_lastProgress = std::chrono::steady_clock::now();
@@ -160,9 +168,20 @@ void MainWindowState::continueLoading() {
 
 void MainWindowState::finishLoading() {
     const std::unique_ptr<TextLoader> loader = std::move(m_loader);
-    if (loader->state() == TextLoader::State::Failed) {
-        failLoading(loader->error());
-        return;
+    switch (loader->failure()) {
+        case TextLoader::Failure::None:
+            break;
+        case TextLoader::Failure::Changed:
+            failLoading(status::changedWhileRead(m_fileName));
+            return;
+        case TextLoader::Failure::NoMemory:
+            failLoading(loader->shortage()
+                            ? status::tooLargeForWindow(m_fileName, *loader->shortage())
+                            : loader->error());
+            return;
+        case TextLoader::Failure::Unreadable:
+            failLoading(status::cannotRead(m_fileName, loader->error()));
+            return;
     }
     m_display.sourceLinesAdded(m_source.lineCount());
     m_scanAvailable = true;
@@ -172,13 +191,13 @@ void MainWindowState::finishLoading() {
               true);
 }
 
-void MainWindowState::failLoading(std::string_view reason) {
+void MainWindowState::failLoading(std::string_view status) {
     m_loader.reset();
     m_source = LoadedText{};
     m_display.sourceLinesReset();
     m_meterMaximum = 1;
     m_display.setMeterRange(0, m_meterMaximum);
-    leaveBusy(status::cannotRead(m_fileName, reason), false);
+    leaveBusy(status, false);
 }
 
 void MainWindowState::continueScanning() {
@@ -196,6 +215,13 @@ void MainWindowState::continueScanning() {
         m_scan.reset();
         m_scanAvailable = true;
         leaveBusy(status::kNoMemoryForScan, true);
+        return;
+    }
+    if (!more && m_scan->shortage()) {
+        const std::string failure = m_scan->shortage()->message();
+        m_scan.reset();
+        m_scanAvailable = true;
+        leaveBusy(failure, true);
         return;
     }
     if (!more) {

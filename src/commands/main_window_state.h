@@ -34,7 +34,7 @@ enum class Activity { Idle, Loading, Scanning };
 class MainWindowState {
 public:
     MainWindowState(WindowDisplay& display, WindowPlatform& platform, const FileAccess& files,
-                    WorkPacing pacing = {});
+                    WorkPacing pacing = {}, MemoryProbe memoryAvailable = systemMemoryAvailable);
     ~MainWindowState();
 
     MainWindowState(const MainWindowState&) = delete;
@@ -88,7 +88,7 @@ private:
     void continueScanning();
     void finishLoading();
     void finishScanning(bool interrupted);
-    void failLoading(std::string_view reason);
+    void failLoading(std::string_view status);
     bool progressDue();
     SliceBudget sliceBudget() const;
 
@@ -96,6 +96,7 @@ private:
     WindowPlatform& m_platform;
     const FileAccess& m_files;
     WorkPacing m_pacing;
+    MemoryProbe m_memoryAvailable;
 
     Activity m_activity = Activity::Idle;
     std::string m_fileName;

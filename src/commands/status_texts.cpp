@@ -16,14 +16,14 @@ std::string scanEnding(std::uint64_t entryCount, bool interrupted) {
     return text;
 }
 
-std::string_view scanRefused(ScanRefusal refusal) {
-    switch (refusal) {
+std::string scanRefused(const ScanStart& start) {
+    switch (start.refusal) {
         case ScanRefusal::TooManyLines:
             return "The file has too many lines to scan";
         case ScanRefusal::TooLittleMemory:
             break;
     }
-    return kNoMemoryForScan;
+    return start.shortage ? start.shortage->message() : std::string(kNoMemoryForScan);
 }
 
 std::string copySaved(std::uint64_t removedLines, std::string_view path) {
@@ -49,6 +49,22 @@ std::string cannotRead(std::string_view path, std::string_view reason) {
     text += path;
     text += ": ";
     text += reason;
+    return text;
+}
+
+std::string changedWhileRead(std::string_view path) {
+    std::string text(path);
+    text += " changed while it was read";
+    return text;
+}
+
+std::string tooLargeForWindow(std::string_view path, const MemoryShortage& shortage) {
+    std::string text(path);
+    text += " is too large for this window: it needs about ";
+    text += std::to_string(shortage.neededMegabytes());
+    text += " MB of memory and ";
+    text += std::to_string(shortage.availableMegabytes());
+    text += " MB are free; lintwin-zaru-cli lists the duplicates of files this large";
     return text;
 }
 

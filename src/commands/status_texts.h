@@ -1,6 +1,7 @@
 #pragma once
 
 #include "duplicate_scan.h"
+#include "memory_need.h"
 
 #include <cstdint>
 #include <string>
@@ -20,8 +21,8 @@ std::string processing(std::uint64_t stepsDone, std::uint64_t lineCount);
 // The scan's last word: how many entries it found, and whether it was stopped.
 std::string scanEnding(std::uint64_t entryCount, bool interrupted);
 
-// Why a scan could not begin.
-std::string_view scanRefused(ScanRefusal refusal);
+// Why a scan could not begin, with the figures when memory was short.
+std::string scanRefused(const ScanStart& start);
 
 // A copy without repeats saved at `path`, with how many lines it left out.
 std::string copySaved(std::uint64_t removedLines, std::string_view path);
@@ -31,5 +32,11 @@ std::string cannotSave(std::string_view path, std::string_view reason);
 
 // A load that failed after the file was chosen.
 std::string cannotRead(std::string_view path, std::string_view reason);
+
+// A load that ended before the size the file had when it was opened.
+std::string changedWhileRead(std::string_view path);
+
+// A file the window cannot hold: what it would need, and the tool for such files.
+std::string tooLargeForWindow(std::string_view path, const MemoryShortage& shortage);
 
 }  // namespace lintwin::status

@@ -2,6 +2,7 @@
 
 #include "bulk_memory.h"
 #include "line_hash.h"
+#include "memory_need.h"
 
 #include <algorithm>
 #include <bit>
@@ -19,6 +20,25 @@ constexpr unsigned kMaxPartitionBits = 12;
 constexpr std::uint64_t kLinesForThreads = 1 << 17;
 
 constexpr std::size_t kNoPartition = ~std::size_t{0};
+
+constexpr std::string_view kScanning = "scan the file";
+constexpr std::string_view kListing = "list the duplicates";
+// A partition this large is checked for memory before it is grouped; smaller ones are
+// covered by the check when the scan starts.
+constexpr std::uint64_t kCheckedPartitionLines = std::uint64_t{1} << 20;
+
+unsigned partitionBitsFor(std::uint64_t lineCount) {
+    return std::min<unsigned>(
+        kMaxPartitionBits, static_cast<unsigned>(std::bit_width(lineCount / kLinesPerPartition)));
+}
+
+std::size_t workersFor(std::uint64_t lineCount, std::size_t workers) {
+    return lineCount < kLinesForThreads ? 1 : workers;
+}
+
+std::size_t blocksFor(std::uint64_t lineCount) {
+    return static_cast<std::size_t>((lineCount + kBlockLines - 1) / kBlockLines);
+}
 
 template <typename T>
 void release(std::vector<T>& storage) {
@@ -40,29 +60,31 @@ ScanStart DuplicateScan::start(const LoadedText& text, std::size_t workers,
     if (lineCount >= PartitionGrouping::kMaxLines) {
         return {nullptr, ScanRefusal::TooManyLines};
     }
-    // Each line is partitioned with its hash, and each repeated one listed: 24 bytes a line.
-    const std::optional<std::uint64_t> available = memoryAvailable();
-    if (available && lineCount * 24 > *available) {
-        return {nullptr, ScanRefusal::TooLittleMemory};
+    const std::uint64_t needed =
+        memory_need::scanTables(lineCount, std::uint64_t{1} << partitionBitsFor(lineCount),
+                                blocksFor(lineCount), workersFor(lineCount, workers));
+    if (std::optional<MemoryShortage> shortage = findShortage(kScanning, needed, memoryAvailable)) {
+        return {nullptr, ScanRefusal::TooLittleMemory, std::move(shortage)};
     }
     try {
-        return {std::make_unique<DuplicateScan>(text, workers, hasher)};
+        return {std::make_unique<DuplicateScan>(text, workers, hasher, std::move(memoryAvailable))};
     } catch (const std::bad_alloc&) {
         return {nullptr, ScanRefusal::TooLittleMemory};
     }
 }
 
-DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers, LineHasher hasher)
+DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers, LineHasher hasher,
+                             MemoryProbe memoryAvailable)
     : m_text(text),
       m_hasher(hasher),
       m_lineCount(text.lineCount()),
-      m_blockCount(static_cast<std::size_t>((m_lineCount + kBlockLines - 1) / kBlockLines)) {
-    m_partitionBits = std::min<unsigned>(
-        kMaxPartitionBits, static_cast<unsigned>(std::bit_width(m_lineCount / kLinesPerPartition)));
+      m_blockCount(blocksFor(m_lineCount)),
+      m_memoryAvailable(std::move(memoryAvailable)) {
+    m_partitionBits = partitionBitsFor(m_lineCount);
     m_partitionCount = std::size_t{1} << m_partitionBits;
     m_blockPartitionSlots.assign(m_blockCount * m_partitionCount, 0);
     m_emptyLinesPerBlock.assign(m_blockCount, 0);
-    m_pool = std::make_unique<WorkerPool>(m_lineCount < kLinesForThreads ? 1 : workers);
+    m_pool = std::make_unique<WorkerPool>(workersFor(m_lineCount, workers));
     for (std::size_t lane = 0; lane < m_pool->workerCount(); ++lane) {
         m_lanes.push_back(std::make_unique<GroupingLane>(m_text, m_hasher));
     }
@@ -79,6 +101,22 @@ std::uint64_t DuplicateScan::blockEnd(std::size_t block) const {
 }
 
 bool DuplicateScan::step(SliceBudget& budget) {
+    std::optional<MemoryShortage> shortage;
+    try {
+        return stepPhases(budget);
+    } catch (const NotEnoughMemory& error) {
+        shortage = error.shortage();
+    } catch (const std::bad_alloc&) {
+        shortage = MemoryShortage{std::string(m_phase == Phase::Listing ? kListing : kScanning)};
+    }
+    releaseWorkingMemory();
+    m_results = ScanResults{};
+    m_shortage = std::move(shortage);
+    m_phase = Phase::Done;
+    return false;
+}
+
+bool DuplicateScan::stepPhases(SliceBudget& budget) {
     while (m_phase != Phase::Done) {
         const Phase phase = m_phase;
         switch (m_phase) {
@@ -184,6 +222,7 @@ void DuplicateScan::preparePartitions() {
         m_steps += empty;  // each empty line is a step of its own
     }
     release(m_emptyLinesPerBlock);
+    requireMemory(kScanning, position * sizeof(HashedLine), m_memoryAvailable);
     m_partitioned =
         std::make_unique_for_overwrite<HashedLine[]>(static_cast<std::size_t>(position));
     adviseHugePages(m_partitioned.get(), static_cast<std::size_t>(position) * sizeof(HashedLine));
@@ -222,6 +261,7 @@ void DuplicateScan::groupInLane(GroupingLane& lane) {
             }
             lane.partition = partition;
             const std::uint64_t begin = m_partitionStarts[partition];
+            checkGroupingMemory(m_partitionStarts[partition + 1] - begin);
             lane.grouping.start(m_partitioned.get() + begin,
                                 m_partitionStarts[partition + 1] - begin, begin);
         }
@@ -236,12 +276,21 @@ void DuplicateScan::groupInLane(GroupingLane& lane) {
                              std::memory_order_relaxed);
 }
 
+void DuplicateScan::checkGroupingMemory(std::uint64_t lineCount) const {
+    // Equal lines share a partition, so one may hold most of the file's lines.
+    if (lineCount >= kCheckedPartitionLines) {
+        requireMemory(kScanning, memory_need::groupingTables(lineCount), m_memoryAvailable);
+    }
+}
+
 void DuplicateScan::beginListing() {
     const ListingRange end = listingStart(kListingRanges);
+    m_lanes.clear();
+    requireMemory(kListing, memory_need::results(end.firstEntry, end.firstGroup),
+                  m_memoryAvailable);
     m_listing.entryLines.resize(end.firstEntry);
     adviseHugePages(m_listing.entryLines.data(), end.firstEntry * sizeof(std::uint64_t));
     m_listing.groupStarts.resize(end.firstGroup);
-    m_lanes.clear();
 }
 
 DuplicateScan::ListingRange DuplicateScan::listingStart(std::size_t range) const {

@@ -2,6 +2,7 @@
 
 #include "line_hash.h"
 #include "loaded_text.h"
+#include "memory_need.h"
 #include "partition_grouping.h"
 #include "scan_results.h"
 #include "slice_budget.h"
@@ -24,6 +25,7 @@ enum class ScanRefusal { TooManyLines, TooLittleMemory };
 struct ScanStart {
     std::unique_ptr<DuplicateScan> scan;  // null when refused
     ScanRefusal refusal = ScanRefusal::TooLittleMemory;
+    std::optional<MemoryShortage> shortage = std::nullopt;  // what would not fit, when known
 
     bool refused() const { return scan == nullptr; }
 };
@@ -48,12 +50,16 @@ public:
                            LineHasher hasher = LineHasher::keyedAtRandom());
 
     // For a text that start() would accept; throws std::bad_alloc when memory is short.
+    // Each later phase that allocates is checked against `memoryAvailable` first.
     explicit DuplicateScan(const LoadedText& text,
                            std::size_t workers = WorkerPool::defaultWorkerCount(),
-                           LineHasher hasher = LineHasher::keyedAtRandom());
+                           LineHasher hasher = LineHasher::keyedAtRandom(),
+                           MemoryProbe memoryAvailable = systemMemoryAvailable);
     ~DuplicateScan();
 
     // Works until the budget is spent or the scan is complete; false once it is complete.
+    // A phase that does not fit in memory ends the scan without results; shortage() then
+    // says which.
     bool step(SliceBudget& budget);
 
     // Ends the scan early, keeping only the groups already listed in full.
@@ -74,6 +80,9 @@ public:
         return m_groupingWork.load(std::memory_order_relaxed);
     }
 
+    // Set when a phase after the start did not fit in memory.
+    const std::optional<MemoryShortage>& shortage() const { return m_shortage; }
+
     // Filled when the scan is done, or stopped while listing.
     const ScanResults& results() const { return m_results; }
     ScanResults takeResults() { return std::move(m_results); }
@@ -92,7 +101,9 @@ private:
     void partitionBlock(std::size_t block);
     void groupInLane(GroupingLane& lane);
     bool runGroupingWave();
+    bool stepPhases(SliceBudget& budget);
     void preparePartitions();
+    void checkGroupingMemory(std::uint64_t lineCount) const;
     bool runWave(std::size_t unitCount, const WorkerPool::Task& task);
     void beginListing();
     void listRange(std::size_t range);
@@ -113,6 +124,8 @@ private:
     bool m_listingReady = false;
 
     std::size_t m_blockCount;
+    MemoryProbe m_memoryAvailable;
+    std::optional<MemoryShortage> m_shortage;
     unsigned m_partitionBits;
     std::size_t m_partitionCount;
     // Per block and partition: first the count of lines, then where they go.

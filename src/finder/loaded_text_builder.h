@@ -17,6 +17,9 @@ public:
     // Makes room for this much more, so that the text grows once.
     void reserve(std::uint64_t bytes, std::size_t lines);
     void addLine(std::string_view line);
+    // A line given in parts: each part is added to the line begun, endLine() ends it.
+    void appendToLine(std::string_view part);
+    void endLine();
     // Takes the lines added, leaving the builder empty.
     LoadedText take();
 

@@ -15,7 +15,8 @@ std::optional<std::uint64_t> systemMemoryAvailable();
 // The same, reading proc/ and sys/ under `root` instead of under the real root.
 std::optional<std::uint64_t> memoryAvailableUnder(const std::filesystem::path& root);
 
-// Asked before a large allocation; a caller may hand in a budget of its own.
+// Asked before a large allocation; a caller may hand in a budget of its own, and tests
+// fixed answers or a fake root.
 using MemoryProbe = std::function<std::optional<std::uint64_t>()>;
 
 }  // namespace lintwin

@@ -20,13 +20,21 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 
+constexpr std::string_view kLoading = "load the file";
+// Other programs take memory too, and lines may be shorter further on: the need is checked
+// again this often.
+constexpr std::uint64_t kCheckEveryBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kCheckEveryLines = std::uint64_t{4} << 20;
+
 }  // namespace
 
 TextLoader::TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target,
-                       MemoryProbe memoryAvailable, RecordEnd recordEnd)
+                       MemoryProbe memoryAvailable, RecordEnd recordEnd,
+                       std::uint64_t laterBytesPerLine)
     : m_source(std::move(source)),
       m_text(target),
-      m_memoryAvailable(memoryAvailable),
+      m_memoryAvailable(std::move(memoryAvailable)),
+      m_laterBytesPerLine(laterBytesPerLine),
       m_expected(m_source->expectedSize()) {
     m_text = LoadedText{};
     m_text.m_recordEnd = recordEnd;
@@ -47,7 +55,7 @@ bool TextLoader::step(SliceBudget& budget) {
         do {
             const ReadOutcome outcome = readMore();
             if (outcome.failed()) {
-                fail(outcome.error);
+                fail(Failure::Unreadable, outcome.error);
                 return false;
             }
             if (outcome.bytesRead == 0) {
@@ -60,13 +68,22 @@ bool TextLoader::step(SliceBudget& budget) {
             if (m_startChecked) {
                 splitLines(false);
                 reserveLineStarts();
+                if (m_text.m_size >= m_nextCheckBytes ||
+                    m_text.m_lineStarts.size() >= m_nextCheckLines) {
+                    checkMemoryNow();
+                }
             }
         } while (!budget.spend());
-    } catch (const std::bad_alloc&) {
-        fail("Not enough memory to hold the file");
+    } catch (const NotEnoughMemory& error) {
+        const MemoryShortage shortage = error.shortage();
+        fail(Failure::NoMemory, error.what());
+        m_shortage = shortage;
         return false;
-    } catch (const std::length_error& shortage) {
-        fail(shortage.what());
+    } catch (const std::bad_alloc&) {
+        fail(Failure::NoMemory, "Not enough memory to load the file");
+        return false;
+    } catch (const std::length_error& error) {
+        fail(Failure::NoMemory, error.what());
         return false;
     }
     return true;
@@ -168,15 +185,22 @@ void TextLoader::stop() {
     m_state = State::Stopped;
 }
 
-void TextLoader::fail(std::string reason) {
+void TextLoader::fail(Failure failure, std::string reason) {
     m_text = LoadedText{};
     m_source.reset();
     m_pool.reset();
+    m_failure = failure;
     m_error = std::move(reason);
     m_state = State::Failed;
 }
 
 void TextLoader::finish() {
+    if (m_fileBytesRead < m_expected) {
+        // Another program cut the file short: what was read is neither the old text nor
+        // the new one.
+        fail(Failure::Changed, "The file changed while it was read");
+        return;
+    }
     m_source.reset();
     m_pool.reset();
     m_state = State::Loaded;
@@ -195,15 +219,8 @@ void TextLoader::ensureRoom(std::uint64_t bytes) {
     if (wanted > PTRDIFF_MAX) {
         throw std::bad_alloc();
     }
-    // The text, its line offsets and a scan's tables come to about twice the file's size.
-    const std::optional<std::uint64_t> available = m_memoryAvailable();
-    const std::uint64_t needed = 2 * (wanted - m_text.m_capacity);
-    if (available && needed > *available) {
-        constexpr std::uint64_t kMegabyte = 1 << 20;
-        throw std::length_error("Not enough memory for the file: it needs about " +
-                                std::to_string((needed + kMegabyte - 1) / kMegabyte) + " MB and " +
-                                std::to_string(*available / kMegabyte) + " MB are free");
-    }
+    // While the text is copied to its new place, both are held.
+    checkMemory(m_text.m_capacity == 0 ? wanted : wanted + m_text.m_size, projectedLineCount());
     m_text.growTo(wanted);
 }
 
@@ -300,24 +317,58 @@ void TextLoader::splitLines(bool atEnd) {
 }
 
 void TextLoader::reserveLineStarts() {
-    auto& starts = m_text.m_lineStarts;
-    if (m_lineStartsReserved || starts.size() < 64) {
+    if (m_lineStartsReserved || m_text.m_lineStarts.size() < 64) {
         return;
     }
     m_lineStartsReserved = true;
-    // Guess the line count from the lines seen so far, so that the offsets grow once.
+    checkMemoryNow();  // the first guess of the line count, and so of the line table
+}
+
+std::uint64_t TextLoader::projectedLineCount() const {
+    const auto& starts = m_text.m_lineStarts;
+    const std::uint64_t seen = starts.empty() ? 0 : starts.size() - 1;
+    if (seen < 64 || m_lineStart <= starts.front()) {
+        return seen + 1;
+    }
+    // As many more lines as the lines seen so far make of the bytes still to come.
     const double bytesPerLine =
-        static_cast<double>(m_lineStart - starts.front()) / static_cast<double>(starts.size() - 1);
-    const double estimate = static_cast<double>(expectedBytes()) / std::max(bytesPerLine, 1.0);
-    const auto wanted = static_cast<std::size_t>(std::min(estimate * 1.05 + 64.0, 1e12));
-    if (wanted > starts.capacity()) {
+        static_cast<double>(m_lineStart - starts.front()) / static_cast<double>(seen);
+    const double textBytes = static_cast<double>(m_text.m_size) *
+                             static_cast<double>(expectedBytes()) /
+                             static_cast<double>(std::max<std::uint64_t>(m_fileBytesRead, 1));
+    const double estimate = textBytes / std::max(bytesPerLine, 1.0);
+    return std::max<std::uint64_t>(seen + 1, static_cast<std::uint64_t>(std::min(estimate, 1e15)));
+}
+
+void TextLoader::checkMemoryNow() {
+    auto& starts = m_text.m_lineStarts;
+    const std::uint64_t lines = projectedLineCount();
+    // The line table grows once to the guessed count, with some room, rather than by doubling;
+    // while it is copied, the old one is held too.
+    const std::uint64_t wanted = lines + lines / 20 + 64;
+    const bool grow = wanted > starts.capacity();
+    checkMemory(std::max<std::uint64_t>(m_text.m_capacity, expectedBytes() + 1),
+                grow ? wanted : lines,
+                grow ? starts.size() * memory_need::kLineTableBytesPerLine : 0);
+    if (grow) {
         try {
-            starts.reserve(wanted);
+            starts.reserve(static_cast<std::size_t>(wanted));
             adviseHugePages(starts.data(), starts.capacity() * sizeof(starts.front()));
         } catch (const std::bad_alloc&) {
             // Only a hint; the vector grows as needed.
         }
     }
+}
+
+void TextLoader::checkMemory(std::uint64_t textBytes, std::uint64_t tableLines,
+                             std::uint64_t alsoHeld) {
+    const std::uint64_t heldLines = m_text.m_lineStarts.size();
+    const std::uint64_t held = m_text.m_size + heldLines * memory_need::kLineTableBytesPerLine;
+    const std::uint64_t whole = memory_need::loadedText(textBytes, tableLines) + alsoHeld +
+                                tableLines * m_laterBytesPerLine;
+    requireMemory(kLoading, whole > held ? whole - held : 0, m_memoryAvailable, held);
+    m_nextCheckBytes = m_text.m_size + kCheckEveryBytes;
+    m_nextCheckLines = heldLines + kCheckEveryLines;
 }
 
 }  // namespace lintwin

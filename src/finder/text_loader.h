@@ -3,6 +3,7 @@
 #include "bulk_memory.h"
 #include "byte_source.h"
 #include "loaded_text.h"
+#include "memory_need.h"
 #include "slice_budget.h"
 #include "system_memory.h"
 #include "utf16_decoder.h"
@@ -22,10 +23,16 @@ namespace lintwin {
 class TextLoader {
 public:
     enum class State { Reading, Loaded, Stopped, Failed };
+    // Why a load failed: the file could not be read, it ended before the size it had when
+    // opened, or the text would not fit in memory.
+    enum class Failure { None, Unreadable, Changed, NoMemory };
 
+    // `laterBytesPerLine` is what work that follows the load will need for each line while
+    // the text is held; the memory check counts it, so that a file is refused at once
+    // rather than after it has been read.
     TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target,
                MemoryProbe memoryAvailable = systemMemoryAvailable,
-               RecordEnd recordEnd = RecordEnd::LineBreak);
+               RecordEnd recordEnd = RecordEnd::LineBreak, std::uint64_t laterBytesPerLine = 0);
 
     // Reads and splits until the budget is spent or the file ends. Returns false once the
     // loader is no longer reading.
@@ -35,7 +42,10 @@ public:
     void stop();
 
     State state() const { return m_state; }
+    Failure failure() const { return m_failure; }
     const std::string& error() const { return m_error; }
+    // Set when the failure is NoMemory.
+    const std::optional<MemoryShortage>& shortage() const { return m_shortage; }
 
     // Bytes of the file, which for UTF-16 are not those of the text held.
     std::uint64_t bytesRead() const { return m_fileBytesRead; }
@@ -51,8 +61,13 @@ private:
     ReadOutcome readWave();
     std::size_t wavePartCount() const;
     ReadOutcome readFully(std::uint64_t offset, std::uint64_t length) const;
-    void fail(std::string reason);
+    void fail(Failure failure, std::string reason);
     void ensureRoom(std::uint64_t bytes);
+    // Checks that a text of `textBytes` with a table of `tableLines` lines fits, beside what
+    // is held already and `alsoHeld` bytes more.
+    void checkMemory(std::uint64_t textBytes, std::uint64_t tableLines, std::uint64_t alsoHeld = 0);
+    void checkMemoryNow();
+    std::uint64_t projectedLineCount() const;
     void splitLines(bool atEnd);
     void splitRecords(bool atEnd);
     void reserveLineStarts();
@@ -64,8 +79,14 @@ private:
     LoadedText& m_text;
     MemoryProbe m_memoryAvailable;
     std::unique_ptr<WorkerPool> m_pool;  // while parts of the file are read at once
+    std::uint64_t m_laterBytesPerLine;
     State m_state = State::Reading;
+    Failure m_failure = Failure::None;
     std::string m_error;
+    std::optional<MemoryShortage> m_shortage;
+    // When the memory is next checked: after so many bytes or so many lines more.
+    std::uint64_t m_nextCheckBytes = 0;
+    std::uint64_t m_nextCheckLines = 0;
     std::uint64_t m_expected;
     std::uint64_t m_fileBytesRead = 0;
     std::optional<Utf16Decoder> m_decoder;  // for a file in UTF-16

@@ -161,7 +161,7 @@ TEST_F(BadInput, AFileRemovedWhileOpenIsStillReadWhole) {
     EXPECT_EQ(std::string_view(buffer, read.bytesRead), "gone\ngone\n");
 }
 
-TEST_F(BadInput, AFileThatShrinksOrGrowsWhileLoadingGivesConsistentLines) {
+TEST_F(BadInput, AFileThatGrowsWhileLoadingIsReadToItsEndAndOneThatShrinksHasChanged) {
     std::string bytes;
     std::vector<std::string> lines;
     for (int i = 0; bytes.size() < (3u << 20); ++i) {
@@ -181,19 +181,18 @@ TEST_F(BadInput, AFileThatShrinksOrGrowsWhileLoadingGivesConsistentLines) {
             std::filesystem::resize_file(path, 2u << 20);
         }
         runToEnd(loader);
+        if (!grow) {
+            EXPECT_EQ(loader.state(), TextLoader::State::Failed);
+            EXPECT_EQ(loader.failure(), TextLoader::Failure::Changed);
+            continue;
+        }
         ASSERT_EQ(loader.state(), TextLoader::State::Loaded);
         const std::size_t count = text.lineCount();
-        ASSERT_GT(count, 1u);
-        for (std::size_t i = 0; i + 1 < std::min(count, lines.size()); ++i) {
+        ASSERT_EQ(count, lines.size() + 2);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
             ASSERT_EQ(text.line(i), lines[i]) << "line " << i;
         }
-        if (grow) {
-            EXPECT_EQ(count, lines.size() + 2);
-            EXPECT_EQ(text.line(count - 1), "added");
-        } else {
-            EXPECT_LT(count, lines.size());
-            EXPECT_TRUE(lines[count - 1].starts_with(text.line(count - 1)));  // cut by the shrink
-        }
+        EXPECT_EQ(text.line(count - 1), "added");
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "captured_output.h"
 
+#include "fake_system_root.h"
 #include "in_memory_files.h"
 
 #include <gtest/gtest.h>
@@ -24,10 +25,11 @@ struct CliRun {
     std::string err;
 };
 
-CliRun run(const testing::InMemoryFiles& files, std::vector<std::string_view> arguments) {
+CliRun run(const testing::InMemoryFiles& files, std::vector<std::string_view> arguments,
+           const MemoryProbe& memoryAvailable = systemMemoryAvailable) {
     CapturedOutput out;
     CapturedOutput err;
-    const int status = runCommandLine(arguments, files, out, err);
+    const int status = runCommandLine(arguments, files, out, err, memoryAvailable);
     return {status, out.text, err.text};
 }
 
@@ -224,6 +226,7 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
     files.add("locked", "a\n").openError = "Permission denied";
     testing::InMemoryFile& broken = files.add("broken", "a\na\n");
     broken.failAfter = 2;
+    files.add("shrunk", "a\na\n").reportedSize = 5;
 
     struct Case {
         std::vector<std::string_view> arguments;
@@ -243,6 +246,7 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
         {{"missing"}, "lintwin-zaru-cli: missing: No such file or directory\n"},
         {{"locked"}, "lintwin-zaru-cli: locked: Permission denied\n"},
         {{"broken"}, "lintwin-zaru-cli: broken: Input/output error\n"},
+        {{"shrunk"}, "lintwin-zaru-cli: shrunk changed while it was read\n"},
     };
     for (const Case& c : cases) {
         const CliRun result = run(files, c.arguments);
@@ -423,6 +427,64 @@ TEST(CommandLine, QuotesNamesInItsMessages) {
     for (const Case& c : cases) {
         EXPECT_EQ(run(files, {c.name}).err, c.err);
     }
+}
+
+TEST(CommandLine, FoldsLinesLongerThanAnyPieceFoldedAtOnce) {
+    // Lines of several megabytes whose characters straddle every cut between pieces.
+    std::string upper;
+    std::string lower;
+    while (upper.size() < (5u << 20)) {
+        upper += "\xC3\x89\xE2\x84\xAB\xF0\x90\x90\x80Zz";  // É, Angstrom sign, Deseret Long I
+        lower += "\xC3\xA9\xC3\xA5\xF0\x90\x90\xA8zZ";
+    }
+    const std::string lowerButLast = lower.substr(0, lower.size() - 1) + "y";
+    testing::InMemoryFiles files;
+    files.add("f", upper + "\n" + lowerButLast + "\n  " + lower + "\t\n");
+    EXPECT_EQ(run(files, {"--count", "--ignore-case", "f"}).status, 1);
+    const CliRun folded = run(files, {"--count", "--ignore-case", "--ignore-space", "f"});
+    EXPECT_EQ(folded.status, 0);
+    EXPECT_EQ(folded.err, "2 Duplicates Found\n");
+    EXPECT_TRUE(folded.out == "2\t1\t" + upper + "\n") << "output differs";
+}
+
+TEST(CommandLine, NamesThePartOfTheRunThatDoesNotFitInMemory) {
+    // 16 MB left under the control group's limit, though the system has gigabytes; a budget
+    // of more than that does not make it more.
+    const testing::FakeRoot root({{"proc/meminfo", "MemAvailable:   8000000 kB\n"},
+                                  {"proc/self/cgroup", "0::/job\n"},
+                                  {"sys/fs/cgroup/job/memory.max", "20971520\n"},
+                                  {"sys/fs/cgroup/job/memory.current", "4194304\n"}});
+    const MemoryProbe memoryAvailable = [&] { return memoryAvailableUnder(root.path()); };
+    std::string shortLines;
+    for (int i = 0; i < 1000000; ++i) {
+        shortLines += "abc\n";
+    }
+    testing::InMemoryFiles files;
+    files.add("empty lines", std::string(4u << 20, '\n'));
+    files.add("short lines", shortLines);
+    files.add("fits", "a\nb\na\n");
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::string errStart;
+    };
+    const Case cases[] = {
+        {{"-S", "1G", "empty lines"},
+         "lintwin-zaru-cli: 'empty lines': Not enough memory to load the file: it needs about 46 "
+         "MB "
+         "and 25 MB are free\n"},
+        {{"-S", "1G", "short lines"},
+         "lintwin-zaru-cli: 'short lines': Not enough memory to scan the file: it needs about "},
+        {{"-S", "1G", "--ignore-case", "short lines"},
+         "lintwin-zaru-cli: 'short lines': Not enough memory to prepare the lines for comparison: "
+         "it needs about "},
+    };
+    for (const Case& c : cases) {
+        const CliRun result = run(files, c.arguments, memoryAvailable);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_TRUE(result.err.starts_with(c.errStart)) << result.err;
+        EXPECT_EQ(result.out, "");
+    }
+    EXPECT_EQ(run(files, {"fits"}, memoryAvailable).status, 0);
 }
 
 TEST(CommandLine, AnswersHelpAndVersion) {

@@ -19,9 +19,11 @@ protected:
     testing::FakeDisplay display;
     testing::FakePlatform platform;
     testing::InMemoryFiles files;
+    std::optional<std::uint64_t> memoryLeft;  // nothing: the checks cannot tell
     MainWindowState state{
         display, platform, files,
-        WorkPacing{.progressInterval = std::chrono::milliseconds(0), .unitsPerSlice = 1}};
+        WorkPacing{.progressInterval = std::chrono::milliseconds(0), .unitsPerSlice = 1},
+        [this] { return memoryLeft; }};
     int slicesRun = 0;
 
     // The event loop: runs the slices the commands ask for, at most `limit` of them.
@@ -225,6 +227,43 @@ TEST_F(MainWindowStateTest, AFileThatCannotBeReadSaysWhyAndReturnsToIdle) {
     EXPECT_EQ(display.sourceLines, 0u);
     state.scan();
     EXPECT_FALSE(state.isBusy());
+}
+
+TEST_F(MainWindowStateTest, AFileThatShrankWhileReadSaysSoInsteadOfFileLoaded) {
+    files.add("shrunk", "a\na\n").reportedSize = 40;
+    openFile("shrunk");
+    expectIdle("shrunk changed while it was read", false);
+    EXPECT_EQ(state.sourceText().lineCount(), 0u);
+}
+
+TEST_F(MainWindowStateTest, AFileTooLargeForTheWindowNamesItsNeedAndTheCommandLineTool) {
+    // 4 MB of a million short lines: with their table and the scan's, 32 MB at the most.
+    std::string bytes;
+    while (bytes.size() < (4u << 20)) {
+        bytes += "abc\n";
+    }
+    files.add("big", bytes);
+    memoryLeft = std::uint64_t{20} << 20;
+    openFile("big");
+    expectIdle(
+        "big is too large for this window: it needs about 32 MB of memory and 23 MB are "
+        "free; lintwin-zaru-cli lists the duplicates of files this large",
+        false);
+    EXPECT_EQ(display.sourceLines, 0u);
+}
+
+TEST_F(MainWindowStateTest, AScanThatDoesNotFitSaysSoAndKeepsTheFile) {
+    files.add("f", numberedLines(300000, 1000));
+    openFile("f");
+    ASSERT_EQ(display.status, "File Loaded");
+    memoryLeft = std::uint64_t{1} << 20;
+    state.scan();
+    runSlices();
+    EXPECT_FALSE(state.isBusy());
+    EXPECT_TRUE(display.status.starts_with("Not enough memory to scan the file: it needs about "))
+        << display.status;
+    EXPECT_TRUE(display.scanEnabled);
+    EXPECT_EQ(state.sourceText().lineCount(), 300000u);
 }
 
 TEST_F(MainWindowStateTest, NavigationAndCopyLookUpTheSourceLine) {

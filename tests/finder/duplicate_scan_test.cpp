@@ -1,11 +1,14 @@
 #include "duplicate_scan.h"
 
+#include "memory_need.h"
+
 #include "plain_reference.h"
 #include "result_entry.h"
 #include "text_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -217,6 +220,37 @@ TEST(DuplicateScan, RefusesToStartWithoutTheMemoryItNeeds) {
     ASSERT_FALSE(started.refused());
     runToEnd(*started.scan);
     EXPECT_EQ(started.scan->results().entryCount(), 2u);
+}
+
+TEST(DuplicateScan, NamesThePhaseThatRunsOutOfMemory) {
+    // The memory left falls to almost nothing at the n-th check.
+    const auto scanFailing = [](const LoadedText& text, int okChecks) {
+        auto checks = std::make_shared<int>(0);
+        const MemoryProbe falling = [checks, okChecks] {
+            return std::optional<std::uint64_t>(++*checks > okChecks ? 10 : std::uint64_t{1} << 40);
+        };
+        ScanStart started = DuplicateScan::start(text, 2, falling);
+        if (started.refused()) {
+            return started.shortage ? started.shortage->activity : std::string("refused");
+        }
+        runToEnd(*started.scan);
+        const std::optional<MemoryShortage>& shortage = started.scan->shortage();
+        EXPECT_TRUE(!shortage || started.scan->results().entryCount() == 0);
+        return shortage ? shortage->activity : std::string("done");
+    };
+    const LoadedText small = testing::loadText("a\nb\na\n");
+    EXPECT_EQ(scanFailing(small, 0), "scan the file");  // on starting
+    EXPECT_EQ(scanFailing(small, 1), "scan the file");  // before partitioning
+    EXPECT_EQ(scanFailing(small, 2), "list the duplicates");
+    EXPECT_EQ(scanFailing(small, 3), "done");
+    // Equal lines share one partition, which is checked on its own before it is grouped.
+    std::string identical;
+    for (int i = 0; i < (1 << 20) + 10; ++i) {
+        identical += "same\n";
+    }
+    const LoadedText oneGroup = testing::loadText(identical);
+    EXPECT_EQ(scanFailing(oneGroup, 2), "scan the file");
+    EXPECT_EQ(scanFailing(oneGroup, 3), "list the duplicates");
 }
 
 TEST(DuplicateScan, StopKeepsOnlyWholeGroups) {

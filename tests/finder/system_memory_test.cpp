@@ -1,40 +1,17 @@
 #include "system_memory.h"
 
+#include "fake_system_root.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace lintwin {
 namespace {
 
-namespace fs = std::filesystem;
-
-using Files = std::vector<std::pair<std::string, std::string>>;
-
-// A root folder holding only the given files, removed with the fixture.
-class FakeRoot {
-public:
-    explicit FakeRoot(const Files& files) {
-        std::string pattern = (fs::temp_directory_path() / "memory-root-XXXXXX").string();
-        m_root = ::mkdtemp(pattern.data());
-        for (const auto& [path, content] : files) {
-            const fs::path file = m_root / path;
-            fs::create_directories(file.parent_path());
-            std::ofstream(file) << content;
-        }
-    }
-    ~FakeRoot() { fs::remove_all(m_root); }
-    const fs::path& path() const { return m_root; }
-
-private:
-    fs::path m_root;
-};
+using testing::FakeRoot;
+using testing::Files;
 
 constexpr std::uint64_t kMiB = 1 << 20;
 

@@ -248,18 +248,24 @@ TEST(TextLoader, ALargeFileReadInPartsAtOnceSplitsLikeAPlainReading) {
     EXPECT_EQ(linesOf(loadText(bytes)), splitPlainly(bytes));
 }
 
-TEST(TextLoader, AFileThatShrankSinceOpeningLoadsWhatIsThere) {
-    testing::InMemoryFiles files;
+TEST(TextLoader, AFileThatEndsBeforeItsSizeAtOpeningHasChanged) {
+    // Cut short in a part read at once, in a part read alone, and inside a line.
     std::string bytes;
     for (int i = 0; bytes.size() < TextLoader::kParallelFrom + 3 * TextLoader::kReadUnit; ++i) {
         bytes += std::to_string(i) + "\n";
     }
-    files.add("shrunk", bytes).reportedSize = bytes.size() + 20 * TextLoader::kReadUnit;
-    LoadedText text;
-    TextLoader loader(files.open("shrunk").source, text);
-    runToEnd(loader);
-    ASSERT_EQ(loader.state(), TextLoader::State::Loaded);
-    EXPECT_EQ(linesOf(text), splitPlainly(bytes));
+    for (const std::uint64_t missing :
+         {std::uint64_t{20} * TextLoader::kReadUnit, std::uint64_t{1}}) {
+        testing::InMemoryFiles files;
+        files.add("shrunk", bytes).reportedSize = bytes.size() + missing;
+        LoadedText text;
+        TextLoader loader(files.open("shrunk").source, text);
+        runToEnd(loader);
+        ASSERT_EQ(loader.state(), TextLoader::State::Failed) << missing;
+        EXPECT_EQ(loader.failure(), TextLoader::Failure::Changed);
+        EXPECT_EQ(loader.error(), "The file changed while it was read");
+        EXPECT_EQ(text.lineCount(), 0u);
+    }
 }
 
 TEST(TextLoader, ReadsAFileLargerThanItsReportedSize) {
@@ -290,18 +296,66 @@ TEST(TextLoader, AFailedReadLeavesNoHalfLoadedText) {
     EXPECT_EQ(text.lineCount(), 0u);
 }
 
-TEST(TextLoader, RefusesAFileTooLargeForTheMemoryLeft) {
+struct MemoryCase {
+    const char* name;
+    std::string bytes;
+    std::uint64_t available;
+    std::string error;  // empty: the file loads
+};
+
+std::string repeated(std::string_view line, std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) {
+        text += line;
+    }
+    return text;
+}
+
+TEST(TextLoader, ChecksTheTextAndItsLineTableAgainstTheMemoryLeft) {
+    constexpr std::uint64_t kMiB = 1 << 20;
+    const MemoryCase cases[] = {
+        {"one line larger than memory", std::string(3 * kMiB, 'x'), 2 * kMiB,
+         "Not enough memory to load the file: it needs about 4 MB and 2 MB are free"},
+        {"empty lines whose table does not fit", std::string(4 * kMiB, '\n'), 16 * kMiB,
+         "Not enough memory to load the file: it needs about 46 MB and 25 MB are free"},
+        {"long lines that fit with little to spare",
+         repeated(std::string(999, 'y') + "\n", 3 * kMiB), 3 * kMiB + kMiB / 2, ""},
+    };
+    for (const MemoryCase& given : cases) {
+        testing::InMemoryFiles files;
+        files.add("f", given.bytes);
+        LoadedText text;
+        TextLoader loader(files.open("f").source, text,
+                          [&] { return std::optional<std::uint64_t>(given.available); });
+        runToEnd(loader);
+        if (given.error.empty()) {
+            EXPECT_EQ(loader.state(), TextLoader::State::Loaded) << given.name;
+            continue;
+        }
+        EXPECT_EQ(loader.state(), TextLoader::State::Failed) << given.name;
+        EXPECT_EQ(loader.failure(), TextLoader::Failure::NoMemory) << given.name;
+        EXPECT_EQ(loader.error(), given.error) << given.name;
+        ASSERT_TRUE(loader.shortage().has_value()) << given.name;
+        EXPECT_EQ(loader.shortage()->message(), given.error) << given.name;
+        EXPECT_EQ(text.lineCount(), 0u) << given.name;
+    }
+}
+
+TEST(TextLoader, CountsTheMemoryLaterWorkNeedsForEachLine) {
     testing::InMemoryFiles files;
-    files.add("big", std::string(3 << 20, 'x'));
-    LoadedText text;
-    const MemoryProbe fourMegabytesFree = [] { return std::optional<std::uint64_t>(4 << 20); };
-    TextLoader loader(files.open("big").source, text, fourMegabytesFree);
-    SliceBudget budget = SliceBudget::unlimited();
-    EXPECT_FALSE(loader.step(budget));
-    EXPECT_EQ(loader.state(), TextLoader::State::Failed);
-    EXPECT_EQ(loader.error(),
-              "Not enough memory for the file: it needs about 7 MB and 4 MB are free");
-    EXPECT_EQ(text.lineCount(), 0u);
+    files.add("f", repeated("line\n", 1 << 20));
+    const auto load = [&](std::uint64_t laterBytesPerLine) {
+        LoadedText text;
+        TextLoader loader(
+            files.open("f").source, text, [] { return std::optional<std::uint64_t>(3 << 20); },
+            RecordEnd::LineBreak, laterBytesPerLine);
+        runToEnd(loader);
+        return loader.failure();
+    };
+    // 1 MB of text and 210,000 lines are held in 2.7 MB; 16 bytes a line for a scan are 3.4 MB
+    // more.
+    EXPECT_EQ(load(0), TextLoader::Failure::None);
+    EXPECT_EQ(load(memory_need::kScanBytesPerLine), TextLoader::Failure::NoMemory);
 }
 
 TEST(TextLoader, StopKeepsTheWholeLinesReadSoFar) {

@@ -1,0 +1,77 @@
+#include "memory_need.h"
+
+#include <utility>
+
+namespace lintwin {
+
+namespace memory_need {
+
+std::uint64_t loadedText(std::uint64_t textBytes, std::uint64_t lineCount) {
+    return textBytes + kLineTableBytesPerLine * (lineCount + 1);
+}
+
+std::uint64_t scanTables(std::uint64_t lineCount, std::uint64_t partitions, std::uint64_t blocks,
+                         std::uint64_t workers) {
+    // Per block and partition a count, then the lines with their hashes, and a grouping
+    // table for each thread sized for an even share of lines.
+    const std::uint64_t perPartition = partitions == 0 ? lineCount : lineCount / partitions + 1;
+    return 8 * blocks * (partitions + 1) + kScanBytesPerLine * lineCount +
+           workers * groupingTables(perPartition);
+}
+
+std::uint64_t groupingTables(std::uint64_t lineCount) {
+    // A hash table at most three slots a line; for each line a group number, a first line,
+    // a size, a place, and two more while lines that share a hash are sorted.
+    return 8 * (3 * lineCount + 16) + 8 * 6 * lineCount;
+}
+
+std::uint64_t results(std::uint64_t entryCount, std::uint64_t groupCount) {
+    return 8 * entryCount + 8 * groupCount;
+}
+
+}  // namespace memory_need
+
+namespace {
+
+constexpr std::uint64_t kMegabyte = 1 << 20;
+
+}  // namespace
+
+std::uint64_t MemoryShortage::neededMegabytes() const {
+    return needed / kMegabyte + (needed % kMegabyte != 0 ? 1 : 0);
+}
+
+std::uint64_t MemoryShortage::availableMegabytes() const {
+    return available / kMegabyte;
+}
+
+std::string MemoryShortage::message() const {
+    if (needed == 0) {
+        return "Not enough memory to " + activity;  // ran out without a figure to give
+    }
+    return "Not enough memory to " + activity + ": it needs about " +
+           std::to_string(neededMegabytes()) + " MB and " + std::to_string(availableMegabytes()) +
+           " MB are free";
+}
+
+NotEnoughMemory::NotEnoughMemory(MemoryShortage shortage)
+    : std::length_error(shortage.message()), m_shortage(std::move(shortage)) {}
+
+std::optional<MemoryShortage> findShortage(std::string_view activity, std::uint64_t needed,
+                                           const MemoryProbe& memoryAvailable, std::uint64_t held) {
+    const std::optional<std::uint64_t> available = memoryAvailable();
+    if (!available || needed <= *available) {
+        return std::nullopt;
+    }
+    return MemoryShortage{std::string(activity), needed + held, *available + held};
+}
+
+void requireMemory(std::string_view activity, std::uint64_t needed,
+                   const MemoryProbe& memoryAvailable, std::uint64_t held) {
+    if (std::optional<MemoryShortage> shortage =
+            findShortage(activity, needed, memoryAvailable, held)) {
+        throw NotEnoughMemory(std::move(*shortage));
+    }
+}
+
+}  // namespace lintwin

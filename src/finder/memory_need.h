@@ -1,0 +1,69 @@
+#pragma once
+
+#include "system_memory.h"
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace lintwin {
+
+// What each part of a run holds, in bytes, so that its need can be checked before it is
+// allocated: the kernel grants more than memory holds and ends the program later instead.
+namespace memory_need {
+
+// Where each line starts, one offset a line.
+inline constexpr std::uint64_t kLineTableBytesPerLine = 8;
+// The scan's tables while it partitions and groups: a line and its hash for every line.
+inline constexpr std::uint64_t kScanBytesPerLine = 16;
+
+// A text of `textBytes` bytes held with its line table.
+std::uint64_t loadedText(std::uint64_t textBytes, std::uint64_t lineCount);
+// The scan's working tables for `lineCount` lines, spread over `partitions` partitions
+// (each grouped by one of `workers` threads at a time) and `blocks` blocks of lines.
+std::uint64_t scanTables(std::uint64_t lineCount, std::uint64_t partitions, std::uint64_t blocks,
+                         std::uint64_t workers);
+// Grouping one partition of `lineCount` lines.
+std::uint64_t groupingTables(std::uint64_t lineCount);
+// The results: one entry a listed line, one start a group.
+std::uint64_t results(std::uint64_t entryCount, std::uint64_t groupCount);
+
+}  // namespace memory_need
+
+// A part of a run that would not fit in the memory left, with the figures a person needs.
+struct MemoryShortage {
+    std::string activity;      // what could not be done, e.g. "scan the file"
+    std::uint64_t needed = 0;  // 0 when memory ran out without an estimate
+    std::uint64_t available = 0;
+
+    // The figures as a person reads them: the need rounded up, what is free rounded down.
+    std::uint64_t neededMegabytes() const;
+    std::uint64_t availableMegabytes() const;
+    // "Not enough memory to scan the file: it needs about 300 MB and 120 MB are free"
+    std::string message() const;
+};
+
+// Thrown by the engine's long work when a part would not fit; its what() is the message.
+class NotEnoughMemory : public std::length_error {
+public:
+    explicit NotEnoughMemory(MemoryShortage shortage);
+    const MemoryShortage& shortage() const { return m_shortage; }
+
+private:
+    MemoryShortage m_shortage;
+};
+
+// A shortage when `needed` more bytes exceed what `memoryAvailable` reports; nothing when
+// they fit or the system cannot tell. `held` is memory of this part that is already in
+// use: it is reported as part of both figures, so that they describe the whole part.
+std::optional<MemoryShortage> findShortage(std::string_view activity, std::uint64_t needed,
+                                           const MemoryProbe& memoryAvailable,
+                                           std::uint64_t held = 0);
+
+// Throws NotEnoughMemory for a shortage findShortage would report.
+void requireMemory(std::string_view activity, std::uint64_t needed,
+                   const MemoryProbe& memoryAvailable, std::uint64_t held = 0);
+
+}  // namespace lintwin
