@@ -15,12 +15,14 @@ if(LINTWIN_BUILD_UI)
 endif()
 set(compressed_pages)
 foreach(page IN LISTS man_pages)
-  set(compressed "${LINTWIN_PACKAGING_OUT}/man/${page}.gz")
+  # The page is given the project's version first.
+  set(versioned "${LINTWIN_PACKAGING_OUT}/man/${page}")
+  configure_file("${LINTWIN_PACKAGING_DIR}/${page}" "${versioned}" @ONLY)
+  set(compressed "${versioned}.gz")
   add_custom_command(
     OUTPUT "${compressed}"
-    COMMAND ${CMAKE_COMMAND} -E make_directory "${LINTWIN_PACKAGING_OUT}/man"
-    COMMAND gzip -9 -n -c "${LINTWIN_PACKAGING_DIR}/${page}" > "${compressed}"
-    DEPENDS "${LINTWIN_PACKAGING_DIR}/${page}"
+    COMMAND gzip -9 -n -c "${versioned}" > "${compressed}"
+    DEPENDS "${versioned}"
     COMMENT "Compressing the man page ${page}"
     VERBATIM)
   list(APPEND compressed_pages "${compressed}")
@@ -32,8 +34,9 @@ if(LINTWIN_BUILD_UI)
   install(TARGETS lintwin-zaru RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES "${LINTWIN_PACKAGING_DIR}/${LINTWIN_APP_ID}.desktop"
           DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-  install(FILES "${LINTWIN_PACKAGING_DIR}/${LINTWIN_APP_ID}.metainfo.xml"
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+  set(metainfo "${LINTWIN_PACKAGING_OUT}/${LINTWIN_APP_ID}.metainfo.xml")
+  configure_file("${LINTWIN_PACKAGING_DIR}/${LINTWIN_APP_ID}.metainfo.xml" "${metainfo}" @ONLY)
+  install(FILES "${metainfo}" DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
   # The window's own icon, as drawn; themes that want pictures get them rendered from it.
   set(icon_svg "${PROJECT_SOURCE_DIR}/src/ui/icons/magnifier.svg")

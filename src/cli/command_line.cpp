@@ -5,6 +5,7 @@
 #include "duplicate_scan.h"
 #include "loaded_text.h"
 #include "memory_budget.h"
+#include "program_version.h"
 #include "result_entry.h"
 #include "status_texts.h"
 #include "stream_head.h"
@@ -292,7 +293,7 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
         } else if (!optionsEnded && (argument == "-h" || argument == "--help")) {
             return answer(kUsage, out, err);
         } else if (!optionsEnded && (argument == "-V" || argument == "--version")) {
-            return answer("Lintwin Zaru " LINTWIN_VERSION "\n", out, err);
+            return answer(std::string("Lintwin Zaru ") + kProgramVersion + "\n", out, err);
         } else if (!optionsEnded && argument == "--count") {
             options.countGroups = true;
         } else if (!optionsEnded && argument == "--unique") {

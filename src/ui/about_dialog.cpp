@@ -5,6 +5,7 @@
 #include "link_opener.h"
 #include "object_names.h"
 #include "program_icons.h"
+#include "program_version.h"
 #include "twip_scale.h"
 
 #include <QKeyEvent>
@@ -72,7 +73,7 @@ AboutDialog::AboutDialog(LinkOpener& links, QWidget* mainWindow)
                              {840, 240, 2655, 495});
     title->setFont(QFont(QStringLiteral("Arial"), 18));
     addLabel(this, scale, object_name::kAboutVersion,
-             QStringLiteral("version ") + QLatin1String(build::kVersion), {960, 600, 1095, 255});
+             QStringLiteral("version ") + QLatin1String(kProgramVersion), {960, 600, 1095, 255});
     addLabel(this, scale, object_name::kAboutAuthor, QString::fromUtf8(build::kAuthorCredit),
              {840, 960, 2535, 255});
     QLabel* mailCaption = addLabel(this, scale, object_name::kAboutMailCaption,

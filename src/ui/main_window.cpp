@@ -10,6 +10,7 @@
 #include "occurrence_marks.h"
 #include "picture_button.h"
 #include "program_icons.h"
+#include "program_version.h"
 #include "qt_window_platform.h"
 #include "result_actions.h"
 #include "result_entries_model.h"
@@ -39,7 +40,7 @@ constexpr float kStatusLineHeight = 375;
 constexpr int kSmallestOuterSide = 400;  // pixels
 
 QString banner() {
-    return QStringLiteral("Lintwin Zaru ") + QLatin1String(build::kVersion) +
+    return QStringLiteral("Lintwin Zaru ") + QLatin1String(kProgramVersion) +
            QStringView(u" \u00A9 ").toString() + QString::fromUtf8(build::kAuthorCredit);
 }
 

@@ -1,6 +1,6 @@
 #include "window_arguments.h"
 
-#include "build_settings.h"
+#include "program_version.h"
 #include "terminal_messages.h"
 
 #include <string_view>
@@ -101,7 +101,7 @@ WindowArguments parseWindowArguments(const std::vector<std::string>& arguments) 
         result.text = kHelp;
     } else if (version) {
         result.action = WindowArguments::Action::PrintVersion;
-        result.text = std::string("Lintwin Zaru ") + build::kVersion + "\n";
+        result.text = std::string("Lintwin Zaru ") + kProgramVersion + "\n";
     } else if (!problem.empty()) {
         result.action = WindowArguments::Action::WrongUsage;
         result.text = wrongUsage(kProgram, kSynopsis, problem);

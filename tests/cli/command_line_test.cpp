@@ -1,4 +1,5 @@
 #include "command_line.h"
+#include "program_version.h"
 
 #include "captured_output.h"
 
@@ -492,7 +493,7 @@ TEST(CommandLine, AnswersHelpAndVersion) {
     for (const std::string_view option : {"--version", "-V"}) {
         const CliRun version = run(files, {option});
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.out, "Lintwin Zaru 1.1\n");
+        EXPECT_EQ(version.out, std::string("Lintwin Zaru ") + kProgramVersion + "\n");
     }
     EXPECT_EQ(run(files, {"-h"}).out, run(files, {"--help"}).out);
     EXPECT_EQ(run(files, {"--bogus", "--help"}).status, 2) << "options are read in order";

@@ -1,5 +1,6 @@
 // The About dialog: what it shows, that it holds off the main window without stopping work,
 // its links, and the ways it closes.
+#include "program_version.h"
 #include "window_fixture.h"
 
 #include "about_dialog.h"
@@ -57,11 +58,11 @@ TEST_F(AboutDialogTest, ShowsTitleVersionCreditAndLinksWhereDesigned) {
 
     const struct {
         const char* name;
-        const char* text;  // empty: a build setting, only checked to be there
-        QPoint designed;   // twips
+        QString text;     // empty: a build setting, only checked to be there
+        QPoint designed;  // twips
     } labels[] = {
         {"Label1", "Lintwin Zaru", {840, 240}},
-        {"Label6", "version 1.1", {960, 600}},
+        {"Label6", QStringLiteral("version ") + QLatin1String(kProgramVersion), {960, 600}},
         {"Label2", "", {840, 960}},
         {"Label3", "Email:", {840, 1320}},
         {"Label7", "", {1320, 1320}},
@@ -72,8 +73,8 @@ TEST_F(AboutDialogTest, ShowsTitleVersionCreditAndLinksWhereDesigned) {
         SCOPED_TRACE(label.name);
         const auto* shown = part<QLabel>(dialog, label.name);
         ASSERT_NE(shown, nullptr);
-        if (*label.text != '\0') {
-            EXPECT_EQ(shown->text(), QLatin1String(label.text));
+        if (!label.text.isEmpty()) {
+            EXPECT_EQ(shown->text(), label.text);
         } else {
             EXPECT_FALSE(shown->text().isEmpty());
         }

@@ -1,4 +1,5 @@
 // The main window driven through its controls: start-up, Open, Scan, Stop, Quit, keys, close.
+#include "program_version.h"
 #include "window_fixture.h"
 
 #include "twip_scale.h"
@@ -33,7 +34,8 @@ TEST_F(MainWindowTest, EveryControlHasItsNameCaptionAndTip) {
         {"cmdQuit", "lintwin::PictureButton", "Quit", "Quit program"},
         {"ProgressBar", "QProgressBar", "", "Progress meter"},
         {"frmOrig", "QGroupBox", "Source", ""},
-        {"lstShow", "lintwin::LineListView", "", "This contains the source to be scanned for duplicates"},
+        {"lstShow", "lintwin::LineListView", "",
+         "This contains the source to be scanned for duplicates"},
         {"frmDup", "QGroupBox", "Duplicates", ""},
         {"List2", "lintwin::LineListView", "",
          "This list contains all duplicates found. Left click to view source. Right click to "
@@ -72,8 +74,10 @@ TEST_F(MainWindowTest, StartsIdleWithFullMeterBannerAndScanDisabled) {
     const auto* meter = child<QProgressBar>("ProgressBar");
     EXPECT_EQ(meter->orientation(), Qt::Vertical);
     EXPECT_EQ(meter->value(), meter->maximum());
-    EXPECT_TRUE(statusText().startsWith(QStringView(u"Lintwin Zaru 1.1 \u00A9 ")));
-    EXPECT_GT(statusText().size(), QStringView(u"Lintwin Zaru 1.1 \u00A9 ").size());
+    const QString banner = QStringLiteral("Lintwin Zaru ") + QLatin1String(kProgramVersion) +
+                           QStringView(u" \u00A9 ").toString();
+    EXPECT_TRUE(statusText().startsWith(banner));
+    EXPECT_GT(statusText().size(), banner.size());
     EXPECT_TRUE(rows("lstShow").isEmpty());
     EXPECT_TRUE(rows("List2").isEmpty());
     EXPECT_EQ(window().cursor().shape(), Qt::ArrowCursor);

@@ -1,5 +1,6 @@
 // The window's command line: help and version answered on the terminal, one file opened.
 #include "window_arguments.h"
+#include "program_version.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ArgumentsCase>& info) { return info.param.name; });
 
 TEST(WindowArgumentsAnswers, VersionAndHelpReadAsTheyShould) {
-    EXPECT_EQ(parseWindowArguments({"lintwin-zaru", "--version"}).text, "Lintwin Zaru 1.1\n");
+    EXPECT_EQ(parseWindowArguments({"lintwin-zaru", "--version"}).text,
+              std::string("Lintwin Zaru ") + kProgramVersion + "\n");
     const std::string help = parseWindowArguments({"lintwin-zaru", "--help"}).text;
     EXPECT_TRUE(help.starts_with("Usage: lintwin-zaru [OPTION]... [FILE]\n"));
     for (const char* option : {"-h, --help", "-V, -v, --version", "-platform"}) {
