@@ -3,10 +3,14 @@
 #include "comparison_keys.h"
 #include "copy_without_repeats.h"
 #include "duplicate_scan.h"
+#include "entry_lines.h"
+#include "line_feeds.h"
 #include "loaded_text.h"
 #include "memory_budget.h"
 #include "program_version.h"
 #include "result_entry.h"
+#include "scratch_space.h"
+#include "spilled_scan.h"
 #include "status_texts.h"
 #include "stream_head.h"
 #include "terminal_messages.h"
@@ -128,8 +132,7 @@ void writeEntries(const LoadedText& text, const ScanResults& results, OutputStre
             const std::size_t end = std::min(entryCount, (piece + 1) * kEntriesPerPiece);
             for (std::size_t entry = piece * kEntriesPerPiece; entry < end; ++entry) {
                 const std::uint64_t line = results.entryLines[entry];
-                appendResultEntry(block, line + 1, text.line(line));
-                block += '\n';
+                appendEntryLine(block, line, text.line(line));
             }
         },
         [&](std::size_t, std::size_t slot) { return out.write(pieces[slot]); });
@@ -144,12 +147,7 @@ void writeGroupCounts(const LoadedText& text, const ScanResults& results, Output
         const std::size_t end = group + 1 < results.groupCount() ? results.groupStarts[group + 1]
                                                                  : results.entryCount();
         const std::uint64_t firstLine = results.entryLines[begin];
-        piece += std::to_string(end - begin);
-        piece += '\t';
-        piece += std::to_string(firstLine + 1);
-        piece += '\t';
-        piece += text.line(firstLine);
-        piece += '\n';
+        appendGroupCountLine(piece, end - begin, firstLine, text.line(firstLine));
         if (piece.size() >= kPieceBytes) {
             if (!out.write(piece)) {
                 return;
@@ -190,9 +188,54 @@ std::string tooLargeForBudget(std::uint64_t budget) {
     return "Larger than the memory budget of " + std::to_string(budget / kMegabyte) + " MB";
 }
 
+// Lines larger than memory are worked through in scratch files, and printed as a scan in
+// memory prints them.
+int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::string& path,
+                  const Options& options, std::uint64_t budget, ScratchSpace& space,
+                  OutputStream& out, OutputStream& err) {
+    if (options.unique) {
+        err.write(fileProblem(path, tooLargeForBudget(budget) + ", which --unique needs"));
+        return kTrouble;
+    }
+    SpillSettings settings;
+    settings.comparison = options.comparison;
+    settings.recordEnd = options.recordEnd;
+    settings.countGroups = options.countGroups;
+    settings.memory = budget / 4 * 3;
+    settings.bufferBytes = static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(budget / 16 / partitionCount, 4 << 10, 1 << 20));
+    const SpillOutcome outcome = spilledScan(feed, partitionCount, settings, space, out);
+    if (outcome.inputError) {
+        err.write(fileProblem(path, *outcome.inputError));
+        return kTrouble;
+    }
+    if (outcome.scratchError) {
+        err.write(std::string(kProgram) + ": temporary files in " + quotedName(space.where()) +
+                  ": " + *outcome.scratchError + "\n");
+        return kTrouble;
+    }
+    if (outcome.budgetTooSmall) {
+        err.write(fileProblem(path, tooLargeForBudget(budget) + ": its longest lines do not fit; "
+                                                                "give more with -S"));
+        return kTrouble;
+    }
+    if (out.failure()) {
+        return writeTrouble(*out.failure(), err);
+    }
+    err.write(status::scanEnding(outcome.entries, false) + "\n");
+    return outcome.entries > 0 ? kDuplicatesFound : kNoDuplicates;
+}
+
+// How many scratch files to deal a text of about `bytes` out to, guessing 32 bytes a line.
+std::size_t partitionsForBytes(std::uint64_t bytes, std::uint64_t budget) {
+    const std::uint64_t need = bytes + 56 * (bytes / 32);
+    return static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(need / std::max<std::uint64_t>(budget / 3, 1) + 1, 2, 256));
+}
+
 int report(std::unique_ptr<ByteSource> source, const std::string& path, const Options& options,
-           const MemoryProbe& memoryAvailable, Activity& activity, OutputStream& out,
-           OutputStream& err) {
+           const MemoryProbe& memoryAvailable, Activity& activity, ScratchSpace& space,
+           OutputStream& out, OutputStream& err) {
     const std::optional<std::uint64_t> budget =
         options.memory ? options.memory : defaultMemoryBudget(memoryAvailable);
     // The loader takes about twice the bytes it holds; a stream is read ahead that far to
@@ -206,13 +249,16 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
             return kTrouble;
         }
         if (!head->complete()) {
-            err.write(fileProblem(path, tooLargeForBudget(*budget)));
-            return kTrouble;
+            // The size is not known: a partition that turns out too large is dealt out again.
+            constexpr std::size_t kStreamPartitions = 64;
+            return reportSpilled(linesOfSource(*head, options.recordEnd), kStreamPartitions, path,
+                                 options, *budget, space, out, err);
         }
         source = std::move(head);
     } else if (source->expectedSize() > holdable) {
-        err.write(fileProblem(path, tooLargeForBudget(*budget)));
-        return kTrouble;
+        return reportSpilled(linesOfSource(*source, options.recordEnd),
+                             partitionsForBytes(source->expectedSize(), *budget), path, options,
+                             *budget, space, out, err);
     }
     LoadedText text;
     TextLoader loader(std::move(source), text, memoryAvailable, options.recordEnd);
@@ -226,8 +272,8 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
         return kTrouble;
     }
     if (budget && inMemoryNeed(text, options.comparison) > *budget) {
-        err.write(fileProblem(path, tooLargeForBudget(*budget)));
-        return kTrouble;
+        return reportSpilled(linesOfText(text), partitionsForBytes(text.byteCount(), *budget), path,
+                             options, *budget, space, out, err);
     }
     // Folded lines are scanned as keys of their own; the results then name the file's lines.
     std::variant<ScanResults, std::string> scanned;
@@ -282,7 +328,8 @@ bool takesValue(std::string_view argument, std::string_view shortName, std::stri
 }
 
 int runWithArguments(std::span<const std::string_view> arguments, const FileAccess& files,
-                     OutputStream& out, OutputStream& err, const MemoryProbe& memoryAvailable) {
+                     OutputStream& out, OutputStream& err, const MemoryProbe& memoryAvailable,
+                     ScratchSpace* scratch) {
     std::optional<std::string> path;
     Options options;
     bool optionsEnded = false;
@@ -340,7 +387,10 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
             err.write(fileProblem(name, opened.error));
             return kTrouble;
         }
-        return report(std::move(opened.source), name, options, memoryAvailable, activity, out, err);
+        const std::unique_ptr<ScratchSpace> folder =
+            scratch == nullptr ? temporaryFiles(options.temporaryDirectory) : nullptr;
+        return report(std::move(opened.source), name, options, memoryAvailable, activity,
+                      scratch == nullptr ? *folder : *scratch, out, err);
     } catch (const std::bad_alloc&) {
         err.write(fileProblem(name, "Not enough memory to " + std::string(activity.now)));
     } catch (const std::exception& error) {
@@ -352,8 +402,9 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
 }  // namespace
 
 int runCommandLine(std::span<const std::string_view> arguments, const FileAccess& files,
-                   OutputStream& out, OutputStream& err, const MemoryProbe& memoryAvailable) {
-    const int status = runWithArguments(arguments, files, out, err, memoryAvailable);
+                   OutputStream& out, OutputStream& err, const MemoryProbe& memoryAvailable,
+                   ScratchSpace* scratch) {
+    const int status = runWithArguments(arguments, files, out, err, memoryAvailable, scratch);
     // A count or message that could not be written leaves the run unreported.
     return err.failure() ? kTrouble : status;
 }

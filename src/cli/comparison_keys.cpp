@@ -134,6 +134,18 @@ private:
 
 }  // namespace
 
+void appendComparisonKey(std::string_view line, Comparison comparison, CaseFolder& folder,
+                         std::string& key) {
+    if (comparison.ignoreSpace) {
+        line = withoutOuterBlanks(line);
+    }
+    if (comparison.ignoreCase) {
+        folder.appendFolded(line, key);
+    } else {
+        key += line;
+    }
+}
+
 LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
                           const MemoryProbe& memoryAvailable) {
     const std::size_t lineCount = text.lineCount();

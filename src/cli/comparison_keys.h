@@ -1,7 +1,11 @@
 #pragma once
 
+#include "case_folder.h"
 #include "loaded_text.h"
 #include "system_memory.h"
+
+#include <string>
+#include <string_view>
 
 namespace lintwin {
 
@@ -12,6 +16,10 @@ struct Comparison {
 
     bool exact() const { return !ignoreCase && !ignoreSpace; }
 };
+
+// Appends the key of one line to `key`.
+void appendComparisonKey(std::string_view line, Comparison comparison, CaseFolder& folder,
+                         std::string& key);
 
 // One key per line of `text`, line for line, such that two lines compare equal exactly
 // when their keys are equal: scanning the keys finds the lines. Lines of any length are

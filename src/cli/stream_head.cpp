@@ -34,7 +34,7 @@ ReadOutcome StreamHead::readAt(std::uint64_t offset, std::span<char> buffer) con
         if (m_complete) {
             return {};
         }
-        return m_stream->readAt(offset - m_size, buffer);
+        return m_stream->readAt(offset, buffer);
     }
     const std::size_t block = static_cast<std::size_t>(offset / kBlockBytes);
     const std::size_t within = static_cast<std::size_t>(offset % kBlockBytes);

@@ -97,5 +97,36 @@ seq 1 5000000 >"$work/distinct.txt"
 expect 1 "5,000,000 distinct lines" "$cli" "$work/distinct.txt"
 expect_err "No Duplicates Found" "5,000,000 distinct lines"
 
+# Text larger than the memory budget goes through temporary files in -T DIR: the output is
+# the same, and no file is left there after success, failure or SIGTERM.
+mkdir "$work/tmp"
+{ seq 1 200000; seq 1 200000; } >"$work/spill.txt"
+"$cli" "$work/spill.txt" >"$work/in-memory" 2>&1
+expect 0 "spilled" "$cli" -S 1M -T "$work/tmp" "$work/spill.txt"
+checks=$((checks + 1))
+cat "$work/err" >>"$work/out"
+cmp -s "$work/out" "$work/in-memory" || { echo "FAIL spilled output differs"; failures=$((failures + 1)); }
+expect 2 "spilled to a full output" bash -c "exec \"\$0\" -S 1M -T \"\$1\" \"\$2\" >/dev/full" "$cli" "$work/tmp" "$work/spill.txt"
+expect_err "write error: No space left on device" "spilled to a full output"
+expect 2 "temporary folder missing" "$cli" -S 1M -T "$work/nowhere" "$work/spill.txt"
+expect_err "temporary files in $work/nowhere: " "temporary folder missing"
+mkfifo "$work/slow"
+"$cli" -S 1M -T "$work/tmp" "$work/slow" >/dev/null 2>&1 &
+pid=$!
+exec 3>"$work/slow"
+cat "$work/spill.txt" >&3
+# Wait until it has temporary files open, then end it.
+for _ in $(seq 200); do
+    ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "$work/tmp/" && break
+    sleep 0.05
+done
+checks=$((checks + 1))
+ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "$work/tmp/" || { echo "FAIL no temporary file seen"; failures=$((failures + 1)); }
+kill -TERM "$pid"
+wait "$pid"
+exec 3>&-
+checks=$((checks + 1))
+[ -z "$(ls -A "$work/tmp")" ] || { echo "FAIL left in the temporary folder: $(ls -A "$work/tmp")"; failures=$((failures + 1)); }
+
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" = 0 ]

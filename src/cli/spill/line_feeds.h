@@ -1,0 +1,15 @@
+#pragma once
+
+#include "byte_source.h"
+#include "loaded_text.h"
+#include "spilled_scan.h"
+
+namespace lintwin {
+
+// Every line of a source read in order from its start, split as the loader splits it.
+LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd);
+
+// Every line of a text already loaded.
+LineFeed linesOfText(const LoadedText& text);
+
+}  // namespace lintwin

@@ -1,0 +1,114 @@
+#include "line_splitter.h"
+
+#include "line_break_search.h"
+
+#include <cstring>
+
+namespace lintwin {
+
+namespace {
+
+constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
+constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
+
+}  // namespace
+
+void LineSplitter::dropConsumed() {
+    m_text.erase(0, m_consumed);
+    m_consumed = 0;
+}
+
+void LineSplitter::feed(std::span<const char> bytes, std::vector<std::string_view>& lines) {
+    dropConsumed();
+    if (m_decoder) {
+        const std::size_t start = m_text.size();
+        m_text.resize(start + Utf16Decoder::maxOutput(bytes.size()));
+        m_text.resize(start + m_decoder->decode(bytes, m_text.data() + start));
+    } else {
+        m_text.append(bytes.data(), bytes.size());
+    }
+    checkStart(false);
+    if (m_startChecked) {
+        split(false, lines);
+    }
+}
+
+void LineSplitter::finish(std::vector<std::string_view>& lines) {
+    dropConsumed();
+    checkStart(true);
+    if (m_decoder) {
+        const std::size_t start = m_text.size();
+        m_text.resize(start + Utf16Decoder::maxOutput(0));
+        m_text.resize(start + m_decoder->finish(m_text.data() + start));
+    }
+    split(true, lines);
+}
+
+void LineSplitter::checkStart(bool atEnd) {
+    if (m_startChecked || (m_text.size() < kUtf8ByteOrderMark.size() && !atEnd)) {
+        return;
+    }
+    m_startChecked = true;
+    const std::string_view head(m_text.data(), std::min(m_text.size(), kUtf8ByteOrderMark.size()));
+    if (head == kUtf8ByteOrderMark) {
+        m_text.erase(0, kUtf8ByteOrderMark.size());
+        return;
+    }
+    std::optional<Utf16Decoder::ByteOrder> order;
+    if (head.starts_with(kUtf16LittleEndianMark)) {
+        order = Utf16Decoder::ByteOrder::LittleEndian;
+    } else if (head.starts_with(kUtf16BigEndianMark)) {
+        order = Utf16Decoder::ByteOrder::BigEndian;
+    }
+    if (order) {
+        const std::string undecoded = m_text.substr(kUtf16LittleEndianMark.size());
+        m_decoder.emplace(*order);
+        m_text.resize(Utf16Decoder::maxOutput(undecoded.size()));
+        m_text.resize(m_decoder->decode(undecoded, m_text.data()));
+    }
+}
+
+void LineSplitter::split(bool atEnd, std::vector<std::string_view>& lines) {
+    const char* const base = m_text.data();
+    const char* const end = base + m_text.size();
+    const char* lineStart = base;
+    const char* searchFrom = base + m_searchedTo;
+    for (;;) {
+        const char* terminator = nullptr;
+        if (m_recordEnd == RecordEnd::Nul) {
+            terminator = static_cast<const char*>(
+                std::memchr(searchFrom, '\0', static_cast<std::size_t>(end - searchFrom)));
+            if (terminator == nullptr) {
+                terminator = end;
+            }
+        } else {
+            terminator = findLineBreak(searchFrom, end);
+        }
+        if (terminator == end) {
+            searchFrom = end;
+            break;
+        }
+        const char* next = terminator + 1;
+        if (*terminator == '\r') {
+            if (next == end && !atEnd) {
+                searchFrom = terminator;  // the LF that would make CR LF may come next
+                break;
+            }
+            if (next < end && *next == '\n') {
+                ++next;
+            }
+        }
+        lines.emplace_back(lineStart, static_cast<std::size_t>(terminator - lineStart));
+        lineStart = next;
+        searchFrom = next;
+    }
+    if (atEnd && lineStart < end) {
+        lines.emplace_back(lineStart, static_cast<std::size_t>(end - lineStart));
+        lineStart = end;
+    }
+    m_searchedTo = static_cast<std::size_t>(searchFrom - lineStart);
+    m_consumed = static_cast<std::size_t>(lineStart - base);
+}
+
+}  // namespace lintwin

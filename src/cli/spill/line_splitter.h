@@ -1,0 +1,41 @@
+#pragma once
+
+#include "loaded_text.h"
+#include "utf16_decoder.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lintwin {
+
+// Splits a text that arrives in pieces into lines by the same rules as the loader: a UTF-8
+// byte order mark is not part of the first line, a text that starts with a UTF-16 one is
+// decoded to UTF-8, and a CR at the end of a piece waits for the LF that may follow.
+class LineSplitter {
+public:
+    explicit LineSplitter(RecordEnd recordEnd) : m_recordEnd(recordEnd) {}
+
+    // Adds the next bytes and appends the lines they complete to `lines`; the views stay
+    // valid until the next call.
+    void feed(std::span<const char> bytes, std::vector<std::string_view>& lines);
+    // Ends the text: what is left is the last line.
+    void finish(std::vector<std::string_view>& lines);
+
+private:
+    void split(bool atEnd, std::vector<std::string_view>& lines);
+    void checkStart(bool atEnd);
+    void dropConsumed();
+
+    RecordEnd m_recordEnd;
+    std::string m_text;            // from the start of the line being split
+    std::size_t m_consumed = 0;    // lines handed out, let go on the next call
+    std::size_t m_searchedTo = 0;  // past m_consumed, known to hold no terminator
+    bool m_startChecked = false;
+    std::optional<Utf16Decoder> m_decoder;
+};
+
+}  // namespace lintwin

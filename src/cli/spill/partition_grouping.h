@@ -1,0 +1,24 @@
+#pragma once
+
+#include "group_blocks.h"
+#include "partition_set.h"
+#include "spill_settings.h"
+
+#include <string>
+
+namespace lintwin {
+
+enum class GroupingOutcome { Grouped, TooLarge, Failed };
+
+// Groups a partition's lines with the scan, all of them in memory at once, and prints its
+// groups into `sink` in the order of their first lines. TooLarge when they do not fit.
+GroupingOutcome groupInMemory(const Partition& partition, const SpillSettings& settings,
+                              GroupSink& sink, std::string& error);
+
+// Groups a partition whose lines do not fit but whose distinct keys do, as when one text is
+// repeated millions of times: the keys are counted in one pass, and each later pass prints
+// as many groups as fit. TooLarge when even the distinct keys do not fit.
+GroupingOutcome groupByPasses(const Partition& partition, const SpillSettings& settings,
+                              GroupSink& sink, std::string& error);
+
+}  // namespace lintwin

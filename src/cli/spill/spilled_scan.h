@@ -1,0 +1,33 @@
+#pragma once
+
+#include "output_stream.h"
+#include "partition_set.h"
+#include "scratch_space.h"
+#include "spill_settings.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace lintwin {
+
+// How a scan through scratch files ended.
+struct SpillOutcome {
+    std::uint64_t entries = 0;
+    std::optional<std::string> inputError;    // reading the text failed
+    std::optional<std::string> scratchError;  // a scratch file could not be made, written or read
+    bool budgetTooSmall = false;              // even one partition's distinct lines do not fit
+};
+
+// Gives every line of the text, in order, to the partitions; says why reading failed.
+using LineFeed = std::function<std::optional<std::string>(PartitionSet& partitions)>;
+
+// Finds the repeated lines of a text too large for memory: the lines are dealt out to
+// `partitionCount` scratch files by hash, each is grouped on its own (a partition still too
+// large is dealt out once more), and the groups are merged back into the order of their
+// first lines, printed to `out` exactly as a scan in memory prints them.
+SpillOutcome spilledScan(const LineFeed& feed, std::size_t partitionCount,
+                         const SpillSettings& settings, ScratchSpace& space, OutputStream& out);
+
+}  // namespace lintwin

@@ -1,0 +1,209 @@
+// Texts larger than the memory budget, worked through in scratch files: every run must print
+// exactly what a run in memory prints.
+#include "command_line.h"
+
+#include "captured_output.h"
+#include "in_memory_files.h"
+#include "memory_scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace lintwin {
+namespace {
+
+using testing::CapturedOutput;
+using testing::InMemoryFiles;
+using testing::MemoryScratch;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun run(const InMemoryFiles& files, std::vector<std::string_view> arguments,
+           ScratchSpace& scratch) {
+    CapturedOutput out;
+    CapturedOutput err;
+    const int status = runCommandLine(arguments, files, out, err, systemMemoryAvailable, &scratch);
+    return {status, out.text, err.text};
+}
+
+// Lines of a few dozen bytes, about a third of them repeated, spread over the text.
+std::string mixedLines(std::size_t count, std::string_view ending = "\n") {
+    std::string text;
+    std::uint64_t state = 12345;
+    for (std::size_t i = 0; i < count; ++i) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::uint64_t pick = state >> 33;
+        const std::uint64_t value = pick % 3 == 0 ? pick % (count / 8) : count + i;
+        text += "line " + std::to_string(value) + (value % 7 == 0 ? " Mixed Case" : "");
+        text += ending;
+    }
+    return text;
+}
+
+std::string repeated(std::string_view line, std::size_t times, std::string_view ending = "\n") {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) {
+        text += line;
+        text += ending;
+    }
+    return text;
+}
+
+TEST(SpilledScan, PrintsWhatARunInMemoryPrints) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::vector<std::string_view> options;
+    };
+    std::string hotText = mixedLines(20000);
+    hotText += repeated("same", 300000);
+    hotText += mixedLines(20000);
+    std::string longLines;
+    for (int round = 0; round < 3; ++round) {
+        for (int text = 0; text < 40; ++text) {
+            longLines += std::string(100000, static_cast<char>('a' + text % 26)) +
+                         std::to_string(text) + "\n";
+            longLines += "short " + std::to_string(text % 5) + "\n";
+        }
+    }
+    // A CR at the very end of the first read, its LF at the start of the next.
+    std::string split = repeated(std::string(999, 'w'), 1048);
+    split += std::string((1 << 20) - 1 - split.size(), 'v') + "\r\n" + mixedLines(100000) +
+             std::string(575, 'v') + "\r\n";
+    std::string utf16 = "\xFF\xFE";
+    for (const char byte : mixedLines(60000, "\r\n")) {
+        utf16 += byte;
+        utf16 += '\0';
+    }
+    std::string records = mixedLines(60000);
+    for (char& byte : records) {
+        byte = byte == '\n' ? '\0' : byte;
+    }
+    const Case cases[] = {
+        {"mixed", mixedLines(120000), {}},
+        {"mixed, counted", mixedLines(120000), {"--count"}},
+        {"mixed, folded", mixedLines(120000, "\r\n"), {"--ignore-case", "--ignore-space"}},
+        {"one text more often than a partition holds", hotText, {}},
+        {"one text more often than a partition holds, counted", hotText, {"--count"}},
+        {"all unique",
+         repeated("", 1) + mixedLines(1) +
+             [] {
+                 std::string text;
+                 for (int i = 0; i < 150000; ++i) {
+                     text += "unique " + std::to_string(i) + "\n";
+                 }
+                 return text;
+             }(),
+         {}},
+        {"lines longer than a partition", longLines, {}},
+        {"lines longer than a partition, folded", longLines, {"--ignore-case"}},
+        {"CR LF split between reads", split, {}},
+        {"short lines, loaded before they are found too many",
+         [] {
+             std::string text;
+             for (int i = 0; i < 80000; ++i) {
+                 text += std::to_string(i % 40000) + "\n";
+             }
+             return text;
+         }(),
+         {}},
+        {"UTF-16", utf16, {}},
+        {"NUL records", records, {"-0"}},
+        {"UTF-8 byte order mark, no final terminator",
+         "\xEF\xBB\xBF" + mixedLines(80000) + "end",
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InMemoryFiles files;
+        files.add("file", c.bytes);
+        files.standardInput(c.bytes).bytesPerRead = 65536;
+        MemoryScratch scratch;
+        std::vector<std::string_view> arguments = c.options;
+        arguments.push_back("file");
+        const CliRun inMemory = run(files, arguments, scratch);
+        ASSERT_EQ(scratch.created(), 0) << "the text fits: nothing is spilled";
+        ASSERT_NE(inMemory.err.find("Found"), std::string::npos) << inMemory.err;
+
+        for (const bool fromStream : {false, true}) {
+            SCOPED_TRACE(fromStream ? "stream" : "file");
+            std::vector<std::string_view> spilling = c.options;
+            spilling.insert(spilling.end(), {"-S", "1M"});
+            if (!fromStream) {
+                spilling.push_back("file");
+            }
+            const CliRun spilled = run(files, spilling, scratch);
+            EXPECT_GT(scratch.created(), 0);
+            EXPECT_EQ(spilled.status, inMemory.status);
+            EXPECT_EQ(spilled.err, inMemory.err);
+            EXPECT_TRUE(spilled.out == inMemory.out) << "output differs";
+            EXPECT_EQ(scratch.alive(), 0) << "every scratch file is gone";
+        }
+    }
+}
+
+TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
+    InMemoryFiles files;
+    const std::string text = mixedLines(120000);
+    files.add("file", text);
+    files.add("broken", text).failAfter = text.size() - 1000;
+    files.add("long", repeated(std::string(3 << 20, 'L'), 2));
+    struct Case {
+        std::string name;
+        std::vector<std::string_view> arguments;
+        std::uint64_t scratchRoom;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"full disk while dealing out",
+         {"-S", "1M", "file"},
+         100000,
+         "lintwin-zaru-cli: temporary files in memory: No space left on device\n"},
+        {"full disk while grouping",
+         {"-S", "1M", "file"},
+         text.size() * 3 / 2,
+         "lintwin-zaru-cli: temporary files in memory: No space left on device\n"},
+        {"input failing part way",
+         {"-S", "1M", "broken"},
+         UINT64_MAX,
+         "lintwin-zaru-cli: broken: Input/output error\n"},
+        {"a line longer than the budget",
+         {"-S", "1M", "long"},
+         UINT64_MAX,
+         "lintwin-zaru-cli: long: Larger than the memory budget of 1 MB: its longest lines do "
+         "not fit; give more with -S\n"},
+        {"--unique",
+         {"-S", "1M", "--unique", "file"},
+         UINT64_MAX,
+         "lintwin-zaru-cli: file: Larger than the memory budget of 1 MB, which --unique needs\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryScratch scratch(c.scratchRoom);
+        const CliRun result = run(files, c.arguments, scratch);
+        EXPECT_EQ(result.status, 2);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(scratch.alive(), 0);
+    }
+}
+
+TEST(SpilledScan, ScratchFilesStayWithinWhatTheTextTakes) {
+    InMemoryFiles files;
+    const std::string text = mixedLines(200000);
+    files.add("file", text);
+    MemoryScratch scratch;
+    EXPECT_EQ(run(files, {"-S", "1M", "file"}, scratch).status, 0);
+    // The lines with their numbers and lengths, and then the printed groups beside them.
+    EXPECT_LT(scratch.mostUsed(), 4 * text.size());
+}
+
+}  // namespace
+}  // namespace lintwin
