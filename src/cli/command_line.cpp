@@ -68,8 +68,9 @@ constexpr std::string_view kUsage =
     "it stands in FILE.\n"
     "\n"
     "Exit status: 0 if duplicates were found, 1 if none, 2 on wrong usage, when FILE\n"
-    "is missing, unreadable or neither a regular file nor a pipe, when it does not\n"
-    "fit in SIZE, or when the output cannot be written.\n";
+    "is missing, unreadable, neither a regular file nor a pipe, or changed while it\n"
+    "was read, when it does not fit in SIZE or in the memory left, or when the output\n"
+    "cannot be written.\n";
 
 struct Options {
     bool countGroups = false;
