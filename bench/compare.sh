@@ -86,13 +86,17 @@ make_file() {
 make_file lines-10m-dup30.txt --lines 10000000 --duplicates 0.3 --length 30-50 --ending lf --seed 1
 make_file lines-1m-unique.txt --lines 1000000 --mode unique --length 30-50 --ending lf --seed 1
 make_file lines-1m-identical.txt --lines 1000000 --mode identical --length 30-50 --ending lf --seed 1
+# Lines made to collide under the scan's former unkeyed hash, and random lines of their shape.
+make_file lines-160k-former-collisions.txt --lines 160000 --mode former-hash-collisions --ending lf --seed 1
+make_file lines-160k-unique16.txt --lines 160000 --mode unique --length 16 --ending lf --seed 1
 
 q() { printf '%q' "$1"; }
 
 median() { jq -r --arg name "$2" '.results[] | select(.command == $name) | .median' "$1"; }
 
 rows=()
-for name in lines-10m-dup30.txt lines-1m-unique.txt lines-1m-identical.txt; do
+for name in lines-10m-dup30.txt lines-1m-unique.txt lines-1m-identical.txt \
+    lines-160k-former-collisions.txt lines-160k-unique16.txt; do
     file="$data/$name"
     base=${name%.txt}
     lines=$("$floor" "$file")

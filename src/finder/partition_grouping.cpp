@@ -8,7 +8,6 @@ namespace lintwin {
 namespace {
 
 // A table slot packs a tag from the hash over (group number + 1), 0 meaning empty.
-constexpr unsigned kGroupBits = PartitionGrouping::kGroupBits;
 constexpr std::uint64_t kGroupMask = PartitionGrouping::kMaxLines;
 // On a line: it is its group's first. On a group's size: its lines share a hash, not a text.
 constexpr std::uint64_t kMark = std::uint64_t{1} << 63;
