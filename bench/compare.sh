@@ -149,11 +149,12 @@ for name in lines-10m-dup30.txt lines-1m-unique.txt lines-1m-identical.txt \
 done
 
 cores=$(nproc)
+load=$(cut -d' ' -f1 /proc/loadavg)  # other work on a shared machine slows every column
 cpu=$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)
 commit=$(git -C "$root" rev-parse --short HEAD 2> /dev/null || echo unknown)  # of the tree, not the build
 summary="$results/summary.md"
 {
-    echo "Measured $(date -u +%Y-%m-%d) on $cores cores ($cpu), commit $commit, file in page cache,"
+    echo "Measured $(date -u +%Y-%m-%d) on $cores cores ($cpu, load average $load), commit $commit, file in page cache,"
     echo "medians of $runs runs after $warmup warm-up, awk is $("$awk_command" --version 2> /dev/null | head -n 1 | cut -d, -f1 || echo "$awk_command")."
     echo
     echo "| file | lines | size | cli | sort \\| uniq -D | awk | floor | sort÷cli | cli÷floor | cli peak memory | file + 40 B/line |"
