@@ -36,38 +36,39 @@ bool SourceDecoding::update(const LoadedText& text) {
 
 void SourceDecoding::apply(EncodingChoice choice) {
     m_choice = std::move(choice);
+    std::string name = "UTF-8";
     switch (m_choice.basis) {
         case EncodingBasis::Ascii:
         case EncodingBasis::Utf8:
         case EncodingBasis::Utf16:
-            m_decoder = QStringDecoder(QStringDecoder::Utf8);
-            return;
+            break;
         case EncodingBasis::Detected:
-            m_decoder = QStringDecoder(m_choice.name.c_str());
-            if (m_decoder.isValid()) {
-                return;
-            }
-            // A name the decoder does not know is as good as no name.
-            m_choice = {EncodingBasis::Locale, {}};
+            name = m_choice.name;
             break;
         case EncodingBasis::Locale:
+            if (const std::string locale = localeEncoding(); !locale.empty()) {
+                name = locale;
+            }
             break;
     }
-    const std::string locale = localeEncoding();
-    m_decoder = QStringDecoder(locale.empty() ? "UTF-8" : locale.c_str());
+    m_decoder = QStringDecoder(name.c_str());
     if (!m_decoder.isValid()) {
+        // A name the decoder does not know is as good as no name.
+        if (m_choice.basis == EncodingBasis::Detected) {
+            apply({EncodingBasis::Locale, {}});
+            return;
+        }
+        name = "UTF-8";
         m_decoder = QStringDecoder(QStringDecoder::Utf8);
     }
+    // Some decoders have no name of their own; then the one they were asked for stands.
+    const char* own = m_decoder.name();
+    m_encodingName = QString::fromLatin1(own != nullptr ? own : name.c_str());
 }
 
 QString SourceDecoding::decode(std::string_view bytes) const {
     m_decoder.resetState();
     return m_decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
-}
-
-QString SourceDecoding::encodingName() const {
-    const char* name = m_decoder.name();
-    return QString::fromLatin1(name != nullptr ? name : "UTF-8");
 }
 
 QString SourceDecoding::description() const {

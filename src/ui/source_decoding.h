@@ -29,7 +29,7 @@ public:
     QString description() const;
     EncodingBasis basis() const { return m_choice.basis; }
     // The decoder's own name for what it decodes, e.g. "windows-1252".
-    QString encodingName() const;
+    const QString& encodingName() const { return m_encodingName; }
 
 private:
     void apply(EncodingChoice choice);
@@ -38,6 +38,7 @@ private:
     EncodingChoice m_choice;
     bool m_loaded = false;
     bool m_settled = false;
+    QString m_encodingName;
     // Decoding one line changes the decoder's state, which is reset before each line.
     mutable QStringDecoder m_decoder;
 };

@@ -76,7 +76,12 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodingCase{"NameNoDecoderKnows",
                                    "Gr\xFC\xDF"
                                    "e\n",
-                                   "NO-SUCH-ENCODING", true, EncodingBasis::Locale, "UTF-8"}),
+                                   "NO-SUCH-ENCODING", true, EncodingBasis::Locale, "UTF-8"},
+                      // A decoder that has no name of its own is called what it was asked for.
+                      DecodingCase{"DecoderWithoutAName",
+                                   "Gr\xFC\xDF"
+                                   "e\n",
+                                   "TIS-620", true, EncodingBasis::Detected, "TIS-620"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SourceDecodingSample, SpreadsOverTheTextAndStaysSmall) {
