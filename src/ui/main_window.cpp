@@ -73,7 +73,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
                                                     services.endProgram)),
       m_display(std::make_unique<WidgetDisplay>()),
       m_state(std::make_unique<MainWindowState>(*m_display, *m_platform, services.files,
-                                                services.pacing)) {
+                                                services.pacing, services.memoryAvailable)) {
     setObjectName(QLatin1String(object_name::kMainWindow));
     setWindowTitle(QStringLiteral("Lintwin Zaru"));
     setWindowIcon(magnifierIcon());

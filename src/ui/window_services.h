@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main_window_state.h"
+#include "window_memory.h"
 
 #include <functional>
 
@@ -19,6 +20,8 @@ struct WindowServices {
     LinkOpener& links;
     std::function<void()> endProgram;  // Quit while idle
     WorkPacing pacing{};
+    // What the window's commands may plan with; tests may give less.
+    MemoryProbe memoryAvailable = windowMemoryAvailable;
 };
 
 }  // namespace lintwin
