@@ -29,7 +29,7 @@ public:
                      const SourceDecoding& decoding, QListView* results, QListView* source,
                      QWidget* window);
 
-    // mnuPopup, for entries of others below its own.
+    // The results menu, for entries of others below its own.
     QMenu* popupMenu() const { return m_popup; }
 
 protected:
