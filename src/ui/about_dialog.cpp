@@ -99,10 +99,10 @@ AboutDialog::AboutDialog(LinkOpener& links, QWidget* mainWindow)
     connect(homepageLink, &LinkLabel::clicked, this,
             [this, homepage] { m_links.openLink(QUrl::fromUserInput(homepage)); });
 
-    auto* ok = new QPushButton(QStringLiteral("Ok"), this);
-    ok->setObjectName(QLatin1String(object_name::kAboutOkButton));
-    ok->setGeometry(scale.pixels(3000, 2160, 855, 495));
-    connect(ok, &QPushButton::clicked, this, &QWidget::close);
+    auto* okButton = new QPushButton(QStringLiteral("Ok"), this);
+    okButton->setObjectName(QLatin1String(object_name::kAboutOkButton));
+    okButton->setGeometry(scale.pixels(3000, 2160, 855, 495));
+    connect(okButton, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void AboutDialog::showCentred() {
