@@ -135,6 +135,9 @@ TEST_F(MainWindowStateTest, ScanShowsProgressThenTheCount) {
 
 TEST_F(MainWindowStateTest, QuitEndsTheProgramOnlyWhenIdle) {
     files.add("f", numberedLines(2000, 2000)).bytesPerRead = 64;
+    state.stop();  // asks nothing of an idle window
+    EXPECT_FALSE(state.stopRequested());
+    EXPECT_FALSE(platform.ended);
     platform.dialogAnswers.push_back("f");
     state.open();
     state.quitOrStop();
