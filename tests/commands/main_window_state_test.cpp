@@ -83,13 +83,13 @@ TEST_F(MainWindowStateTest, LoadingEntersBusyInOrderAndEndsWithFileLoaded) {
     platform.dialogAnswers.push_back("f");
     state.open();
     EXPECT_EQ(display.calls,
-              (Texts{"List2 reset", "lstShow reset", "cmdOpen off", "cmdStart off", "pointer busy",
+              (Texts{"results reset", "source reset", "open off", "scan off", "pointer busy",
                      "status Loading...", "caption Stop", "meter range", "meter value"}));
     EXPECT_EQ(state.activity(), Activity::Loading);
     display.calls.clear();
     runSlices();
     const Texts ending(display.calls.end() - 6, display.calls.end());
-    EXPECT_EQ(ending, (Texts{"cmdOpen on", "cmdStart on", "status File Loaded", "meter value",
+    EXPECT_EQ(ending, (Texts{"open on", "scan on", "status File Loaded", "meter value",
                              "pointer default", "caption Quit"}));
     expectIdle("File Loaded", true);
     EXPECT_EQ(display.sourceLines, 3u);

@@ -29,7 +29,7 @@ public:
     std::vector<std::string> calls;
 
     void setButtonEnabled(Button button, bool enabled) override {
-        const char* name = button == Button::Open ? "cmdOpen" : "cmdStart";
+        const char* name = button == Button::Open ? "open" : "scan";
         (button == Button::Open ? openEnabled : scanEnabled) = enabled;
         calls.push_back(std::string(name) + (enabled ? " on" : " off"));
     }
@@ -56,19 +56,19 @@ public:
     }
     void sourceLinesReset() override {
         sourceLines = 0;
-        calls.push_back("lstShow reset");
+        calls.push_back("source reset");
     }
     void sourceLinesAdded(std::size_t count) override {
         sourceLines = count;
-        calls.push_back("lstShow rows");
+        calls.push_back("source rows");
     }
     void resultsReset() override {
         resultRows = 0;
-        calls.push_back("List2 reset");
+        calls.push_back("results reset");
     }
     void resultsAdded(std::size_t count) override {
         resultRows = count;
-        calls.push_back("List2 rows");
+        calls.push_back("results rows");
     }
 
     bool meterFull() const { return meterValue == meterMaximum && meterMaximum > meterMinimum; }

@@ -41,7 +41,7 @@ protected:
         return selected.first().row();
     }
 
-    // How far row `row` of lstShow sits from the middle of the list, in rows.
+    // How far row `row` of the source list sits from the middle of the list, in rows.
     double rowsFromMiddle(int row) const {
         QListView* view = list("lstShow");
         const QRect shown = view->visualRect(view->model()->index(row, 0));
