@@ -203,6 +203,7 @@ int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::s
     settings.recordEnd = options.recordEnd;
     settings.countGroups = options.countGroups;
     settings.memory = budget / 4 * 3;
+    settings.scanWorkers = WorkerPool::defaultWorkerCount();
     settings.bufferBytes = static_cast<std::size_t>(
         std::clamp<std::uint64_t>(budget / 16 / partitionCount, 4 << 10, 1 << 20));
     const SpillOutcome outcome = spilledScan(feed, partitionCount, settings, space, out);
@@ -227,11 +228,13 @@ int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::s
     return outcome.entries > 0 ? kDuplicatesFound : kNoDuplicates;
 }
 
-// How many scratch files to deal a text of about `bytes` out to, guessing 32 bytes a line.
+// How many scratch files to deal a text of about `bytes` out to, guessing 32 bytes a line:
+// a few are grouped at once, each in a share of three quarters of the budget, and lines
+// never spread quite evenly.
 std::size_t partitionsForBytes(std::uint64_t bytes, std::uint64_t budget) {
     const std::uint64_t need = bytes + 56 * (bytes / 32);
     return static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(need / std::max<std::uint64_t>(budget / 3, 1) + 1, 2, 256));
+        std::clamp<std::uint64_t>(need / std::max<std::uint64_t>(budget / 12, 1) + 1, 2, 256));
 }
 
 int report(std::unique_ptr<ByteSource> source, const std::string& path, const Options& options,
@@ -251,7 +254,7 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
         }
         if (!head->complete()) {
             // The size is not known: a partition that turns out too large is dealt out again.
-            constexpr std::size_t kStreamPartitions = 64;
+            constexpr std::size_t kStreamPartitions = 256;
             return reportSpilled(linesOfSource(*head, options.recordEnd), kStreamPartitions, path,
                                  options, *budget, space, out, err);
         }

@@ -47,21 +47,39 @@ private:
     std::string m_error;
 };
 
-// Groups to the output as they come; counts the entries.
+// Groups to the output, a large piece at a time: most groups print a line or two. Counts
+// the entries.
 class PrintedGroups final : public GroupSink {
 public:
     explicit PrintedGroups(OutputStream& out) : m_out(out) {}
 
     bool begin(std::uint64_t) override { return !m_out.failure(); }
-    bool add(std::string_view printed) override { return m_out.write(printed); }
+    bool add(std::string_view printed) override {
+        if (m_piece.size() + printed.size() > kPieceBytes && !flush()) {
+            return false;
+        }
+        if (printed.size() > kPieceBytes) {
+            return m_out.write(printed);
+        }
+        m_piece += printed;
+        return true;
+    }
     bool end(std::uint64_t entries) override {
         m_entries += entries;
         return !m_out.failure();
     }
+    bool flush() {
+        const bool written = m_out.write(m_piece);
+        m_piece.clear();
+        return written;
+    }
     std::uint64_t entries() const { return m_entries; }
 
 private:
+    static constexpr std::size_t kPieceBytes = 1 << 20;
+
     OutputStream& m_out;
+    std::string m_piece;
     std::uint64_t m_entries = 0;
 };
 

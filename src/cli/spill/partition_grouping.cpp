@@ -70,7 +70,8 @@ GroupingOutcome groupInMemory(const Partition& partition, const SpillSettings& s
     const LoadedText text = builder.take();
     const LoadedText keys =
         settings.comparison.exact() ? LoadedText{} : comparisonKeys(text, settings.comparison);
-    ScanStart started = DuplicateScan::start(settings.comparison.exact() ? text : keys);
+    ScanStart started =
+        DuplicateScan::start(settings.comparison.exact() ? text : keys, settings.scanWorkers);
     if (started.refused()) {
         return GroupingOutcome::TooLarge;
     }

@@ -20,6 +20,13 @@ std::optional<std::string> PartitionSet::open(ScratchSpace& space) {
     return std::nullopt;
 }
 
+void PartitionSet::open(std::vector<std::unique_ptr<ScratchFile>> files) {
+    m_writers.reserve(files.size());
+    for (std::unique_ptr<ScratchFile>& file : files) {
+        m_writers.emplace_back(std::move(file), m_bufferBytes);
+    }
+}
+
 bool PartitionSet::add(std::uint64_t line, std::string_view text) {
     std::string_view key = text;
     if (!m_comparison.exact()) {

@@ -30,6 +30,8 @@ public:
 
     // Makes the files; the reason when one cannot be made.
     std::optional<std::string> open(ScratchSpace& space);
+    // Or takes files made already, one a partition.
+    void open(std::vector<std::unique_ptr<ScratchFile>> files);
     // False once a write failed; error() says why.
     bool add(std::uint64_t line, std::string_view text);
     std::optional<std::string> error() const;

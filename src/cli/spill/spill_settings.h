@@ -15,6 +15,7 @@ struct SpillSettings {
     bool countGroups = false;     // one line per group instead of every entry
     std::uint64_t memory = 0;     // the most one partition may take while it is grouped
     std::size_t bufferBytes = 0;  // for each scratch file being written or read at once
+    std::size_t scanWorkers = 1;  // threads for each partition's scan
 };
 
 }  // namespace lintwin

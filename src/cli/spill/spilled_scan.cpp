@@ -3,7 +3,10 @@
 #include "group_blocks.h"
 #include "partition_grouping.h"
 
+#include "worker_pool.h"
+
 #include <algorithm>
+#include <mutex>
 #include <variant>
 #include <vector>
 
@@ -11,114 +14,154 @@ namespace lintwin {
 
 namespace {
 
+// Several partitions are grouped at once, each with a share of the memory and threads.
+constexpr std::size_t kPartitionsAtOnce = 4;
+
 class SpilledScan {
 public:
-    SpilledScan(const SpillSettings& settings, ScratchSpace& space, SpillOutcome& outcome)
-        : m_settings(settings), m_space(space), m_outcome(outcome) {}
+    SpilledScan(const SpillSettings& settings, ScratchSpace& space)
+        : m_settings(settings), m_space(space) {}
 
-    // The partitions' groups, each partition's in a file of its own; false on failure.
-    bool groupAll(std::vector<Partition> partitions, bool mayDealAgain,
-                  std::vector<std::unique_ptr<ScratchFile>>& grouped) {
-        for (Partition& partition : partitions) {
-            std::unique_ptr<ScratchFile> file = create();
-            if (file == nullptr) {
+    // The partitions' groups, each partition's in a file of its own, grouped `atOnce` at a
+    // time; false on failure, which `outcome` then names.
+    bool groupAll(std::vector<Partition> partitions, bool mayDealAgain, std::size_t atOnce,
+                  std::vector<std::unique_ptr<ScratchFile>>& grouped, SpillOutcome& outcome) {
+        std::vector<std::unique_ptr<ScratchFile>> files;
+        for (std::size_t i = 0; i < partitions.size(); ++i) {
+            files.push_back(create(outcome));
+            if (files.back() == nullptr) {
                 return false;
             }
-            GroupBlockWriter writer(std::move(file), m_settings.bufferBytes);
-            if (!group(partition, mayDealAgain, writer) || !writer.flush()) {
-                if (!writer.error().empty()) {
-                    m_outcome.scratchError = writer.error();
-                }
+        }
+        SpillSettings shared = m_settings;
+        shared.memory = m_settings.memory / atOnce;
+        shared.scanWorkers = std::max<std::size_t>(m_settings.scanWorkers / atOnce, 1);
+        std::vector<SpillOutcome> outcomes(partitions.size());
+        std::vector<GroupingOutcome> groupings(partitions.size(), GroupingOutcome::Failed);
+        std::vector<std::unique_ptr<GroupBlockWriter>> writers;
+        for (std::unique_ptr<ScratchFile>& file : files) {
+            writers.push_back(
+                std::make_unique<GroupBlockWriter>(std::move(file), shared.bufferBytes));
+        }
+        WorkerPool pool(std::min(atOnce, std::max<std::size_t>(partitions.size(), 1)));
+        pool.run(0, partitions.size(), [&](std::size_t i, std::size_t) {
+            std::string error;
+            groupings[i] = groupInMemory(partitions[i], shared, *writers[i], error);
+            if (!error.empty()) {
+                outcomes[i].scratchError = error;
+            }
+            if (groupings[i] == GroupingOutcome::Grouped) {
+                partitions[i].records.reset();  // its disk space is free again
+            }
+        });
+        for (std::size_t i = 0; i < partitions.size(); ++i) {
+            // A partition too large for its share gets all of the memory, alone, before
+            // it is dealt out again.
+            bool done = groupings[i] == GroupingOutcome::Grouped;
+            if (groupings[i] == GroupingOutcome::TooLarge) {
+                done = group(partitions[i], mayDealAgain, m_settings, *writers[i], outcomes[i]);
+                partitions[i].records.reset();
+            }
+            done = done && writers[i]->flush();
+            if (!done && !writers[i]->error().empty()) {
+                outcomes[i].scratchError = writers[i]->error();
+            }
+            if (!done) {
+                outcome = outcomes[i];
                 return false;
             }
-            partition.records.reset();  // its disk space is free again
-            grouped.push_back(writer.takeFile());
+            grouped.push_back(writers[i]->takeFile());
         }
         return true;
     }
 
-    std::unique_ptr<ScratchFile> create() {
+    bool merge(std::vector<std::unique_ptr<ScratchFile>> grouped, GroupSink& sink,
+               SpillOutcome& outcome) {
+        if (std::optional<std::string> failure =
+                mergeGroupBlocks(std::move(grouped), m_settings.bufferBytes, sink)) {
+            if (!failure->empty()) {
+                outcome.scratchError = failure;
+            }
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::unique_ptr<ScratchFile> create(SpillOutcome& outcome) {
+        const std::lock_guard<std::mutex> lock(m_spaceMutex);
         auto made = m_space.create();
         if (std::string* failure = std::get_if<std::string>(&made)) {
-            m_outcome.scratchError = *failure;
+            outcome.scratchError = *failure;
             return nullptr;
         }
         return std::move(std::get<std::unique_ptr<ScratchFile>>(made));
     }
 
-    std::size_t partitionsFor(std::uint64_t lines, std::uint64_t textBytes) const {
-        // Aim at half of the memory for each, as lines never spread quite evenly.
-        const std::uint64_t need = textBytes + 56 * lines;
-        return static_cast<std::size_t>(std::clamp<std::uint64_t>(
-            need / std::max<std::uint64_t>(m_settings.memory / 2, 1) + 1, 2, 256));
-    }
-
-private:
-    bool group(const Partition& partition, bool mayDealAgain, GroupSink& sink) {
+    bool group(const Partition& partition, bool mayDealAgain, const SpillSettings& settings,
+               GroupSink& sink, SpillOutcome& outcome) {
         std::string error;
-        GroupingOutcome outcome = groupInMemory(partition, m_settings, sink, error);
-        if (outcome == GroupingOutcome::TooLarge && mayDealAgain) {
-            return dealAgain(partition, sink);
+        GroupingOutcome grouping = groupInMemory(partition, settings, sink, error);
+        if (grouping == GroupingOutcome::TooLarge && mayDealAgain) {
+            return dealAgain(partition, settings, sink, outcome);
         }
-        if (outcome == GroupingOutcome::TooLarge) {
-            outcome = groupByPasses(partition, m_settings, sink, error);
+        if (grouping == GroupingOutcome::TooLarge) {
+            grouping = groupByPasses(partition, settings, sink, error);
         }
-        if (outcome == GroupingOutcome::TooLarge) {
-            m_outcome.budgetTooSmall = true;
+        if (grouping == GroupingOutcome::TooLarge) {
+            outcome.budgetTooSmall = true;
         }
         if (!error.empty()) {
-            m_outcome.scratchError = error;
+            outcome.scratchError = error;
         }
-        return outcome == GroupingOutcome::Grouped;
+        return grouping == GroupingOutcome::Grouped;
     }
 
-    // Deals a partition's lines out once more under a new key, groups those and merges them.
-    bool dealAgain(const Partition& partition, GroupSink& sink) {
-        PartitionSet parts(partitionsFor(partition.lines, partition.textBytes),
-                           m_settings.bufferBytes, m_settings.comparison);
-        if (const std::optional<std::string> failure = parts.open(m_space)) {
-            m_outcome.scratchError = failure;
-            return false;
+    // Deals a partition's lines out once more under a new key, groups those one at a time
+    // with the memory this partition had, and merges them.
+    bool dealAgain(const Partition& partition, const SpillSettings& settings, GroupSink& sink,
+                   SpillOutcome& outcome) {
+        const std::uint64_t need = partition.textBytes + 56 * partition.lines;
+        const auto count = static_cast<std::size_t>(std::clamp<std::uint64_t>(
+            need / std::max<std::uint64_t>(settings.memory / 2, 1) + 1, 2, 64));
+        PartitionSet parts(count, settings.bufferBytes, settings.comparison);
+        std::vector<std::unique_ptr<ScratchFile>> files;
+        for (std::size_t i = 0; i < count; ++i) {
+            files.push_back(create(outcome));
+            if (files.back() == nullptr) {
+                return false;
+            }
         }
-        LineRecordReader reader(*partition.records, m_settings.bufferBytes);
+        parts.open(std::move(files));
+        LineRecordReader reader(*partition.records, settings.bufferBytes);
         while (const std::optional<LineRecordReader::Record> record = reader.next()) {
             if (!parts.add(record->line, record->text)) {
-                m_outcome.scratchError = parts.error();
+                outcome.scratchError = parts.error();
                 return false;
             }
         }
         if (!reader.error().empty()) {
-            m_outcome.scratchError = reader.error();
+            outcome.scratchError = reader.error();
             return false;
         }
         std::vector<Partition> dealt = parts.finish();
         if (parts.error()) {
-            m_outcome.scratchError = parts.error();
+            outcome.scratchError = parts.error();
             return false;
         }
+        SpilledScan inner(settings, m_space, m_spaceMutex);
         std::vector<std::unique_ptr<ScratchFile>> grouped;
-        if (!groupAll(std::move(dealt), false, grouped)) {
-            return false;
-        }
-        return merge(std::move(grouped), sink);
+        return inner.groupAll(std::move(dealt), false, 1, grouped, outcome) &&
+               inner.merge(std::move(grouped), sink, outcome);
     }
 
-public:
-    bool merge(std::vector<std::unique_ptr<ScratchFile>> grouped, GroupSink& sink) {
-        if (std::optional<std::string> failure =
-                mergeGroupBlocks(std::move(grouped), m_settings.bufferBytes, sink)) {
-            if (!failure->empty()) {
-                m_outcome.scratchError = failure;
-            }
-            return false;
-        }
-        return true;
-    }
+    SpilledScan(const SpillSettings& settings, ScratchSpace& space, std::mutex& spaceMutex)
+        : m_settings(settings), m_space(space), m_spaceMutex(spaceMutex) {}
 
-private:
     const SpillSettings& m_settings;
     ScratchSpace& m_space;
-    SpillOutcome& m_outcome;
+    std::mutex m_ownMutex;
+    std::mutex& m_spaceMutex = m_ownMutex;
 };
 
 }  // namespace
@@ -147,13 +190,15 @@ SpillOutcome spilledScan(const LineFeed& feed, std::size_t partitionCount,
             return outcome;
         }
     }
-    SpilledScan scan(settings, space, outcome);
+    SpilledScan scan(settings, space);
     std::vector<std::unique_ptr<ScratchFile>> grouped;
-    if (!scan.groupAll(std::move(partitions), true, grouped)) {
+    if (!scan.groupAll(std::move(partitions), true, kPartitionsAtOnce, grouped, outcome)) {
         return outcome;
     }
     PrintedGroups printed(out);
-    scan.merge(std::move(grouped), printed);
+    if (scan.merge(std::move(grouped), printed, outcome)) {
+        printed.flush();
+    }
     outcome.entries = printed.entries();
     return outcome;
 }
