@@ -5,18 +5,21 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 namespace lintwin::testing {
 
 // Scratch files in memory, with room for `capacity` bytes in all, as a small disk has.
-// Counts the files alive, so that a test can see that none is left behind.
+// Counts the files alive, so that a test can see that none is left behind. Files may be
+// written and let go from several threads at once.
 class MemoryScratch final : public ScratchSpace {
 public:
     explicit MemoryScratch(std::uint64_t capacity = UINT64_MAX) : m_capacity(capacity) {}
 
     std::variant<std::unique_ptr<ScratchFile>, std::string> create() override {
+        const std::lock_guard<std::mutex> lock(m_mutex);
         ++m_created;
         return std::make_unique<File>(*this);
     }
@@ -31,6 +34,7 @@ private:
     public:
         explicit File(MemoryScratch& space) : m_space(space) { ++m_space.m_alive; }
         ~File() override {
+            const std::lock_guard<std::mutex> lock(m_space.m_mutex);
             --m_space.m_alive;
             m_space.m_used -= m_bytes.size();
         }
@@ -42,6 +46,7 @@ private:
         }
         std::optional<std::string> overwrite(std::uint64_t offset,
                                              std::string_view bytes) override {
+            const std::lock_guard<std::mutex> lock(m_space.m_mutex);
             const std::uint64_t end = offset + bytes.size();
             const std::uint64_t growth = end > m_bytes.size() ? end - m_bytes.size() : 0;
             if (m_space.m_used + growth > m_space.m_capacity) {
@@ -66,6 +71,7 @@ private:
         std::string m_bytes;
     };
 
+    std::mutex m_mutex;
     std::uint64_t m_capacity;
     std::uint64_t m_used = 0;
     std::uint64_t m_mostUsed = 0;
