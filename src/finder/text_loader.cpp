@@ -343,10 +343,10 @@ std::uint64_t TextLoader::projectedLineCount() const {
 void TextLoader::checkMemoryNow() {
     auto& starts = m_text.m_lineStarts;
     const std::uint64_t lines = projectedLineCount();
-    // The line table grows once to the guessed count, with some room, rather than by doubling;
-    // while it is copied, the old one is held too.
+    // The line table grows to the guessed count with some room, rather than by doubling, and
+    // only when the guess outgrows it; while it is copied, the old one is held too.
     const std::uint64_t wanted = lines + lines / 20 + 64;
-    const bool grow = wanted > starts.capacity();
+    const bool grow = lines > starts.capacity();
     checkMemory(std::max<std::uint64_t>(m_text.m_capacity, expectedBytes() + 1),
                 grow ? wanted : lines,
                 grow ? starts.size() * memory_need::kLineTableBytesPerLine : 0);
