@@ -4,6 +4,7 @@
 #include "copy_without_repeats.h"
 #include "duplicate_scan.h"
 #include "entry_lines.h"
+#include "entry_writer.h"
 #include "line_feeds.h"
 #include "loaded_text.h"
 #include "memory_budget.h"
@@ -25,7 +26,6 @@
 #include <optional>
 #include <string>
 #include <variant>
-#include <vector>
 
 namespace lintwin {
 
@@ -115,28 +115,6 @@ int answer(std::string_view text, OutputStream& out, OutputStream& err) {
 int usageError(OutputStream& err, std::string_view problem) {
     err.write(wrongUsage(kProgram, kSynopsis, problem));
     return kTrouble;
-}
-
-// Formats the entries in parallel pieces and writes them in order: looking up each entry's
-// line is a cache miss, and the misses overlap across threads.
-void writeEntries(const LoadedText& text, const ScanResults& results, OutputStream& out) {
-    constexpr std::size_t kEntriesPerPiece = 1 << 13;
-    const std::size_t entryCount = results.entryCount();
-    const std::size_t pieceCount = (entryCount + kEntriesPerPiece - 1) / kEntriesPerPiece;
-    WorkerPool pool(entryCount < 4 * kEntriesPerPiece ? 1 : WorkerPool::defaultWorkerCount());
-    std::vector<std::string> pieces(pool.workerCount());
-    pool.runInOrderedWaves(
-        pieceCount,
-        [&](std::size_t piece, std::size_t, std::size_t slot) {
-            std::string& block = pieces[slot];
-            block.clear();
-            const std::size_t end = std::min(entryCount, (piece + 1) * kEntriesPerPiece);
-            for (std::size_t entry = piece * kEntriesPerPiece; entry < end; ++entry) {
-                const std::uint64_t line = results.entryLines[entry];
-                appendEntryLine(block, line, text.line(line));
-            }
-        },
-        [&](std::size_t, std::size_t slot) { return out.write(pieces[slot]); });
 }
 
 // One line per group: its size, its first line's number and that line.
@@ -303,7 +281,9 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     } else if (options.countGroups) {
         writeGroupCounts(text, results, out);
     } else {
-        writeEntries(text, results, out);
+        writeEntries(text, results,
+                     options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, out,
+                     WorkerPool::defaultWorkerCount());
     }
     if (out.failure()) {
         return writeTrouble(*out.failure(), err);

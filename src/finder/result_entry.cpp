@@ -1,16 +1,24 @@
 #include "result_entry.h"
 
 #include <charconv>
+#include <cstring>
 
 namespace lintwin {
 
+char* writeResultEntry(char* out, std::uint64_t lineNumber, std::string_view line) {
+    *out++ = '[';
+    out = std::to_chars(out, out + 20, lineNumber).ptr;
+    *out++ = ']';
+    *out++ = '\t';
+    std::memcpy(out, line.data(), line.size());
+    return out + line.size();
+}
+
 void appendResultEntry(std::string& out, std::uint64_t lineNumber, std::string_view line) {
-    char digits[24];
-    const auto converted = std::to_chars(digits, digits + sizeof digits, lineNumber);
-    out += '[';
-    out.append(digits, converted.ptr);
-    out += "]\t";
-    out += line;
+    const std::size_t before = out.size();
+    out.resize(before + line.size() + kResultEntryFrame);
+    out.resize(static_cast<std::size_t>(writeResultEntry(out.data() + before, lineNumber, line) -
+                                        out.data()));
 }
 
 std::string formatResultEntry(std::uint64_t lineNumber, std::string_view line) {

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "loaded_text.h"
+#include "output_stream.h"
+#include "scan_results.h"
+
+#include <cstddef>
+
+namespace lintwin {
+
+// How the lines of one group relate: byte for byte equal, or equal only under a folding,
+// when each occurrence is printed as it stands.
+enum class GroupText { Shared, PerLine };
+
+// Writes every result entry as "[number]" TAB line LF, in order. Pieces of about a
+// megabyte are formatted on `workers` threads while the pieces before them are written, so
+// the cache misses of looking up lines overlap and so does the writing. The first write
+// failure stops the rest; it stays in `out`.
+void writeEntries(const LoadedText& text, const ScanResults& results, GroupText groupText,
+                  OutputStream& out, std::size_t workers);
+
+}  // namespace lintwin

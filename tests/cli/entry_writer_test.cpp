@@ -1,0 +1,106 @@
+#include "entry_writer.h"
+
+#include "captured_output.h"
+#include "loaded_text_builder.h"
+#include "result_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lintwin {
+namespace {
+
+using testing::CapturedOutput;
+
+// A text of `groups` groups of three lines each, spread over the text, with lines of
+// `length` bytes; in a folded text the lines of a group differ in case.
+struct GroupedText {
+    LoadedText text;
+    ScanResults results;
+    std::string expected;
+};
+
+GroupedText groupedText(std::size_t groups, std::size_t length, GroupText groupText) {
+    LoadedTextBuilder builder(RecordEnd::LineBreak);
+    std::vector<std::string> lines;
+    for (std::size_t copy = 0; copy < 3; ++copy) {
+        for (std::size_t group = 0; group < groups; ++group) {
+            std::string line = std::to_string(group) + ':';
+            line.resize(length, groupText == GroupText::PerLine && copy == 1 ? 'X' : 'x');
+            builder.addLine(line);
+            lines.push_back(line);
+        }
+    }
+    GroupedText made{builder.take(), {}, {}};
+    for (std::size_t group = 0; group < groups; ++group) {
+        made.results.groupStarts.push_back(made.results.entryLines.size());
+        for (std::size_t copy = 0; copy < 3; ++copy) {
+            const std::size_t line = copy * groups + group;
+            made.results.entryLines.push_back(line);
+            made.expected += formatResultEntry(line + 1, lines[line]) + '\n';
+        }
+    }
+    return made;
+}
+
+TEST(EntryWriter, WritesEveryEntryInOrderOnAnyNumberOfThreads) {
+    struct Case {
+        const char* name;
+        std::size_t groups;
+        std::size_t length;
+        GroupText groupText;
+    };
+    const Case cases[] = {
+        {"no entries", 0, 10, GroupText::Shared},
+        {"a few", 3, 10, GroupText::Shared},
+        {"many short lines", 200000, 12, GroupText::Shared},
+        {"long lines, few to a piece", 2000, 3000, GroupText::Shared},
+        {"a line longer than a piece", 5, 3 << 20, GroupText::Shared},
+        {"lines printed as each stands", 200000, 12, GroupText::PerLine},
+    };
+    for (const Case& c : cases) {
+        const GroupedText made = groupedText(c.groups, c.length, c.groupText);
+        for (const std::size_t workers : {1, 3, 8}) {
+            CapturedOutput out;
+            writeEntries(made.text, made.results, c.groupText, out, workers);
+            EXPECT_FALSE(out.failure()) << c.name;
+            EXPECT_TRUE(out.text == made.expected) << c.name << " on " << workers << " threads";
+        }
+    }
+}
+
+// Takes `writes` writes, then fails every later one.
+class FailingOutput final : public OutputStream {
+public:
+    explicit FailingOutput(int writes) : m_writesLeft(writes) {}
+    std::string text;
+
+private:
+    std::optional<WriteFailure> put(std::string_view bytes) override {
+        if (m_writesLeft-- <= 0) {
+            return WriteFailure{false, "No space left on device"};
+        }
+        text += bytes;
+        return std::nullopt;
+    }
+    int m_writesLeft;
+};
+
+TEST(EntryWriter, AFailedWriteStopsTheRestAndStaysInTheOutput) {
+    const GroupedText made = groupedText(200000, 12, GroupText::Shared);
+    for (const std::size_t workers : {1, 8}) {
+        FailingOutput out(2);
+        writeEntries(made.text, made.results, GroupText::Shared, out, workers);
+        ASSERT_TRUE(out.failure());
+        EXPECT_EQ(out.failure()->reason, "No space left on device");
+        EXPECT_FALSE(out.text.empty());
+        EXPECT_LT(out.text.size(), made.expected.size());
+        EXPECT_TRUE(made.expected.starts_with(out.text)) << "pieces out of order";
+    }
+}
+
+}  // namespace
+}  // namespace lintwin
