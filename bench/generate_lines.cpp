@@ -26,9 +26,12 @@ constexpr std::string_view kUsage =
     "\n"
     "  --output PATH         where to write, - for standard output\n"
     "  --lines N             how many lines (1000000)\n"
-    "  --mode MODE           mixed, unique, identical or former-hash-collisions (mixed):\n"
-    "                        the last makes 16-byte lines that all hash alike under the\n"
-    "                        unkeyed hash the scan once used\n"
+    "  --mode MODE           mixed, unique, identical, drawn or former-hash-collisions\n"
+    "                        (mixed); drawn lines are random characters of the alphabet,\n"
+    "                        repeating by chance; former-hash-collisions makes 16-byte\n"
+    "                        lines that all hash alike under the unkeyed hash the scan\n"
+    "                        once used\n"
+    "  --symbols N           in drawn mode, the size of the alphabet, 1 to 94 (64)\n"
     "  --duplicates SHARE    in mixed mode, the share of lines in duplicate groups (0.3)\n"
     "  --group-size MIN-MAX  lines in one duplicate group (2-5)\n"
     "  --length MIN-MAX      bytes in one line, terminator not counted (30-50)\n"
@@ -74,6 +77,9 @@ std::optional<LineMix> parseMode(std::string_view text) {
     if (text == "former-hash-collisions") {
         return LineMix::FormerHashCollisions;
     }
+    if (text == "drawn") {
+        return LineMix::Drawn;
+    }
     return std::nullopt;
 }
 
@@ -113,6 +119,8 @@ bool applyOption(std::string_view name, std::string_view value, Request& request
         const std::optional<LineEnding> ending = parseEnding(value);
         settings.ending = ending.value_or(settings.ending);
         understood = ending.has_value();
+    } else if (name == "--symbols") {
+        understood = parseNumber(value, settings.symbolCount);
     } else if (name == "--seed") {
         understood = parseNumber(value, settings.seed);
     } else {

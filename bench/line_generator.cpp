@@ -44,9 +44,16 @@ private:
     std::uint64_t m_state;
 };
 
+std::size_t digitsFor(std::uint64_t distinctTexts);
+
 std::uint64_t distinctTextsAtMost(const LineSettings& settings) {
     return settings.mix == LineMix::AllIdentical ? 1
                                                  : std::max<std::uint64_t>(settings.lineCount, 1);
+}
+
+// Drawn lines carry no number: their texts fall where chance puts them.
+std::size_t numberDigits(const LineSettings& settings) {
+    return settings.mix == LineMix::Drawn ? 0 : digitsFor(distinctTextsAtMost(settings));
 }
 
 std::size_t digitsFor(std::uint64_t distinctTexts) {
@@ -81,7 +88,7 @@ public:
         : m_settings(settings),
           m_sink(sink),
           m_terminator(terminatorOf(settings.ending)),
-          m_digits(digitsFor(distinctTextsAtMost(settings))),
+          m_digits(numberDigits(settings)),
           m_block(kBlockSize + std::max(settings.maxLength, kCollidingLength) + m_terminator.size(),
                   '\0') {}
 
@@ -106,8 +113,10 @@ public:
             if (i % 8 == 0) {
                 bits = random.next();
             }
-            // Printable ASCII, space to tilde.
-            out[i] = static_cast<char>(' ' + (((bits & 0xff) * 95) >> 8));
+            // Printable ASCII, space to tilde, or the first symbols after the space.
+            out[i] = m_settings.mix == LineMix::Drawn
+                         ? static_cast<char>('!' + (((bits & 0xff) * m_settings.symbolCount) >> 8))
+                         : static_cast<char>(' ' + (((bits & 0xff) * 95) >> 8));
             bits >>= 8;
         }
         std::uint64_t number = text;
@@ -234,7 +243,10 @@ std::string checkSettings(const LineSettings& settings) {
     if (settings.minLength < 1 || settings.maxLength < settings.minLength) {
         return "line lengths must be at least 1, the shortest first";
     }
-    const std::size_t digits = digitsFor(distinctTextsAtMost(settings));
+    if (settings.symbolCount < 1 || settings.symbolCount > 94) {
+        return "the alphabet must have 1 to 94 symbols";
+    }
+    const std::size_t digits = numberDigits(settings);
     if (settings.minLength < digits) {
         return "lines of " + std::to_string(settings.minLength) + " bytes are too short to keep " +
                std::to_string(settings.lineCount) + " lines apart; use at least " +
@@ -269,6 +281,12 @@ LineCounts generateLines(const LineSettings& settings,
             if (settings.lineCount >= 2) {
                 counts.duplicateLines = settings.lineCount;
                 counts.groups = 1;
+            }
+            break;
+        case LineMix::Drawn:
+            // Each line is its own draw; which of them repeat is not counted.
+            for (std::uint64_t line = 0; line < settings.lineCount; ++line) {
+                writer.writeLine(line);
             }
             break;
     }

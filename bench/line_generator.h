@@ -17,6 +17,7 @@ enum class LineMix {
     // No two lines equal, every line 16 bytes, and all of them alike under the unkeyed hash
     // the scan once used: the case that made its grouping quadratic.
     FormerHashCollisions,
+    Drawn,  // every byte drawn from a small alphabet: short lines repeat by chance
 };
 
 // What a generated text looks like. The same settings always give the same bytes.
@@ -28,6 +29,7 @@ struct LineSettings {
     std::uint64_t maxGroupSize = 5;
     std::size_t minLength = 30;  // bytes of printable ASCII, terminator not counted
     std::size_t maxLength = 50;
+    std::size_t symbolCount = 64;  // in Drawn mode, how many printable characters are drawn from
     LineEnding ending = LineEnding::Lf;
     std::uint64_t seed = 1;
 };

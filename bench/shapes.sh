@@ -1,0 +1,186 @@
+#!/usr/bin/env bash
+# Times the command line tool against the floor (a bare read() + memchr line count) on every
+# shape of file a user may bring, side by side in one hyperfine run per file: on all cores
+# and on 1, 2, 4 and 8 of them (taskset). Then the tool's peak memory. Builds nothing.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+root=$(dirname "$here")
+build="$root/build/release"
+cli=""
+data="$here/data"
+runs=5
+warmup=1
+core_counts="1 2 4 8"
+awk_command=awk
+check=no
+update_readme=no
+
+usage() {
+    cat <<USAGE
+Usage: bench/shapes.sh [options] [CLI]
+
+  CLI              the lintwin-zaru-cli to time (default: BUILD/src/cli/lintwin-zaru-cli)
+  --build DIR      build folder holding the tool and bench/ (default: build/release)
+  --data DIR       where the files are generated and kept (default: bench/data)
+  --runs N         timed runs of every command (default: $runs)
+  --warmup N       untimed runs first (default: $warmup)
+  --cores LIST     the core counts to time besides all of them (default: "$core_counts")
+  --awk PROGRAM    the awk to run bench/grouped_lines.awk with (default: awk)
+  --check          first make sure the tool, on all cores and on one, prints what the
+                   awk program prints
+  --update-readme  write the results table into bench/README.md
+USAGE
+}
+
+die() {
+    echo "shapes.sh: $*" >&2
+    exit 2
+}
+
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --build) build=$(cd "${2:?--build needs a folder}" && pwd); shift ;;
+        --data) data=${2:?--data needs a folder}; shift ;;
+        --runs) runs=${2:?--runs needs a number}; shift ;;
+        --warmup) warmup=${2:?--warmup needs a number}; shift ;;
+        --cores) core_counts=${2?--cores needs a list}; shift ;;
+        --awk) awk_command=${2:?--awk needs a program}; shift ;;
+        --check) check=yes ;;
+        --update-readme) update_readme=yes ;;
+        -h | --help) usage; exit 0 ;;
+        -*) usage >&2; die "unknown option $1" ;;
+        *) [ -z "$cli" ] || die "only one CLI can be given"; cli=$1 ;;
+    esac
+    shift
+done
+
+cli=${cli:-$build/src/cli/lintwin-zaru-cli}
+generator=$build/bench/generate-lines
+floor=$build/bench/line-count-floor
+for tool in "$cli" "$generator" "$floor"; do
+    [ -x "$tool" ] || die "$tool is missing; build first, e.g. cmake --preset release && cmake --build --preset release"
+done
+for tool in hyperfine jq taskset; do
+    command -v "$tool" > /dev/null || die "$tool is missing (Debian packages hyperfine, jq, util-linux)"
+done
+[ -x /usr/bin/time ] || die "/usr/bin/time is missing (Debian package time)"
+
+results="$here/results"
+mkdir -p "$data" "$results"
+
+# name, then the generator's options; the goal is the most CLI ÷ floor may be.
+shapes=(
+    "lines-10m-dup30.txt|2|--lines 10000000 --duplicates 0.3 --length 30-50"
+    "lines-100k-long.txt|4|--lines 100000 --duplicates 0.3 --length 1000-10000"
+    "lines-10m-tiny.txt|4|--lines 10000000 --mode drawn --symbols 64 --length 1-3"
+    "lines-10m-identical.txt|4|--lines 10000000 --mode identical --length 40"
+    "lines-10m-pairs.txt|4|--lines 10000000 --duplicates 1 --group-size 2 --length 30-50"
+)
+
+# Generates a file once; a run cut short leaves no half-written file behind.
+make_file() {
+    local name=$1
+    shift
+    if [ ! -s "$data/$name" ]; then
+        "$generator" "$@" --ending lf --seed 1 --output "$data/$name.partial"
+        mv "$data/$name.partial" "$data/$name"
+    fi
+}
+
+q() { printf '%q' "$1"; }
+median() { jq -r --arg name "$2" '.results[] | select(.command == $name) | .median' "$1"; }
+all_cores=$(nproc)
+
+rows=()
+for shape in "${shapes[@]}"; do
+    IFS='|' read -r name goal options <<< "$shape"
+    # shellcheck disable=SC2086  # the options are words
+    make_file "$name" $options
+    file="$data/$name"
+    base=shapes-${name%.txt}
+    lines=$("$floor" "$file")
+    bytes=$(stat -c %s "$file")
+    cat "$file" > /dev/null  # into the page cache
+    echo
+    echo "== $name: $lines lines, $bytes bytes"
+
+    if [ "$check" = yes ]; then
+        expected="$data/$name.expected"
+        "$awk_command" -f "$here/grouped_lines.awk" "$file" > "$expected"
+        cmp <("$cli" "$file" 2> /dev/null || true) "$expected" ||
+            die "the tool and the awk program disagree on $name"
+        cmp <(taskset -c 0 "$cli" "$file" 2> /dev/null || true) "$expected" ||
+            die "the tool on one core and the awk program disagree on $name"
+        rm -f "$expected"
+        echo "The tool, on all cores and on one, and the awk program print the same."
+    fi
+
+    # The tool exits with 1 when it finds no duplicates; that is a result, not a failure.
+    commands=(-n floor "$(q "$floor") $(q "$file")"
+              -n cli "$(q "$cli") $(q "$file")")
+    for cores in $core_counts; do
+        [ "$cores" -lt "$all_cores" ] || continue
+        commands+=(-n "cli on $cores" "taskset -c 0-$((cores - 1)) $(q "$cli") $(q "$file")")
+    done
+    hyperfine -N -i --warmup "$warmup" --runs "$runs" --output=null \
+        --export-json "$results/$base.json" --export-markdown "$results/$base.md" \
+        "${commands[@]}"
+
+    json="$results/$base.json"
+    floorTime=$(median "$json" floor)
+    row="| $name | $lines | $(awk -v b="$bytes" 'BEGIN { printf "%.0f MB", b / 1e6 }') |"
+    row+=" $(awk -v f="$floorTime" 'BEGIN { printf "%.3f s", f }') |"
+    for label in cli $(for cores in $core_counts; do echo "on$cores"; done); do
+        command=cli
+        [ "$label" = cli ] || command="cli on ${label#on}"
+        time=$(median "$json" "$command")
+        if [ -z "$time" ]; then
+            row+=" |"
+        else
+            row+=" $(awk -v t="$time" -v f="$floorTime" 'BEGIN { printf "%.1f×", t / f }') |"
+        fi
+    done
+    row+=" ≤ $goal× |"
+
+    /usr/bin/time -v "$cli" "$file" > /dev/null 2> "$results/$base.time" || true
+    peakKb=$(sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$results/$base.time")
+    row+=$(awk -v peak="$peakKb" -v budget="$((bytes + 40 * lines))" \
+        'BEGIN { printf " %.0f MB | %.0f MB |", peak * 1024 / 1e6, budget / 1e6 }')
+    rows+=("$row")
+    echo "$row"
+done
+
+cpu=$(sed -n 's/^model name\s*: //p' /proc/cpuinfo | head -n 1)
+commit=$(git -C "$root" rev-parse --short HEAD 2> /dev/null || echo unknown)  # of the tree, not the build
+summary="$results/shapes.md"
+header="| file | size | floor | cli÷floor, $all_cores cores |"
+rule="|---|---:|---:|---:|"
+for cores in $core_counts; do
+    header+=" on $cores |"
+    rule+="---:|"
+done
+{
+    echo "Measured $(date -u +%Y-%m-%d) on $all_cores cores ($cpu), commit $commit, file in page cache,"
+    echo "medians of $runs runs after $warmup warm-up; output to /dev/null."
+    echo
+    echo "$header goal | cli peak memory | file + 40 B/line |"
+    echo "$rule---:|---:|---:|"
+    printf '%s\n' "${rows[@]}" | sed 's/^| \([^|]*\) | [0-9]* |/| \1 |/'
+} > "$summary"
+echo
+cat "$summary"
+
+if [ "$update_readme" = yes ]; then
+    readme="$here/README.md"
+    # Replaces whatever stands between the two marker lines.
+    awk -v summary="$summary" '
+        /<!-- shapes:end -->/ { skipping = 0 }
+        !skipping { print }
+        /<!-- shapes:begin -->/ {
+            while ((getline line < summary) > 0) print line
+            skipping = 1
+        }' "$readme" > "$readme.new"
+    mv "$readme.new" "$readme"
+    echo "Table written into $readme"
+fi
