@@ -1,5 +1,7 @@
 #include "worker_pool.h"
 
+#include "system_cpus.h"
+
 #include <algorithm>
 #include <system_error>
 #include <utility>
@@ -7,7 +9,9 @@
 namespace lintwin {
 
 std::size_t WorkerPool::defaultWorkerCount() {
-    return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
+    // Read once: the answer takes a few file reads, and pools are made often.
+    static const std::size_t cpus = systemCpusUsable();
+    return std::clamp<std::size_t>(cpus, 1, 16);
 }
 
 WorkerPool::WorkerPool(std::size_t workers) {

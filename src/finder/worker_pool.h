@@ -41,6 +41,7 @@ public:
     // Including the calling thread.
     std::size_t workerCount() const { return m_threads.size() + 1; }
 
+    // The CPUs this process may use (affinity mask, CPU quota), at most 16.
     static std::size_t defaultWorkerCount();
 
 private:
