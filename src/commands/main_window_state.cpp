@@ -143,6 +143,9 @@ void MainWindowState::runSlice() {
         case Activity::Scanning:
             continueScanning();
             break;
+        case Activity::Saving:
+            continueSaving();
+            break;
         case Activity::Idle:
             break;
     }
@@ -262,11 +265,58 @@ void MainWindowState::saveCopyWithoutRepeats() {
         !m_platform.confirmReplace(*target, m_platform.sameFile(*target, m_loadedPath))) {
         return;
     }
-    const CopyWithoutRepeats copy(m_source, m_results);
-    const std::optional<std::string> failure = m_platform.writeFileWhole(
-        *target, [&copy](const ByteWriter& write) { return copy.writeTo(write); });
-    m_display.setStatusText(failure ? status::cannotSave(*target, *failure)
-                                    : status::copySaved(copy.removedLineCount(), *target));
+    WholeFileStart started = m_platform.beginWholeFile(*target);
+    if (started.writing == nullptr) {
+        m_display.setStatusText(status::cannotSave(*target, started.error));
+        return;
+    }
+    m_copy = std::make_unique<CopyWithoutRepeats>(m_source, m_results);
+    m_writing = std::move(started.writing);
+    m_savePath = *target;
+    m_nextPart = 0;
+    enterBusy(Activity::Saving);
+    m_display.setStatusText(status::kSaving);
+    m_meterMaximum = m_copy->partCount();
+    m_display.setMeterRange(0, m_meterMaximum);
+    m_display.setMeterValue(0);
+    m_lastProgress = std::chrono::steady_clock::now();
+    m_platform.requestSlice();
+}
+
+void MainWindowState::continueSaving() {
+    if (m_stopRequested) {
+        finishSaving(status::kSaveStopped);  // dropping the writing leaves the target as it was
+        return;
+    }
+    SliceBudget budget = sliceBudget();
+    const CopyWithoutRepeats::Writer write = [this](std::string_view bytes) {
+        return m_writing->write(bytes);
+    };
+    while (m_nextPart < m_copy->partCount()) {
+        if (!m_copy->writePart(m_nextPart++, write)) {
+            finishSaving(status::cannotSave(m_savePath, m_writing->error()));
+            return;
+        }
+        if (budget.spend()) {
+            break;
+        }
+    }
+    if (m_nextPart < m_copy->partCount()) {
+        if (progressDue()) {
+            m_display.setMeterValue(m_nextPart);
+        }
+        m_platform.requestSlice();
+        return;
+    }
+    const std::optional<std::string> failure = m_writing->commit();
+    finishSaving(failure ? status::cannotSave(m_savePath, *failure)
+                         : status::copySaved(m_copy->removedLineCount(), m_savePath));
+}
+
+void MainWindowState::finishSaving(std::string_view status) {
+    m_writing.reset();
+    m_copy.reset();
+    leaveBusy(status, false);
 }
 
 void MainWindowState::enterBusy(Activity activity) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "byte_source.h"
+#include "copy_without_repeats.h"
 #include "duplicate_scan.h"
 #include "loaded_text.h"
 #include "scan_results.h"
@@ -25,8 +26,8 @@ struct WorkPacing {
     std::uint64_t unitsPerSlice = 0;
 };
 
-// What the main window is doing: idle, or running one of its two long commands.
-enum class Activity { Idle, Loading, Scanning };
+// What the main window is doing: idle, or running one of its long commands.
+enum class Activity { Idle, Loading, Scanning, Saving };
 
 // The state the main window's commands share, and the commands themselves: Open, Scan and
 // Quit-or-Stop. Long commands run in slices between events, so the window stays live and a
@@ -57,7 +58,8 @@ public:
 
     // Save Copy Without Repeats: asks where, proposing the file's name with " (no repeats)"
     // in its folder; asks before replacing a file, the open one above all; writes the copy
-    // whole or not at all, and the status line says how many lines went and where, or why not.
+    // whole or not at all, in slices that Stop can end, and the status line says how many
+    // lines went and where, or why not.
     void saveCopyWithoutRepeats();
 
     // Continues the running command; called by the event loop after requestSlice().
@@ -89,6 +91,8 @@ private:
     void finishLoading();
     void finishScanning(bool interrupted);
     void failLoading(std::string_view status);
+    void continueSaving();
+    void finishSaving(std::string_view status);
     bool progressDue();
     SliceBudget sliceBudget() const;
 
@@ -106,6 +110,11 @@ private:
     ScanResults m_results;
     std::unique_ptr<TextLoader> m_loader;
     std::unique_ptr<DuplicateScan> m_scan;
+    // While a copy without repeats is being saved, a part of its lines at a time.
+    std::unique_ptr<CopyWithoutRepeats> m_copy;
+    std::unique_ptr<WholeFileWriting> m_writing;
+    std::string m_savePath;
+    std::size_t m_nextPart = 0;
     std::uint64_t m_meterMaximum = 1;
     bool m_scanAvailable = false;
     std::string m_loadedPath;        // the file whose text is held

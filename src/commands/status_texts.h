@@ -13,6 +13,8 @@ namespace lintwin::status {
 inline constexpr std::string_view kLoading = "Loading...";
 inline constexpr std::string_view kFileLoaded = "File Loaded";
 inline constexpr std::string_view kFileLoadedIncomplete = "File Loaded (Incomplete)";
+inline constexpr std::string_view kSaving = "Saving...";
+inline constexpr std::string_view kSaveStopped = "Copy Not Saved (Stopped)";
 inline constexpr std::string_view kNoMemoryForScan = "Not enough memory to scan the file";
 
 // "Processing S/N": S steps done of a scan over N lines.

@@ -1,14 +1,28 @@
 #pragma once
 
-#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace lintwin {
 
-// Passes bytes on to a file being written; false once a write has failed.
-using ByteWriter = std::function<bool(std::string_view bytes)>;
+// A file being written whole: whatever was at its path stays until commit() has succeeded,
+// and stays for good when the writing is dropped without it.
+class WholeFileWriting {
+public:
+    virtual ~WholeFileWriting() = default;
+    // False once a write has failed; error() then says why.
+    virtual bool write(std::string_view bytes) = 0;
+    // Puts the file in place; the system's reason when it could not.
+    virtual std::optional<std::string> commit() = 0;
+    virtual std::string error() const = 0;
+};
+
+struct WholeFileStart {
+    std::unique_ptr<WholeFileWriting> writing;
+    std::string error;  // the system's reason when writing could not begin
+};
 
 // What the main window's commands need from the window system.
 class WindowPlatform {
@@ -24,10 +38,8 @@ public:
     virtual bool confirmReplace(const std::string& path, bool isOpenFile) = 0;
     // Whether the two paths name one file.
     virtual bool sameFile(const std::string& first, const std::string& second) = 0;
-    // Writes the file at `path` with what `fill` writes, replacing any file there only once
-    // all is written; `fill` returns false when it could not. The system's reason on failure.
-    virtual std::optional<std::string> writeFileWhole(
-        const std::string& path, const std::function<bool(const ByteWriter&)>& fill) = 0;
+    // Begins writing the file at `path`, through a temporary file that replaces it on commit.
+    virtual WholeFileStart beginWholeFile(const std::string& path) = 0;
 
     // Asks the event loop to call MainWindowState::runSlice() once pending events have run.
     virtual void requestSlice() = 0;

@@ -62,12 +62,23 @@ CopyWithoutRepeats::CopyWithoutRepeats(const LoadedText& text, const ScanResults
     }
 }
 
-// Calls emit(begin, end) for every run of bytes that stays, from the first byte held (a byte
-// order mark included) to the end of the last line.
+std::size_t CopyWithoutRepeats::partCount() const {
+    return std::max<std::size_t>(1, (m_text.lineCount() + kLinesPerPart - 1) / kLinesPerPart);
+}
+
+// Calls emit(begin, end) for every run of bytes that stays in the part's lines; the first
+// part starts at the first byte held, a byte order mark included, and the last ends at the
+// end of the last line.
 template <typename Emit>
-bool CopyWithoutRepeats::forEachKeptRange(const Emit& emit) const {
-    std::uint64_t kept = 0;
-    for (std::size_t word = 0; word < m_removed.size(); ++word) {
+bool CopyWithoutRepeats::forEachKeptRange(std::size_t part, const Emit& emit) const {
+    static_assert(kLinesPerPart % kBitsPerWord == 0);
+    const std::size_t lineCount = m_text.lineCount();
+    const std::size_t firstLine = part * kLinesPerPart;
+    const std::size_t endLine = std::min(lineCount, firstLine + kLinesPerPart);
+    std::uint64_t kept = part == 0 ? 0 : m_text.lineStart(firstLine);
+    const std::uint64_t end = endLine == lineCount ? m_text.linesEnd() : m_text.lineStart(endLine);
+    const std::size_t endWord = (endLine + kBitsPerWord - 1) / kBitsPerWord;
+    for (std::size_t word = firstLine / kBitsPerWord; word < endWord; ++word) {
         for (std::uint64_t bits = m_removed[word]; bits != 0; bits &= bits - 1) {
             const std::size_t line =
                 word * kBitsPerWord + static_cast<std::size_t>(std::countr_zero(bits));
@@ -77,43 +88,58 @@ bool CopyWithoutRepeats::forEachKeptRange(const Emit& emit) const {
             kept = m_text.lineStart(line + 1);
         }
     }
-    return m_text.linesEnd() <= kept || emit(kept, m_text.linesEnd());
+    return end <= kept || emit(kept, end);
 }
 
 bool CopyWithoutRepeats::writeTo(const Writer& write) const {
-    return m_text.decodedFromUtf16() ? writeUtf16(write) : writeBytes(write);
+    for (std::size_t part = 0; part < partCount(); ++part) {
+        if (!writePart(part, write)) {
+            return false;
+        }
+    }
+    return true;
 }
 
-bool CopyWithoutRepeats::writeBytes(const Writer& write) const {
+bool CopyWithoutRepeats::writePart(std::size_t part, const Writer& write) const {
+    return m_text.decodedFromUtf16() ? writeUtf16(part, write) : writeBytes(part, write);
+}
+
+bool CopyWithoutRepeats::writeBytes(std::size_t part, const Writer& write) const {
     PieceWriter pieces(write);
-    return forEachKeptRange([&](std::uint64_t begin, std::uint64_t end) {
-               return pieces.add(m_text.bytes(begin, end));
-           }) &&
+    return forEachKeptRange(part,
+                            [&](std::uint64_t begin, std::uint64_t end) {
+                                return pieces.add(m_text.bytes(begin, end));
+                            }) &&
            pieces.flush();
 }
 
-bool CopyWithoutRepeats::writeUtf16(const Writer& write) const {
+bool CopyWithoutRepeats::writeUtf16(std::size_t part, const Writer& write) const {
     const auto order = m_text.fileEncoding() == FileEncoding::Utf16BigEndian
                            ? Utf16Decoder::ByteOrder::BigEndian
                            : Utf16Decoder::ByteOrder::LittleEndian;
     PieceWriter pieces(write);
-    appendUtf16("\xEF\xBB\xBF", order, pieces.piece());
-    return forEachKeptRange([&](std::uint64_t begin, std::uint64_t end) {
-               std::string_view rest = m_text.bytes(begin, end);
-               while (!rest.empty()) {
-                   // A long range is encoded in parts, each cut before a character's first byte.
-                   std::size_t take = std::min(rest.size(), kPieceBytes);
-                   while (take < rest.size() && take > 1 && (rest[take] & 0xC0) == 0x80) {
-                       --take;
+    if (part == 0) {
+        appendUtf16("\xEF\xBB\xBF", order, pieces.piece());
+    }
+    return forEachKeptRange(
+               part,
+               [&](std::uint64_t begin, std::uint64_t end) {
+                   std::string_view rest = m_text.bytes(begin, end);
+                   while (!rest.empty()) {
+                       // A long range is encoded in parts, each cut before a character's first
+                       // byte.
+                       std::size_t take = std::min(rest.size(), kPieceBytes);
+                       while (take < rest.size() && take > 1 && (rest[take] & 0xC0) == 0x80) {
+                           --take;
+                       }
+                       appendUtf16(rest.substr(0, take), order, pieces.piece());
+                       rest.remove_prefix(take);
+                       if (pieces.piece().size() >= kPieceBytes && !pieces.flush()) {
+                           return false;
+                       }
                    }
-                   appendUtf16(rest.substr(0, take), order, pieces.piece());
-                   rest.remove_prefix(take);
-                   if (pieces.piece().size() >= kPieceBytes && !pieces.flush()) {
-                       return false;
-                   }
-               }
-               return true;
-           }) &&
+                   return true;
+               }) &&
            pieces.flush();
 }
 

@@ -3,6 +3,7 @@
 #include "loaded_text.h"
 #include "scan_results.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -30,11 +31,17 @@ public:
     // any other file as its bytes. False as soon as `write` refuses a piece.
     bool writeTo(const Writer& write) const;
 
+    // The same a part at a time, parts in order, for a writer that returns to an event loop
+    // in between: each part is a run of at most kLinesPerPart lines, and there is at least one.
+    static constexpr std::size_t kLinesPerPart = std::size_t{1} << 16;
+    std::size_t partCount() const;
+    bool writePart(std::size_t part, const Writer& write) const;
+
 private:
     template <typename Emit>
-    bool forEachKeptRange(const Emit& emit) const;
-    bool writeBytes(const Writer& write) const;
-    bool writeUtf16(const Writer& write) const;
+    bool forEachKeptRange(std::size_t part, const Emit& emit) const;
+    bool writeBytes(std::size_t part, const Writer& write) const;
+    bool writeUtf16(std::size_t part, const Writer& write) const;
 
     const LoadedText& m_text;
     std::vector<std::uint64_t> m_removed;  // one bit per line, set for the lines taken out

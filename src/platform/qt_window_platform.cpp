@@ -35,9 +35,8 @@ bool QtWindowPlatform::sameFile(const std::string& first, const std::string& sec
     return one.exists() && other.exists() && one.canonicalFilePath() == other.canonicalFilePath();
 }
 
-std::optional<std::string> QtWindowPlatform::writeFileWhole(
-    const std::string& path, const std::function<bool(const ByteWriter&)>& fill) {
-    return lintwin::writeFileWhole(path, fill);
+WholeFileStart QtWindowPlatform::beginWholeFile(const std::string& path) {
+    return beginWholeFileWriting(path);
 }
 
 void QtWindowPlatform::requestSlice() {

@@ -22,8 +22,7 @@ public:
     std::optional<std::string> chooseSaveFile(const std::string& proposedPath) override;
     bool confirmReplace(const std::string& path, bool isOpenFile) override;
     bool sameFile(const std::string& first, const std::string& second) override;
-    std::optional<std::string> writeFileWhole(
-        const std::string& path, const std::function<bool(const ByteWriter&)>& fill) override;
+    WholeFileStart beginWholeFile(const std::string& path) override;
     void requestSlice() override;
     void endProgram() override;
 

@@ -5,25 +5,42 @@
 
 namespace lintwin {
 
-std::optional<std::string> writeFileWhole(const std::string& path,
-                                          const std::function<bool(const ByteWriter&)>& fill) {
-    QSaveFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString().toStdString();
-    }
-    const bool written = fill([&file](std::string_view bytes) {
-        return file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
+namespace {
+
+class SaveFileWriting final : public WholeFileWriting {
+public:
+    explicit SaveFileWriting(const QString& path) : m_file(path) {}
+
+    bool open() { return m_file.open(QIODevice::WriteOnly); }
+
+    bool write(std::string_view bytes) override {
+        return m_file.write(bytes.data(), static_cast<qint64>(bytes.size())) ==
                static_cast<qint64>(bytes.size());
-    });
-    if (!written) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return reason.toStdString();
     }
-    if (!file.commit()) {
-        return file.errorString().toStdString();
+
+    std::optional<std::string> commit() override {
+        if (!m_file.commit()) {
+            return error();
+        }
+        return std::nullopt;
     }
-    return std::nullopt;
+
+    std::string error() const override { return m_file.errorString().toStdString(); }
+
+private:
+    // Dropped without commit(), the temporary file is removed and the target left alone.
+    QSaveFile m_file;
+};
+
+}  // namespace
+
+WholeFileStart beginWholeFileWriting(const std::string& path) {
+    auto writing =
+        std::make_unique<SaveFileWriting>(QFile::decodeName(QByteArray::fromStdString(path)));
+    if (!writing->open()) {
+        return {nullptr, writing->error()};
+    }
+    return {std::move(writing), {}};
 }
 
 }  // namespace lintwin

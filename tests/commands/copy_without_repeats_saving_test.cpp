@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace lintwin {
@@ -44,6 +45,10 @@ protected:
             state.runSlice();
         }
     }
+    void save() {
+        state.saveCopyWithoutRepeats();
+        runSlices();
+    }
     void openAndScan(const std::string& path) {
         state.openPath(path);
         runSlices();
@@ -57,7 +62,7 @@ TEST_F(SavingTest, WritesTheCopyWhereChosenAndSaysHowManyLinesWent) {
     openAndScan("/d/notes.txt");
     ASSERT_TRUE(state.copyWithoutRepeatsAvailable());
     platform.saveAnswer = "/e/out.txt";
-    state.saveCopyWithoutRepeats();
+    save();
     EXPECT_EQ(platform.proposedSavePaths, std::vector<std::string>{"/d/notes (no repeats).txt"});
     EXPECT_TRUE(platform.replaceQuestions.empty());
     EXPECT_EQ(platform.savedFiles["/e/out.txt"], "a\r\nb\n\n\n");
@@ -65,7 +70,7 @@ TEST_F(SavingTest, WritesTheCopyWhereChosenAndSaysHowManyLinesWent) {
 
     files.add("/d/once.txt", "a\nb\n");
     openAndScan("/d/once.txt");
-    state.saveCopyWithoutRepeats();
+    save();
     EXPECT_EQ(platform.savedFiles["/e/out.txt"], "a\nb\n");
     EXPECT_EQ(display.status, "No Repeated Lines Removed, Copy Saved as /e/out.txt");
 }
@@ -82,7 +87,7 @@ TEST_F(SavingTest, AsksBeforeReplacingAFileAndTheOpenOneIsNamedSo) {
             platform.replaceQuestions.clear();
             platform.savedFiles.clear();
             display.status.clear();
-            state.saveCopyWithoutRepeats();
+            save();
             EXPECT_EQ(
                 platform.replaceQuestions,
                 std::vector<std::string>{std::string(target) +
@@ -93,14 +98,59 @@ TEST_F(SavingTest, AsksBeforeReplacingAFileAndTheOpenOneIsNamedSo) {
     }
 }
 
-TEST_F(SavingTest, AFailedWriteSaysWhyWithTheFileName) {
+TEST_F(SavingTest, AFailureAtAnyStepSaysWhyWithTheFileName) {
     files.add("/d/f", "x\nx\n");
     openAndScan("/d/f");
     platform.saveAnswer = "/ro/f (no repeats)";
-    platform.writeError = "Permission denied";
+    struct Case {
+        std::optional<std::string> testing::FakePlatform::*fault;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {&testing::FakePlatform::openError, "Permission denied"},
+        {&testing::FakePlatform::writeError, "No space left on device"},
+        {&testing::FakePlatform::commitError, "Read-only file system"},
+    };
+    for (const Case& c : cases) {
+        platform.*c.fault = c.reason;
+        save();
+        EXPECT_EQ(display.status, std::string("Cannot save /ro/f (no repeats): ") + c.reason);
+        EXPECT_TRUE(platform.savedFiles.empty());
+        EXPECT_EQ(state.activity(), Activity::Idle);
+        platform.*c.fault = std::nullopt;
+    }
+}
+
+TEST_F(SavingTest, ALargeCopyIsWrittenInSlicesThatStopCanEnd) {
+    std::string bytes;
+    for (int i = 0; i < 400000; ++i) {
+        bytes += "line " + std::to_string(i % 300000) + "\n";
+    }
+    files.add("/d/f", bytes);
+    openAndScan("/d/f");
+    platform.saveAnswer = "/e/copy";
+
     state.saveCopyWithoutRepeats();
-    EXPECT_EQ(display.status, "Cannot save /ro/f (no repeats): Permission denied");
+    runSlices(2);
+    EXPECT_EQ(state.activity(), Activity::Saving);
+    EXPECT_EQ(display.status, "Saving...");
+    EXPECT_EQ(display.caption, "Stop");
+    EXPECT_FALSE(display.openEnabled);
+    EXPECT_FALSE(state.copyWithoutRepeatsAvailable());
     EXPECT_TRUE(platform.savedFiles.empty());
+    state.quitOrStop();
+    runSlices();
+    EXPECT_FALSE(platform.ended);
+    EXPECT_EQ(display.status, "Copy Not Saved (Stopped)");
+    EXPECT_TRUE(platform.savedFiles.empty()) << "nothing replaced";
+    EXPECT_TRUE(state.copyWithoutRepeatsAvailable());
+
+    const int slicesBefore = slicesRun;
+    save();
+    EXPECT_GT(slicesRun - slicesBefore, 3);
+    EXPECT_EQ(display.status, "100000 Repeated Lines Removed, Copy Saved as /e/copy");
+    EXPECT_TRUE(platform.savedFiles["/e/copy"] == bytes.substr(0, bytes.find("line 0\n", 1)));
+    EXPECT_TRUE(display.meterFull());
 }
 
 TEST_F(SavingTest, WaitsForAScanThatRanToItsEndOverTheWholeFile) {
@@ -112,7 +162,7 @@ TEST_F(SavingTest, WaitsForAScanThatRanToItsEndOverTheWholeFile) {
     platform.saveAnswer = "/e/out";
     const auto expectUnavailable = [&](const char* when) {
         EXPECT_FALSE(state.copyWithoutRepeatsAvailable()) << when;
-        state.saveCopyWithoutRepeats();
+        state.saveCopyWithoutRepeats();  // runs no slices: a load or a scan may be running
         EXPECT_TRUE(platform.proposedSavePaths.empty()) << when;
     };
     expectUnavailable("before any file");
@@ -143,7 +193,7 @@ TEST_F(SavingTest, WaitsForAScanThatRanToItsEndOverTheWholeFile) {
     EXPECT_TRUE(state.copyWithoutRepeatsAvailable());
     state.openPath("/d/missing");
     EXPECT_TRUE(state.copyWithoutRepeatsAvailable()) << "nothing was opened";
-    state.saveCopyWithoutRepeats();
+    save();
     EXPECT_EQ(platform.proposedSavePaths, std::vector<std::string>{"/d/f (no repeats)"});
 }
 

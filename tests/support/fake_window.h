@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -93,9 +94,38 @@ public:
     std::vector<std::string> proposedSavePaths;
     bool replaceAnswer = false;
     std::vector<std::string> replaceQuestions;
-    std::optional<std::string> writeError;  // set: writing fails with this reason
-    std::map<std::string, std::string> savedFiles;
+    std::optional<std::string> openError;           // set: writing cannot begin, for this reason
+    std::optional<std::string> writeError;          // set: every write fails, for this reason
+    std::optional<std::string> commitError;         // set: putting the file in place fails
+    std::map<std::string, std::string> savedFiles;  // what was committed, by path
+    int writes = 0;
 
+private:
+    class Writing final : public WholeFileWriting {
+    public:
+        Writing(FakePlatform& platform, std::string path)
+            : m_platform(platform), m_path(std::move(path)) {}
+        bool write(std::string_view bytes) override {
+            ++m_platform.writes;
+            m_bytes += bytes;
+            return !m_platform.writeError;
+        }
+        std::optional<std::string> commit() override {
+            if (m_platform.commitError) {
+                return m_platform.commitError;
+            }
+            m_platform.savedFiles[m_path] = m_bytes;
+            return std::nullopt;
+        }
+        std::string error() const override { return m_platform.writeError.value_or(""); }
+
+    private:
+        FakePlatform& m_platform;
+        std::string m_path;
+        std::string m_bytes;
+    };
+
+public:
     std::optional<std::string> chooseTextFile() override {
         if (dialogAnswers.empty()) {
             return std::nullopt;
@@ -115,20 +145,11 @@ public:
     bool sameFile(const std::string& first, const std::string& second) override {
         return first == second;
     }
-    std::optional<std::string> writeFileWhole(
-        const std::string& path, const std::function<bool(const ByteWriter&)>& fill) override {
-        std::string bytes;
-        if (!fill([&](std::string_view piece) {
-                bytes += piece;
-                return true;
-            })) {
-            return "the copy could not be made";
+    WholeFileStart beginWholeFile(const std::string& path) override {
+        if (openError) {
+            return {nullptr, *openError};
         }
-        if (writeError) {
-            return writeError;
-        }
-        savedFiles[path] = std::move(bytes);
-        return std::nullopt;
+        return {std::make_unique<Writing>(*this, path), {}};
     }
     void requestSlice() override { ++slicesRequested; }
     void endProgram() override { ended = true; }

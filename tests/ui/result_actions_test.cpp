@@ -70,7 +70,8 @@ protected:
     // Keys reach the window's shortcuts only in the active window.
     void press(QKeyCombination keys) {
         window().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        list("List2")->setFocus();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window().isActiveWindow(); }));
         QTest::keyClick(list("List2"), keys.key(), keys.keyboardModifiers());
     }
     std::string inFolder(const char* name) const {
@@ -122,6 +123,7 @@ TEST_F(ResultActionsTest, SavingProposesTheNameInTheFilesFolderAndWritesTheCopy)
     popUp();
     entry("mnuSaveCopy")->trigger();
     popup()->hide();
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(m_saveChooser.proposed, std::vector<std::string>{inFolder("notes (no repeats).txt")});
     EXPECT_EQ(contentsOf(inFolder("kept.txt")), QByteArray("b\r\na\n\n\n"));
     EXPECT_EQ(statusText(), QString::fromStdString("2 Repeated Lines Removed, Copy Saved as " +
@@ -135,6 +137,7 @@ TEST_F(ResultActionsTest, SavingProposesTheNameInTheFilesFolderAndWritesTheCopy)
     EXPECT_EQ(contentsOf(notes), QByteArray("b\r\na\nb\r\n\n\na"));
     m_saveChooser.replace = true;
     press(Qt::CTRL | Qt::Key_S);
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(contentsOf(notes), QByteArray("b\r\na\n\n\n"));
 }
 
@@ -155,6 +158,7 @@ TEST_F(ResultActionsTest, AFailingSaveLeavesTheOldFileAndSaysWhy) {
         const NoPermissionOverride asAnyUser;
         press(Qt::CTRL | Qt::Key_S);
     }
+    ASSERT_TRUE(waitUntilIdle());
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(contentsOf(old), QByteArray("old"));
     EXPECT_TRUE(statusText().startsWith(QString::fromStdString("Cannot save " + old + ": ")))
