@@ -13,11 +13,16 @@ namespace lintwin {
 
 namespace {
 
-constexpr std::uint64_t kBlockLines = 1 << 16;
+// A block of lines is hashed as one unit: at most this many lines, and fewer when they are
+// long, so that a file of long lines still makes enough blocks for every worker.
+constexpr std::uint64_t kMaxBlockLines = 1 << 16;
+constexpr std::uint64_t kMinBlockLines = 1 << 8;
+constexpr std::uint64_t kBlockBytes = std::uint64_t{4} << 20;
 constexpr std::uint64_t kLinesPerPartition = 1 << 14;
 constexpr unsigned kMaxPartitionBits = 12;
-// Below this the threads cost more than they save.
+// Below these the threads cost more than they save.
 constexpr std::uint64_t kLinesForThreads = 1 << 17;
+constexpr std::uint64_t kBytesForThreads = std::uint64_t{8} << 20;
 
 constexpr std::size_t kNoPartition = ~std::size_t{0};
 
@@ -32,12 +37,18 @@ unsigned partitionBitsFor(std::uint64_t lineCount) {
         kMaxPartitionBits, static_cast<unsigned>(std::bit_width(lineCount / kLinesPerPartition)));
 }
 
-std::size_t workersFor(std::uint64_t lineCount, std::size_t workers) {
-    return lineCount < kLinesForThreads ? 1 : workers;
+std::size_t workersFor(const LoadedText& text, std::size_t workers) {
+    return text.lineCount() < kLinesForThreads && text.linesEnd() < kBytesForThreads ? 1 : workers;
 }
 
-std::size_t blocksFor(std::uint64_t lineCount) {
-    return static_cast<std::size_t>((lineCount + kBlockLines - 1) / kBlockLines);
+std::uint64_t blockLinesFor(const LoadedText& text) {
+    const std::uint64_t lineBytes = text.empty() ? 1 : text.linesEnd() / text.lineCount() + 1;
+    return std::clamp(kBlockBytes / lineBytes, kMinBlockLines, kMaxBlockLines);
+}
+
+std::size_t blocksFor(const LoadedText& text) {
+    const std::uint64_t blockLines = blockLinesFor(text);
+    return static_cast<std::size_t>((text.lineCount() + blockLines - 1) / blockLines);
 }
 
 template <typename T>
@@ -62,7 +73,7 @@ ScanStart DuplicateScan::start(const LoadedText& text, std::size_t workers,
     }
     const std::uint64_t needed =
         memory_need::scanTables(lineCount, std::uint64_t{1} << partitionBitsFor(lineCount),
-                                blocksFor(lineCount), workersFor(lineCount, workers));
+                                blocksFor(text), workersFor(text, workers));
     if (std::optional<MemoryShortage> shortage = findShortage(kScanning, needed, memoryAvailable)) {
         return {nullptr, ScanRefusal::TooLittleMemory, std::move(shortage)};
     }
@@ -78,13 +89,14 @@ DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers, LineHa
     : m_text(text),
       m_hasher(hasher),
       m_lineCount(text.lineCount()),
-      m_blockCount(blocksFor(m_lineCount)),
+      m_blockLines(blockLinesFor(text)),
+      m_blockCount(blocksFor(text)),
       m_memoryAvailable(std::move(memoryAvailable)) {
     m_partitionBits = partitionBitsFor(m_lineCount);
     m_partitionCount = std::size_t{1} << m_partitionBits;
     m_blockPartitionSlots.assign(m_blockCount * m_partitionCount, 0);
     m_emptyLinesPerBlock.assign(m_blockCount, 0);
-    m_pool = std::make_unique<WorkerPool>(workersFor(m_lineCount, workers));
+    m_pool = std::make_unique<WorkerPool>(workersFor(text, workers));
     for (std::size_t lane = 0; lane < m_pool->workerCount(); ++lane) {
         m_lanes.push_back(std::make_unique<GroupingLane>(m_text, m_hasher));
     }
@@ -97,7 +109,7 @@ std::size_t DuplicateScan::partitionOf(std::uint64_t hash) const {
 }
 
 std::uint64_t DuplicateScan::blockEnd(std::size_t block) const {
-    return std::min<std::uint64_t>((block + 1) * kBlockLines, m_lineCount);
+    return std::min<std::uint64_t>((block + 1) * m_blockLines, m_lineCount);
 }
 
 bool DuplicateScan::step(SliceBudget& budget) {
@@ -192,7 +204,7 @@ void DuplicateScan::stop() {
 void DuplicateScan::countBlock(std::size_t block) {
     std::uint64_t* const counts = &m_blockPartitionSlots[block * m_partitionCount];
     std::uint64_t empty = 0;
-    for (std::uint64_t line = block * kBlockLines, end = blockEnd(block); line < end; ++line) {
+    for (std::uint64_t line = block * m_blockLines, end = blockEnd(block); line < end; ++line) {
         const std::string_view text = m_text.line(line);
         if (text.empty()) {
             ++empty;
@@ -231,7 +243,7 @@ void DuplicateScan::preparePartitions() {
 
 void DuplicateScan::partitionBlock(std::size_t block) {
     std::uint64_t* const next = &m_blockPartitionSlots[block * m_partitionCount];
-    for (std::uint64_t line = block * kBlockLines, end = blockEnd(block); line < end; ++line) {
+    for (std::uint64_t line = block * m_blockLines, end = blockEnd(block); line < end; ++line) {
         const std::string_view text = m_text.line(line);
         if (!text.empty()) {
             const std::uint64_t hash = m_hasher(text);

@@ -123,6 +123,7 @@ private:
     std::size_t m_nextUnit = 0;
     bool m_listingReady = false;
 
+    std::uint64_t m_blockLines;
     std::size_t m_blockCount;
     MemoryProbe m_memoryAvailable;
     std::optional<MemoryShortage> m_shortage;

@@ -107,7 +107,8 @@ TEST(ResultEntry, IsBracketedNumberTabAndTheLine) {
 }
 
 // Random files over a small alphabet, so that repeats, near-misses and empty lines mix.
-std::string randomFile(std::mt19937_64& random, std::size_t lines, int distinct) {
+std::string randomFile(std::mt19937_64& random, std::size_t lines, int distinct,
+                       std::size_t padding = 40) {
     std::uniform_int_distribution<int> pick(0, distinct);
     const char* const endings[] = {"\n", "\r\n", "\r"};
     std::string bytes;
@@ -117,7 +118,7 @@ std::string randomFile(std::mt19937_64& random, std::size_t lines, int distinct)
             bytes += 'w';
             bytes += std::to_string(word);
             if (word % 7 == 0) {
-                bytes += std::string(40, 'z');  // longer than one hash word
+                bytes += std::string(padding, 'z');  // longer than one hash word
             }
         }
         bytes += endings[random() % 3];
@@ -146,12 +147,16 @@ TEST(DuplicateScan, AgreesWithTheReferenceInSlicesAndThreads) {
     struct Shape {
         std::size_t lines;
         int distinct;
+        std::size_t padding = 40;
     };
     const Hashing hashings[] = {
         {"keyed", hashLine}, {"constant", constantHash}, {"few values", fewValuesOneTag}};
     for (const Shape shape :
-         {Shape{1, 1}, Shape{50, 3}, Shape{2000, 40}, Shape{3000, 5000}, Shape{200000, 60000}}) {
-        const LoadedText text = testing::loadText(randomFile(random, shape.lines, shape.distinct));
+         {Shape{1, 1}, Shape{50, 3}, Shape{2000, 40}, Shape{3000, 5000}, Shape{200000, 60000},
+          // Few lines but many bytes: blocks of fewer lines, on several threads.
+          Shape{3000, 700, 40000}}) {
+        const LoadedText text =
+            testing::loadText(randomFile(random, shape.lines, shape.distinct, shape.padding));
         const testing::ExpectedScan expected = reference(text);
         for (const Hashing& hashing : hashings) {
             SCOPED_TRACE(std::string(hashing.name) + " hash, " + std::to_string(shape.lines) +
