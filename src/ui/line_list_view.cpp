@@ -141,7 +141,26 @@ void LineListView::scrollContentsBy(int, int dy) {
 
 void LineListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                                const QList<int>& roles) {
-    QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+    if (topLeft == bottomRight || !topLeft.isValid() || !bottomRight.isValid()) {
+        QAbstractItemView::dataChanged(topLeft, bottomRight, roles);
+        return;
+    }
+    // The item view would unite the rectangles of every row in the range, a walk over
+    // millions of rows when a change spans the file; only the rows shown can look different.
+    const int first = std::max(topLeft.row(), firstShownRow());
+    const int last = std::min(bottomRight.row(), firstShownRow() + wholeRowsShown());
+    if (first <= last) {
+        viewport()->update(
+            QRect(0, rowTop(first), viewport()->width(), rowTop(last + 1) - rowTop(first)));
+    }
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(topLeft.row());
+        event.setLastRow(bottomRight.row());
+        event.setFirstColumn(topLeft.column());
+        event.setLastColumn(bottomRight.column());
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 void LineListView::rowsInserted(const QModelIndex& parent, int start, int end) {

@@ -14,13 +14,21 @@
 namespace lintwin::testing {
 namespace {
 
-// Rows that read their own number, 1 first.
+// Rows that read their own number, 1 first, after a prefix that can change.
 class NumberedRows final : public GrowingListModel {
 public:
     using GrowingListModel::GrowingListModel;
 
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = {}) const override {
+        ++indexesMade;
+        return GrowingListModel::index(row, column, parent);
+    }
+
+    QString prefix;
+    mutable std::size_t indexesMade = 0;
+
 protected:
-    QVariant rowText(int row) const override { return QString::number(row + 1LL); }
+    QVariant rowText(int row) const override { return prefix + QString::number(row + 1LL); }
 };
 
 struct HugeList {
@@ -112,6 +120,16 @@ TEST_P(LineListViewTest, ANewRowAfterTheEndCanBeScrolledTo) {
     EXPECT_EQ(bar->maximum(), before + 1);
     bar->setValue(bar->maximum());
     EXPECT_TRUE(inView(lastRow()));
+}
+
+TEST_P(LineListViewTest, AChangeOfEveryRowRedrawsTheRowsShownAndLooksAtNoOthers) {
+    const QImage before = m_view.viewport()->grab().toImage();
+    m_model.prefix = QStringLiteral("changed ");
+    m_model.indexesMade = 0;
+    m_model.refreshAll();
+    EXPECT_LT(m_model.indexesMade, 1000U);
+    QCoreApplication::processEvents();
+    EXPECT_NE(m_view.viewport()->grab().toImage(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
