@@ -71,6 +71,7 @@ ScanStart DuplicateScan::start(const LoadedText& text, std::size_t workers,
     if (lineCount >= PartitionGrouping::kMaxLines) {
         return {nullptr, ScanRefusal::TooManyLines};
     }
+    // The lines themselves are checked once hashing has counted those that are not empty.
     const std::uint64_t needed =
         memory_need::scanTables(lineCount, std::uint64_t{1} << partitionBitsFor(lineCount),
                                 blocksFor(text), workersFor(text, workers));
@@ -234,7 +235,8 @@ void DuplicateScan::preparePartitions() {
         m_steps += empty;  // each empty line is a step of its own
     }
     release(m_emptyLinesPerBlock);
-    requireMemory(kScanning, position * sizeof(HashedLine), m_memoryAvailable);
+    static_assert(sizeof(HashedLine) == memory_need::kScanBytesPerLine);
+    requireMemory(kScanning, memory_need::partitionedLines(position), m_memoryAvailable);
     m_partitioned =
         std::make_unique_for_overwrite<HashedLine[]>(static_cast<std::size_t>(position));
     adviseHugePages(m_partitioned.get(), static_cast<std::size_t>(position) * sizeof(HashedLine));

@@ -12,11 +12,13 @@ std::uint64_t loadedText(std::uint64_t textBytes, std::uint64_t lineCount) {
 
 std::uint64_t scanTables(std::uint64_t lineCount, std::uint64_t partitions, std::uint64_t blocks,
                          std::uint64_t workers) {
-    // Per block and partition a count, then the lines with their hashes, and a grouping
-    // table for each thread sized for an even share of lines.
+    // A grouping table for each thread is sized for an even share of lines.
     const std::uint64_t perPartition = partitions == 0 ? lineCount : lineCount / partitions + 1;
-    return 8 * blocks * (partitions + 1) + kScanBytesPerLine * lineCount +
-           workers * groupingTables(perPartition);
+    return 8 * blocks * (partitions + 1) + workers * groupingTables(perPartition);
+}
+
+std::uint64_t partitionedLines(std::uint64_t nonEmptyLines) {
+    return kScanBytesPerLine * nonEmptyLines;
 }
 
 std::uint64_t groupingTables(std::uint64_t lineCount) {

@@ -21,10 +21,12 @@ inline constexpr std::uint64_t kScanBytesPerLine = 16;
 
 // A text of `textBytes` bytes held with its line table.
 std::uint64_t loadedText(std::uint64_t textBytes, std::uint64_t lineCount);
-// The scan's working tables for `lineCount` lines, spread over `partitions` partitions
-// (each grouped by one of `workers` threads at a time) and `blocks` blocks of lines.
+// The scan's tables before it partitions `lineCount` lines: a count per block of lines and
+// partition, and a grouping table for each of `workers` threads.
 std::uint64_t scanTables(std::uint64_t lineCount, std::uint64_t partitions, std::uint64_t blocks,
                          std::uint64_t workers);
+// The lines the scan partitions, with their hashes: its empty lines are not among them.
+std::uint64_t partitionedLines(std::uint64_t nonEmptyLines);
 // Grouping one partition of `lineCount` lines.
 std::uint64_t groupingTables(std::uint64_t lineCount);
 // The results: one entry a listed line, one start a group.

@@ -258,6 +258,16 @@ TEST(DuplicateScan, NamesThePhaseThatRunsOutOfMemory) {
     EXPECT_EQ(scanFailing(oneGroup, 3), "list the duplicates");
 }
 
+TEST(DuplicateScan, EmptyLinesNeedNoRoomInTheScansTables) {
+    const LoadedText text = testing::loadText(std::string(500000, '\n') + "a\na\n");
+    const MemoryProbe fourMegabytes = [] { return std::optional<std::uint64_t>(4 << 20); };
+    ScanStart started = DuplicateScan::start(text, 2, fourMegabytes);
+    ASSERT_FALSE(started.refused());
+    runToEnd(*started.scan);
+    EXPECT_FALSE(started.scan->shortage().has_value());
+    EXPECT_EQ(started.scan->results().entryCount(), 2u);
+}
+
 TEST(DuplicateScan, StopKeepsOnlyWholeGroups) {
     std::string bytes;
     for (int round = 0; round < 3; ++round) {
