@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <limits>
 #include <new>
 #include <string>
 
@@ -134,21 +135,24 @@ bool DuplicateScan::stepPhases(SliceBudget& budget) {
         const Phase phase = m_phase;
         switch (m_phase) {
             case Phase::Hashing:
-                if (runWave(m_blockCount,
-                            [this](std::size_t block, std::size_t) { countBlock(block); })) {
+                if (runWave(
+                        m_blockCount, [this](std::size_t block, std::size_t) { countBlock(block); },
+                        budget)) {
                     preparePartitions();
                     m_phase = Phase::Partitioning;
                 }
                 break;
             case Phase::Partitioning:
-                if (runWave(m_blockCount,
-                            [this](std::size_t block, std::size_t) { partitionBlock(block); })) {
+                if (runWave(
+                        m_blockCount,
+                        [this](std::size_t block, std::size_t) { partitionBlock(block); },
+                        budget)) {
                     release(m_blockPartitionSlots);
                     m_phase = Phase::Grouping;
                 }
                 break;
             case Phase::Grouping:
-                if (runGroupingWave()) {
+                if (runGroupingWave(budget)) {
                     m_phase = Phase::Listing;
                 }
                 break;
@@ -156,8 +160,10 @@ bool DuplicateScan::stepPhases(SliceBudget& budget) {
                 if (!m_listingReady) {
                     beginListing();  // as long as a slice, so it is a unit of its own
                     m_listingReady = true;
-                } else if (runWave(kListingRanges,
-                                   [this](std::size_t range, std::size_t) { listRange(range); })) {
+                } else if (runWave(
+                               kListingRanges,
+                               [this](std::size_t range, std::size_t) { listRange(range); },
+                               budget)) {
                     m_results = std::move(m_listing);
                     releaseWorkingMemory();
                     m_phase = Phase::Done;
@@ -174,9 +180,12 @@ bool DuplicateScan::stepPhases(SliceBudget& budget) {
     return m_phase != Phase::Done;
 }
 
-bool DuplicateScan::runWave(std::size_t unitCount, const WorkerPool::Task& task) {
-    // A unit for every worker: enough to share out, small enough to end the slice soon.
-    const std::size_t last = std::min(m_nextUnit + m_pool->workerCount(), unitCount);
+bool DuplicateScan::runWave(std::size_t unitCount, const WorkerPool::Task& task,
+                            const SliceBudget& budget) {
+    // A unit for every worker: enough to share out, small enough to end the slice soon. A
+    // slice that may run to the end hands out every unit at once, with no wait between waves.
+    const std::size_t last =
+        budget.isUnlimited() ? unitCount : std::min(m_nextUnit + m_pool->workerCount(), unitCount);
     m_pool->run(m_nextUnit, last, task);
     m_workDone += last - m_nextUnit;
     m_nextUnit = last;
@@ -254,19 +263,23 @@ void DuplicateScan::partitionBlock(std::size_t block) {
     }
 }
 
-bool DuplicateScan::runGroupingWave() {
+bool DuplicateScan::runGroupingWave(const SliceBudget& budget) {
     const std::size_t before = m_partitionsGrouped.load(std::memory_order_relaxed);
-    m_pool->run(0, m_lanes.size(),
-                [this](std::size_t lane, std::size_t) { groupInLane(*m_lanes[lane]); });
+    m_pool->run(0, m_lanes.size(), [this, &budget](std::size_t lane, std::size_t) {
+        groupInLane(*m_lanes[lane], budget.isUnlimited());
+    });
     const std::size_t after = m_partitionsGrouped.load(std::memory_order_relaxed);
     m_workDone += after - before;
     return after == m_partitionCount;
 }
 
-void DuplicateScan::groupInLane(GroupingLane& lane) {
+void DuplicateScan::groupInLane(GroupingLane& lane, bool toTheEnd) {
     // Small partitions are grouped several to a slice, a big one over as many slices as it
-    // takes, so that no slice outlasts its share of work whatever the lines are.
-    std::int64_t work = kGroupingWorkPerSlice;
+    // takes, so that no slice outlasts its share of work whatever the lines are. A slice that
+    // may run to the end goes on while partitions are left, with no wait between slices.
+    const std::int64_t allowance =
+        toTheEnd ? std::numeric_limits<std::int64_t>::max() / 2 : kGroupingWorkPerSlice;
+    std::int64_t work = allowance;
     while (work > 0) {
         if (lane.partition == kNoPartition) {
             const std::size_t partition = m_nextPartition.fetch_add(1, std::memory_order_relaxed);
@@ -286,7 +299,7 @@ void DuplicateScan::groupInLane(GroupingLane& lane) {
             m_partitionsGrouped.fetch_add(1, std::memory_order_relaxed);
         }
     }
-    m_groupingWork.fetch_add(static_cast<std::uint64_t>(kGroupingWorkPerSlice - work),
+    m_groupingWork.fetch_add(static_cast<std::uint64_t>(allowance - work),
                              std::memory_order_relaxed);
 }
 

@@ -99,12 +99,12 @@ private:
 
     void countBlock(std::size_t block);
     void partitionBlock(std::size_t block);
-    void groupInLane(GroupingLane& lane);
-    bool runGroupingWave();
+    void groupInLane(GroupingLane& lane, bool toTheEnd);
+    bool runGroupingWave(const SliceBudget& budget);
     bool stepPhases(SliceBudget& budget);
     void preparePartitions();
     void checkGroupingMemory(std::uint64_t lineCount) const;
-    bool runWave(std::size_t unitCount, const WorkerPool::Task& task);
+    bool runWave(std::size_t unitCount, const WorkerPool::Task& task, const SliceBudget& budget);
     void beginListing();
     void listRange(std::size_t range);
     ListingRange listingStart(std::size_t range) const;

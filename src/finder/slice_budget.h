@@ -18,6 +18,9 @@ public:
         return SliceBudget(units, Clock::duration::max());
     }
 
+    // True when the slice may run to the end of the work: a caller with no event loop.
+    bool isUnlimited() const { return m_units == kNoLimit && !m_hasDeadline; }
+
     // Records one unit of work; true once the slice has used up its budget.
     bool spend() {
         ++m_spent;
