@@ -134,17 +134,28 @@ std::size_t TextLoader::wavePartCount() const {
 }
 
 ReadOutcome TextLoader::readWave() {
-    std::vector<ReadOutcome> parts(wavePartCount());
+    const std::size_t partCount = wavePartCount();
+    std::vector<ReadOutcome> parts(partCount);
+    // Once the start of the file is known, each part also finds its own lines as it is read.
+    const bool splitInParts = m_startChecked && m_text.m_recordEnd == RecordEnd::LineBreak;
+    m_partStarts.resize(partCount);
     const std::uint64_t start = m_text.m_size;
     m_pool->run(0, parts.size(), [&](std::size_t part, std::size_t) {
-        parts[part] = readFully(start + part * kReadUnit, kReadUnit);
+        const std::uint64_t offset = start + part * kReadUnit;
+        parts[part] = readFully(offset, kReadUnit);
+        m_partStarts[part].clear();
+        if (splitInParts && !parts[part].failed()) {
+            findLineStarts(offset, offset + parts[part].bytesRead, m_partStarts[part]);
+        }
     });
     std::uint64_t got = 0;
+    std::size_t kept = 0;
     for (const ReadOutcome& part : parts) {
         if (part.failed()) {
             return part;
         }
         got += part.bytesRead;
+        ++kept;
         if (part.bytesRead < kReadUnit) {
             // The file ended early: it shrank since it was opened. What follows is not kept.
             m_pool.reset();
@@ -152,7 +163,49 @@ ReadOutcome TextLoader::readWave() {
         }
     }
     m_text.m_size += got;
+    if (splitInParts) {
+        takePartStarts(start, kept);
+    }
     return {static_cast<std::size_t>(got), {}};
+}
+
+void TextLoader::findLineStarts(std::uint64_t from, std::uint64_t to,
+                                std::vector<std::uint64_t>& starts) const {
+    // A CR followed by LF leaves the line's start to the LF. A CR at the end of the part is
+    // decided once the next part is there.
+    const char* const base = m_text.m_bytes.get();
+    const char* const end = base + to;
+    for (const char* at = base + from;;) {
+        const char* const terminator = findLineBreak(at, end);
+        if (terminator == end) {
+            return;
+        }
+        at = terminator + 1;
+        if (*terminator == '\r' && (at == end || *at == '\n')) {
+            continue;
+        }
+        starts.push_back(static_cast<std::uint64_t>(at - base));
+    }
+}
+
+void TextLoader::takePartStarts(std::uint64_t start, std::size_t partCount) {
+    const char* const base = m_text.m_bytes.get();
+    auto& starts = m_text.m_lineStarts;
+    for (std::size_t part = 0; part < partCount; ++part) {
+        const std::uint64_t partStart = start + part * kReadUnit;
+        // A CR that ended what came before the part, left undecided, ends a line here
+        // unless the part starts with the LF that makes it CR LF.
+        const bool crBefore =
+            part == 0 ? start > 0 && m_searchedTo + 1 == start : base[partStart - 1] == '\r';
+        if (crBefore && partStart < m_text.m_size && base[partStart] != '\n') {
+            starts.push_back(partStart);
+        }
+        starts.insert(starts.end(), m_partStarts[part].begin(), m_partStarts[part].end());
+    }
+    m_lineStart = std::max(m_lineStart, starts.back());
+    // A CR as the very last byte waits for what follows it.
+    const bool crLast = m_text.m_size > m_lineStart && base[m_text.m_size - 1] == '\r';
+    m_searchedTo = crLast ? m_text.m_size - 1 : m_text.m_size;
 }
 
 ReadOutcome TextLoader::readFully(std::uint64_t offset, std::uint64_t length) const {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lintwin {
 
@@ -59,6 +60,9 @@ private:
     ReadOutcome readMore();
     ReadOutcome readDecoded();
     ReadOutcome readWave();
+    void findLineStarts(std::uint64_t from, std::uint64_t to,
+                        std::vector<std::uint64_t>& starts) const;
+    void takePartStarts(std::uint64_t start, std::size_t partCount);
     std::size_t wavePartCount() const;
     ReadOutcome readFully(std::uint64_t offset, std::uint64_t length) const;
     void fail(Failure failure, std::string reason);
@@ -96,6 +100,8 @@ private:
     // Where the line being split starts, and how far it is known to hold no terminator.
     std::uint64_t m_lineStart = 0;
     std::uint64_t m_searchedTo = 0;
+    // The line starts each part of a parallel read found, kept for the next read.
+    std::vector<std::vector<std::uint64_t>> m_partStarts;
 };
 
 }  // namespace lintwin

@@ -237,13 +237,19 @@ TEST(TextLoader, ALargeFileReadInPartsAtOnceSplitsLikeAPlainReading) {
         bytes += std::string(position - bytes.size(), 'p');
         bytes += text;
     };
-    placeAt(kPiece - 1, "\r\n");
-    placeAt(2 * kPiece - 1, "\rc");
+    // Each part finds its own lines once the start of the file is known: the same again in
+    // later reads, inside a read of several parts and where one such read ends.
+    const std::size_t boundaries[] = {1, 2, 9, 10, 16, 17, 24, 25};
+    for (const std::size_t boundary : boundaries) {
+        placeAt(boundary * kPiece - 1, boundary % 2 == 1 ? "\r\n" : "\rc");
+    }
+    placeAt(30 * kPiece - 1, "\r\r\n");
     while (bytes.size() < TextLoader::kParallelFrom + 9 * kPiece) {
         addLine();
     }
-    ASSERT_EQ(bytes.substr(kPiece - 1, 2), "\r\n");
-    ASSERT_EQ(bytes.substr(2 * kPiece - 1, 2), "\rc");
+    for (const std::size_t boundary : boundaries) {
+        ASSERT_EQ(bytes.substr(boundary * kPiece - 1, 2), boundary % 2 == 1 ? "\r\n" : "\rc");
+    }
     bytes += "tail";
     EXPECT_EQ(linesOf(loadText(bytes)), splitPlainly(bytes));
 }
