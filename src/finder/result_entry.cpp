@@ -10,7 +10,9 @@ char* writeResultEntry(char* out, std::uint64_t lineNumber, std::string_view lin
     out = std::to_chars(out, out + 20, lineNumber).ptr;
     *out++ = ']';
     *out++ = '\t';
-    std::memcpy(out, line.data(), line.size());
+    if (!line.empty()) {  // an empty view may have no data pointer, which memcpy must not get
+        std::memcpy(out, line.data(), line.size());
+    }
     return out + line.size();
 }
 
