@@ -350,41 +350,29 @@ std::size_t DuplicateScan::firstGroupFrom(std::size_t partition, std::uint64_t l
 }
 
 void DuplicateScan::listRange(std::size_t range) {
-    // Merges the partitions' groups that start in this range by their first lines.
+    // Puts the partitions' groups that start in this range in the order of their first
+    // lines: each first line has one place in a table of the range's lines, so the order
+    // costs one pass however many partitions there are (a range is 1/256 of the lines).
     const std::uint64_t begin = rangeStartLine(range);
     const std::uint64_t end = rangeStartLine(range + 1);
-    struct Cursor {
-        const GroupSpan* next;
-        const GroupSpan* last;
-    };
-    std::vector<Cursor> cursors;
+    std::vector<const GroupSpan*> startingAt(static_cast<std::size_t>(end - begin), nullptr);
     for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
         const auto& spans = m_partitionGroups[partition];
-        const std::size_t first = firstGroupFrom(partition, begin);
         const std::size_t last = firstGroupFrom(partition, end);
-        if (first < last) {
-            cursors.push_back({spans.data() + first, spans.data() + last});
+        for (std::size_t group = firstGroupFrom(partition, begin); group < last; ++group) {
+            startingAt[static_cast<std::size_t>(spans[group].firstLine - begin)] = &spans[group];
         }
     }
-    const auto later = [](const Cursor& left, const Cursor& right) {
-        return left.next->firstLine > right.next->firstLine;
-    };
-    std::make_heap(cursors.begin(), cursors.end(), later);
     const ListingRange start = listingStart(range);
     std::uint64_t entry = start.firstEntry;
     std::uint64_t group = start.firstGroup;
-    while (!cursors.empty()) {
-        std::pop_heap(cursors.begin(), cursors.end(), later);
-        Cursor& cursor = cursors.back();
-        const GroupSpan& span = *cursor.next++;
-        m_listing.groupStarts[group++] = entry;
-        for (std::uint64_t k = 0; k < span.size; ++k) {
-            m_listing.entryLines[entry++] = m_partitioned[span.begin + k].line;
+    for (const GroupSpan* const span : startingAt) {
+        if (span == nullptr) {
+            continue;
         }
-        if (cursor.next < cursor.last) {
-            std::push_heap(cursors.begin(), cursors.end(), later);
-        } else {
-            cursors.pop_back();
+        m_listing.groupStarts[group++] = entry;
+        for (std::uint64_t k = 0; k < span->size; ++k) {
+            m_listing.entryLines[entry++] = m_partitioned[span->begin + k].line;
         }
     }
 }
