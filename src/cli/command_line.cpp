@@ -86,7 +86,7 @@ constexpr std::string_view kStandardInput = "standard input";
 
 // What the run is doing, so that memory running out can be told by what it stopped.
 struct Activity {
-    std::string_view now = "load the file";
+    MemoryUse now = MemoryUse::LoadFile;
 };
 
 std::string fileProblem(std::string_view path, std::string_view reason) {
@@ -147,7 +147,7 @@ std::variant<ScanResults, std::string> scanAll(const LoadedText& text,
     }
     runToEnd(*started.scan);
     if (started.scan->shortage()) {
-        return started.scan->shortage()->message();
+        return status::notEnoughMemory(*started.scan->shortage());
     }
     return started.scan->takeResults();
 }
@@ -250,7 +250,7 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
         return kTrouble;
     }
     if (loader.state() == TextLoader::State::Failed) {
-        err.write(fileProblem(path, loader.error()));
+        err.write(fileProblem(path, status::loadProblem(loader)));
         return kTrouble;
     }
     if (budget && inMemoryNeed(text, options.comparison) > *budget) {
@@ -260,19 +260,19 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     // Folded lines are scanned as keys of their own; the results then name the file's lines.
     std::variant<ScanResults, std::string> scanned;
     if (options.comparison.exact()) {
-        activity.now = "scan the file";
+        activity.now = MemoryUse::ScanFile;
         scanned = scanAll(text, memoryAvailable);
     } else {
-        activity.now = "prepare the lines for comparison";
+        activity.now = MemoryUse::PrepareComparison;
         const LoadedText keys = comparisonKeys(text, options.comparison, memoryAvailable);
-        activity.now = "scan the file";
+        activity.now = MemoryUse::ScanFile;
         scanned = scanAll(keys, memoryAvailable);
     }
     if (const std::string* refusal = std::get_if<std::string>(&scanned)) {
         err.write(fileProblem(path, *refusal));
         return kTrouble;
     }
-    activity.now = "write the duplicates";
+    activity.now = MemoryUse::WriteDuplicates;
     const ScanResults& results = std::get<ScanResults>(scanned);
     if (options.unique) {
         CopyWithoutRepeats(text, results).writeTo([&](std::string_view piece) {
@@ -375,8 +375,10 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
             scratch == nullptr ? temporaryFiles(options.temporaryDirectory) : nullptr;
         return report(std::move(opened.source), name, options, memoryAvailable, activity,
                       scratch == nullptr ? *folder : *scratch, out, err);
+    } catch (const NotEnoughMemory& error) {
+        err.write(fileProblem(name, status::notEnoughMemory(error.shortage())));
     } catch (const std::bad_alloc&) {
-        err.write(fileProblem(name, "Not enough memory to " + std::string(activity.now)));
+        err.write(fileProblem(name, status::notEnoughMemory(MemoryShortage{activity.now})));
     } catch (const std::exception& error) {
         err.write(fileProblem(name, error.what()));
     }

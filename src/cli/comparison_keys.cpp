@@ -154,7 +154,7 @@ LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
                         : WorkerPool::defaultWorkerCount());
     // The keys are about as long as the lines; each unit's keys may be up to three times
     // its bytes while they are made.
-    requireMemory("prepare the lines for comparison",
+    requireMemory(MemoryUse::PrepareComparison,
                   memory_need::loadedText(text.byteCount() + lineCount, lineCount) +
                       pool.workerCount() * 4 * kUnitBytes,
                   memoryAvailable);

@@ -180,10 +180,10 @@ void MainWindowState::finishLoading() {
         case TextLoader::Failure::NoMemory:
             failLoading(loader->shortage()
                             ? status::tooLargeForWindow(m_fileName, *loader->shortage())
-                            : loader->error());
+                            : status::loadProblem(*loader));
             return;
         case TextLoader::Failure::Unreadable:
-            failLoading(status::cannotRead(m_fileName, loader->error()));
+            failLoading(status::cannotRead(m_fileName, loader->systemReason()));
             return;
     }
     m_display.sourceLinesAdded(m_source.lineCount());
@@ -221,7 +221,7 @@ void MainWindowState::continueScanning() {
         return;
     }
     if (!more && m_scan->shortage()) {
-        const std::string failure = m_scan->shortage()->message();
+        const std::string failure = status::notEnoughMemory(*m_scan->shortage());
         m_scan.reset();
         m_scanAvailable = true;
         leaveBusy(failure, true);

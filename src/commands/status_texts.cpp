@@ -2,6 +2,51 @@
 
 namespace lintwin::status {
 
+namespace {
+
+std::string_view memoryUseName(MemoryUse use) {
+    switch (use) {
+        case MemoryUse::LoadFile:
+            return "load the file";
+        case MemoryUse::ScanFile:
+            return "scan the file";
+        case MemoryUse::ListDuplicates:
+            return "list the duplicates";
+        case MemoryUse::PrepareComparison:
+            return "prepare the lines for comparison";
+        case MemoryUse::WriteDuplicates:
+            return "write the duplicates";
+    }
+    return "go on";
+}
+
+}  // namespace
+
+std::string notEnoughMemory(const MemoryShortage& shortage) {
+    std::string text = "Not enough memory to ";
+    text += memoryUseName(shortage.use);
+    if (shortage.needed == 0) {
+        return text;  // ran out without a figure to give
+    }
+    text += ": it needs about " + std::to_string(shortage.neededMegabytes()) + " MB and " +
+            std::to_string(shortage.availableMegabytes()) + " MB are free";
+    return text;
+}
+
+std::string loadProblem(const TextLoader& loader) {
+    switch (loader.failure()) {
+        case TextLoader::Failure::None:
+            break;
+        case TextLoader::Failure::Unreadable:
+            return loader.systemReason();
+        case TextLoader::Failure::Changed:
+            return "The file changed while it was read";
+        case TextLoader::Failure::NoMemory:
+            return notEnoughMemory(loader.shortage().value_or(MemoryShortage{MemoryUse::LoadFile}));
+    }
+    return {};
+}
+
 std::string processing(std::uint64_t stepsDone, std::uint64_t lineCount) {
     return "Processing " + std::to_string(stepsDone) + "/" + std::to_string(lineCount);
 }
@@ -23,7 +68,7 @@ std::string scanRefused(const ScanStart& start) {
         case ScanRefusal::TooLittleMemory:
             break;
     }
-    return start.shortage ? start.shortage->message() : std::string(kNoMemoryForScan);
+    return start.shortage ? notEnoughMemory(*start.shortage) : std::string(kNoMemoryForScan);
 }
 
 std::string copySaved(std::uint64_t removedLines, std::string_view path) {

@@ -2,12 +2,14 @@
 
 #include "duplicate_scan.h"
 #include "memory_need.h"
+#include "text_loader.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-// Every text of the window's status line, and the scan's last word on the command line.
+// Every text of the window's status line, and the texts both programs give for the engine's
+// outcomes.
 namespace lintwin::status {
 
 inline constexpr std::string_view kLoading = "Loading...";
@@ -16,6 +18,13 @@ inline constexpr std::string_view kFileLoadedIncomplete = "File Loaded (Incomple
 inline constexpr std::string_view kSaving = "Saving...";
 inline constexpr std::string_view kSaveStopped = "Copy Not Saved (Stopped)";
 inline constexpr std::string_view kNoMemoryForScan = "Not enough memory to scan the file";
+
+// "Not enough memory to scan the file: it needs about 300 MB and 120 MB are free", or only
+// the first half when there are no figures.
+std::string notEnoughMemory(const MemoryShortage& shortage);
+
+// Why a load failed, as the loader's outcome tells it; empty when it did not fail.
+std::string loadProblem(const TextLoader& loader);
 
 // "Processing S/N": S steps done of a scan over N lines.
 std::string processing(std::uint64_t stepsDone, std::uint64_t lineCount);

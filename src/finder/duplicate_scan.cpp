@@ -27,8 +27,6 @@ constexpr std::uint64_t kBytesForThreads = std::uint64_t{8} << 20;
 
 constexpr std::size_t kNoPartition = ~std::size_t{0};
 
-constexpr std::string_view kScanning = "scan the file";
-constexpr std::string_view kListing = "list the duplicates";
 // A partition this large is checked for memory before it is grouped; smaller ones are
 // covered by the check when the scan starts.
 constexpr std::uint64_t kCheckedPartitionLines = std::uint64_t{1} << 20;
@@ -76,7 +74,8 @@ ScanStart DuplicateScan::start(const LoadedText& text, std::size_t workers,
     const std::uint64_t needed =
         memory_need::scanTables(lineCount, std::uint64_t{1} << partitionBitsFor(lineCount),
                                 blocksFor(text), workersFor(text, workers));
-    if (std::optional<MemoryShortage> shortage = findShortage(kScanning, needed, memoryAvailable)) {
+    if (std::optional<MemoryShortage> shortage =
+            findShortage(MemoryUse::ScanFile, needed, memoryAvailable)) {
         return {nullptr, ScanRefusal::TooLittleMemory, std::move(shortage)};
     }
     try {
@@ -121,7 +120,8 @@ bool DuplicateScan::step(SliceBudget& budget) {
     } catch (const NotEnoughMemory& error) {
         shortage = error.shortage();
     } catch (const std::bad_alloc&) {
-        shortage = MemoryShortage{std::string(m_phase == Phase::Listing ? kListing : kScanning)};
+        shortage = MemoryShortage{m_phase == Phase::Listing ? MemoryUse::ListDuplicates
+                                                            : MemoryUse::ScanFile};
     }
     releaseWorkingMemory();
     m_results = ScanResults{};
@@ -245,7 +245,7 @@ void DuplicateScan::preparePartitions() {
     }
     release(m_emptyLinesPerBlock);
     static_assert(sizeof(HashedLine) == memory_need::kScanBytesPerLine);
-    requireMemory(kScanning, memory_need::partitionedLines(position), m_memoryAvailable);
+    requireMemory(MemoryUse::ScanFile, memory_need::partitionedLines(position), m_memoryAvailable);
     m_partitioned =
         std::make_unique_for_overwrite<HashedLine[]>(static_cast<std::size_t>(position));
     adviseHugePages(m_partitioned.get(), static_cast<std::size_t>(position) * sizeof(HashedLine));
@@ -306,14 +306,15 @@ void DuplicateScan::groupInLane(GroupingLane& lane, bool toTheEnd) {
 void DuplicateScan::checkGroupingMemory(std::uint64_t lineCount) const {
     // Equal lines share a partition, so one may hold most of the file's lines.
     if (lineCount >= kCheckedPartitionLines) {
-        requireMemory(kScanning, memory_need::groupingTables(lineCount), m_memoryAvailable);
+        requireMemory(MemoryUse::ScanFile, memory_need::groupingTables(lineCount),
+                      m_memoryAvailable);
     }
 }
 
 void DuplicateScan::beginListing() {
     const ListingRange end = listingStart(kListingRanges);
     m_lanes.clear();
-    requireMemory(kListing, memory_need::results(end.firstEntry, end.firstGroup),
+    requireMemory(MemoryUse::ListDuplicates, memory_need::results(end.firstEntry, end.firstGroup),
                   m_memoryAvailable);
     m_listing.entryLines.resize(end.firstEntry);
     adviseHugePages(m_listing.entryLines.data(), end.firstEntry * sizeof(std::uint64_t));

@@ -1,7 +1,5 @@
 #include "memory_need.h"
 
-#include <utility>
-
 namespace lintwin {
 
 namespace memory_need {
@@ -47,32 +45,22 @@ std::uint64_t MemoryShortage::availableMegabytes() const {
     return available / kMegabyte;
 }
 
-std::string MemoryShortage::message() const {
-    if (needed == 0) {
-        return "Not enough memory to " + activity;  // ran out without a figure to give
-    }
-    return "Not enough memory to " + activity + ": it needs about " +
-           std::to_string(neededMegabytes()) + " MB and " + std::to_string(availableMegabytes()) +
-           " MB are free";
-}
-
 NotEnoughMemory::NotEnoughMemory(MemoryShortage shortage)
-    : std::length_error(shortage.message()), m_shortage(std::move(shortage)) {}
+    : std::length_error("lintwin::NotEnoughMemory"), m_shortage(shortage) {}
 
-std::optional<MemoryShortage> findShortage(std::string_view activity, std::uint64_t needed,
+std::optional<MemoryShortage> findShortage(MemoryUse use, std::uint64_t needed,
                                            const MemoryProbe& memoryAvailable, std::uint64_t held) {
     const std::optional<std::uint64_t> available = memoryAvailable();
     if (!available || needed <= *available) {
         return std::nullopt;
     }
-    return MemoryShortage{std::string(activity), needed + held, *available + held};
+    return MemoryShortage{use, needed + held, *available + held};
 }
 
-void requireMemory(std::string_view activity, std::uint64_t needed,
-                   const MemoryProbe& memoryAvailable, std::uint64_t held) {
-    if (std::optional<MemoryShortage> shortage =
-            findShortage(activity, needed, memoryAvailable, held)) {
-        throw NotEnoughMemory(std::move(*shortage));
+void requireMemory(MemoryUse use, std::uint64_t needed, const MemoryProbe& memoryAvailable,
+                   std::uint64_t held) {
+    if (std::optional<MemoryShortage> shortage = findShortage(use, needed, memoryAvailable, held)) {
+        throw NotEnoughMemory(*shortage);
     }
 }
 

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
-#include <string>
-#include <string_view>
 
 namespace lintwin {
 
@@ -34,20 +32,21 @@ std::uint64_t results(std::uint64_t entryCount, std::uint64_t groupCount);
 
 }  // namespace memory_need
 
+// The part of a run that memory was short for.
+enum class MemoryUse { LoadFile, ScanFile, ListDuplicates, PrepareComparison, WriteDuplicates };
+
 // A part of a run that would not fit in the memory left, with the figures a person needs.
 struct MemoryShortage {
-    std::string activity;      // what could not be done, e.g. "scan the file"
+    MemoryUse use = MemoryUse::LoadFile;
     std::uint64_t needed = 0;  // 0 when memory ran out without an estimate
     std::uint64_t available = 0;
 
     // The figures as a person reads them: the need rounded up, what is free rounded down.
     std::uint64_t neededMegabytes() const;
     std::uint64_t availableMegabytes() const;
-    // "Not enough memory to scan the file: it needs about 300 MB and 120 MB are free"
-    std::string message() const;
 };
 
-// Thrown by the engine's long work when a part would not fit; its what() is the message.
+// Thrown by the engine's long work when a part would not fit; shortage() says which.
 class NotEnoughMemory : public std::length_error {
 public:
     explicit NotEnoughMemory(MemoryShortage shortage);
@@ -60,12 +59,12 @@ private:
 // A shortage when `needed` more bytes exceed what `memoryAvailable` reports; nothing when
 // they fit or the system cannot tell. `held` is memory of this part that is already in
 // use: it is reported as part of both figures, so that they describe the whole part.
-std::optional<MemoryShortage> findShortage(std::string_view activity, std::uint64_t needed,
+std::optional<MemoryShortage> findShortage(MemoryUse use, std::uint64_t needed,
                                            const MemoryProbe& memoryAvailable,
                                            std::uint64_t held = 0);
 
 // Throws NotEnoughMemory for a shortage findShortage would report.
-void requireMemory(std::string_view activity, std::uint64_t needed,
-                   const MemoryProbe& memoryAvailable, std::uint64_t held = 0);
+void requireMemory(MemoryUse use, std::uint64_t needed, const MemoryProbe& memoryAvailable,
+                   std::uint64_t held = 0);
 
 }  // namespace lintwin

@@ -20,7 +20,6 @@ constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 
-constexpr std::string_view kLoading = "load the file";
 // Other programs take memory too, and lines may be shorter further on: the need is checked
 // again this often.
 constexpr std::uint64_t kCheckEveryBytes = std::uint64_t{64} << 20;
@@ -76,14 +75,14 @@ bool TextLoader::step(SliceBudget& budget) {
         } while (!budget.spend());
     } catch (const NotEnoughMemory& error) {
         const MemoryShortage shortage = error.shortage();
-        fail(Failure::NoMemory, error.what());
+        fail(Failure::NoMemory);
         m_shortage = shortage;
         return false;
     } catch (const std::bad_alloc&) {
-        fail(Failure::NoMemory, "Not enough memory to load the file");
+        fail(Failure::NoMemory);
         return false;
-    } catch (const std::length_error& error) {
-        fail(Failure::NoMemory, error.what());
+    } catch (const std::length_error&) {
+        fail(Failure::NoMemory);
         return false;
     }
     return true;
@@ -238,12 +237,12 @@ void TextLoader::stop() {
     m_state = State::Stopped;
 }
 
-void TextLoader::fail(Failure failure, std::string reason) {
+void TextLoader::fail(Failure failure, std::string systemReason) {
     m_text = LoadedText{};
     m_source.reset();
     m_pool.reset();
     m_failure = failure;
-    m_error = std::move(reason);
+    m_systemReason = std::move(systemReason);
     m_state = State::Failed;
 }
 
@@ -251,7 +250,7 @@ void TextLoader::finish() {
     if (m_fileBytesRead < m_expected) {
         // Another program cut the file short: what was read is neither the old text nor
         // the new one.
-        fail(Failure::Changed, "The file changed while it was read");
+        fail(Failure::Changed);
         return;
     }
     m_source.reset();
@@ -419,7 +418,7 @@ void TextLoader::checkMemory(std::uint64_t textBytes, std::uint64_t tableLines,
     const std::uint64_t held = m_text.m_size + heldLines * memory_need::kLineTableBytesPerLine;
     const std::uint64_t whole = memory_need::loadedText(textBytes, tableLines) + alsoHeld +
                                 tableLines * m_laterBytesPerLine;
-    requireMemory(kLoading, whole > held ? whole - held : 0, m_memoryAvailable, held);
+    requireMemory(MemoryUse::LoadFile, whole > held ? whole - held : 0, m_memoryAvailable, held);
     m_nextCheckBytes = m_text.m_size + kCheckEveryBytes;
     m_nextCheckLines = heldLines + kCheckEveryLines;
 }

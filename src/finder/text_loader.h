@@ -44,8 +44,9 @@ public:
 
     State state() const { return m_state; }
     Failure failure() const { return m_failure; }
-    const std::string& error() const { return m_error; }
-    // Set when the failure is NoMemory.
+    // The system's own reason when the failure is Unreadable, e.g. "Input/output error".
+    const std::string& systemReason() const { return m_systemReason; }
+    // Set when the failure is NoMemory and the figures are known.
     const std::optional<MemoryShortage>& shortage() const { return m_shortage; }
 
     // Bytes of the file, which for UTF-16 are not those of the text held.
@@ -65,7 +66,7 @@ private:
     void takePartStarts(std::uint64_t start, std::size_t partCount);
     std::size_t wavePartCount() const;
     ReadOutcome readFully(std::uint64_t offset, std::uint64_t length) const;
-    void fail(Failure failure, std::string reason);
+    void fail(Failure failure, std::string systemReason = {});
     void ensureRoom(std::uint64_t bytes);
     // Checks that a text of `textBytes` with a table of `tableLines` lines fits, beside what
     // is held already and `alsoHeld` bytes more.
@@ -86,7 +87,7 @@ private:
     std::uint64_t m_laterBytesPerLine;
     State m_state = State::Reading;
     Failure m_failure = Failure::None;
-    std::string m_error;
+    std::string m_systemReason;
     std::optional<MemoryShortage> m_shortage;
     // When the memory is next checked: after so many bytes or so many lines more.
     std::uint64_t m_nextCheckBytes = 0;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -229,33 +230,35 @@ TEST(DuplicateScan, RefusesToStartWithoutTheMemoryItNeeds) {
 
 TEST(DuplicateScan, NamesThePhaseThatRunsOutOfMemory) {
     // The memory left falls to almost nothing at the n-th check.
-    const auto scanFailing = [](const LoadedText& text, int okChecks) {
+    // What memory ran short for, or nothing once the scan is done.
+    const auto scanFailing = [](const LoadedText& text, int okChecks) -> std::optional<MemoryUse> {
         auto checks = std::make_shared<int>(0);
         const MemoryProbe falling = [checks, okChecks] {
             return std::optional<std::uint64_t>(++*checks > okChecks ? 10 : std::uint64_t{1} << 40);
         };
         ScanStart started = DuplicateScan::start(text, 2, falling);
         if (started.refused()) {
-            return started.shortage ? started.shortage->activity : std::string("refused");
+            EXPECT_TRUE(started.shortage.has_value());
+            return started.shortage ? std::optional(started.shortage->use) : std::nullopt;
         }
         runToEnd(*started.scan);
         const std::optional<MemoryShortage>& shortage = started.scan->shortage();
         EXPECT_TRUE(!shortage || started.scan->results().entryCount() == 0);
-        return shortage ? shortage->activity : std::string("done");
+        return shortage ? std::optional(shortage->use) : std::nullopt;
     };
     const LoadedText small = testing::loadText("a\nb\na\n");
-    EXPECT_EQ(scanFailing(small, 0), "scan the file");  // on starting
-    EXPECT_EQ(scanFailing(small, 1), "scan the file");  // before partitioning
-    EXPECT_EQ(scanFailing(small, 2), "list the duplicates");
-    EXPECT_EQ(scanFailing(small, 3), "done");
+    EXPECT_EQ(scanFailing(small, 0), MemoryUse::ScanFile);  // on starting
+    EXPECT_EQ(scanFailing(small, 1), MemoryUse::ScanFile);  // before partitioning
+    EXPECT_EQ(scanFailing(small, 2), MemoryUse::ListDuplicates);
+    EXPECT_EQ(scanFailing(small, 3), std::nullopt);
     // Equal lines share one partition, which is checked on its own before it is grouped.
     std::string identical;
     for (int i = 0; i < (1 << 20) + 10; ++i) {
         identical += "same\n";
     }
     const LoadedText oneGroup = testing::loadText(identical);
-    EXPECT_EQ(scanFailing(oneGroup, 2), "scan the file");
-    EXPECT_EQ(scanFailing(oneGroup, 3), "list the duplicates");
+    EXPECT_EQ(scanFailing(oneGroup, 2), MemoryUse::ScanFile);
+    EXPECT_EQ(scanFailing(oneGroup, 3), MemoryUse::ListDuplicates);
 }
 
 TEST(DuplicateScan, EmptyLinesNeedNoRoomInTheScansTables) {

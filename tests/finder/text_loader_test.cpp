@@ -1,5 +1,7 @@
 #include "text_loader.h"
 
+#include "status_texts.h"
+
 #include "in_memory_files.h"
 #include "plain_reference.h"
 #include "text_fixtures.h"
@@ -269,7 +271,7 @@ TEST(TextLoader, AFileThatEndsBeforeItsSizeAtOpeningHasChanged) {
         runToEnd(loader);
         ASSERT_EQ(loader.state(), TextLoader::State::Failed) << missing;
         EXPECT_EQ(loader.failure(), TextLoader::Failure::Changed);
-        EXPECT_EQ(loader.error(), "The file changed while it was read");
+        EXPECT_EQ(status::loadProblem(loader), "The file changed while it was read");
         EXPECT_EQ(text.lineCount(), 0u);
     }
 }
@@ -298,7 +300,7 @@ TEST(TextLoader, AFailedReadLeavesNoHalfLoadedText) {
     TextLoader loader(files.open("bad").source, text);
     runToEnd(loader);
     EXPECT_EQ(loader.state(), TextLoader::State::Failed);
-    EXPECT_EQ(loader.error(), "Input/output error");
+    EXPECT_EQ(status::loadProblem(loader), "Input/output error");
     EXPECT_EQ(text.lineCount(), 0u);
 }
 
@@ -340,9 +342,9 @@ TEST(TextLoader, ChecksTheTextAndItsLineTableAgainstTheMemoryLeft) {
         }
         EXPECT_EQ(loader.state(), TextLoader::State::Failed) << given.name;
         EXPECT_EQ(loader.failure(), TextLoader::Failure::NoMemory) << given.name;
-        EXPECT_EQ(loader.error(), given.error) << given.name;
+        EXPECT_EQ(status::loadProblem(loader), given.error) << given.name;
         ASSERT_TRUE(loader.shortage().has_value()) << given.name;
-        EXPECT_EQ(loader.shortage()->message(), given.error) << given.name;
+        EXPECT_EQ(status::notEnoughMemory(*loader.shortage()), given.error) << given.name;
         EXPECT_EQ(text.lineCount(), 0u) << given.name;
     }
 }
