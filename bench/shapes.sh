@@ -162,7 +162,8 @@ for cores in $core_counts; do
 done
 {
     echo "Measured $(date -u +%Y-%m-%d) on $all_cores cores ($cpu), commit $commit, file in page cache,"
-    echo "medians of $runs runs after $warmup warm-up; output to /dev/null."
+    echo "medians of $runs runs after $warmup warm-up; output to /dev/null; load average at the end"
+    echo "$(cut -d' ' -f1-3 /proc/loadavg) (a shared machine makes the all-core ratio the noisiest)."
     echo
     echo "$header goal | cli peak memory | file + 40 B/line |"
     echo "$rule---:|---:|---:|"
