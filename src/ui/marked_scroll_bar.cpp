@@ -1,6 +1,7 @@
 #include "marked_scroll_bar.h"
 
 #include "occurrence_marks.h"
+#include "stroke_pixel_rows.h"
 
 #include <QPainter>
 #include <QStyle>
@@ -38,21 +39,9 @@ const std::vector<int>& MarkedScrollBar::strokeRows() {
     m_strokesStale = false;
     m_strokeArea = area;
     m_strokeRowCount = rows;
-    m_strokes.clear();
-    if (rows <= 0 || area.height() <= 0) {
-        return m_strokes;
-    }
-    for (const std::uint64_t line : m_marks.lines()) {
-        if (line >= static_cast<std::uint64_t>(rows)) {
-            break;
-        }
-        // The middle of the row's share of the groove.
-        const double place = (static_cast<double>(line) + 0.5) / rows;
-        const int y = area.top() + static_cast<int>(place * area.height());
-        if (m_strokes.empty() || m_strokes.back() != y) {
-            m_strokes.push_back(y);
-        }
-    }
+    m_strokes = rows > 0 ? strokePixelRows(m_marks.lines(), static_cast<std::uint64_t>(rows),
+                                           area.top(), area.height())
+                         : std::vector<int>{};
     return m_strokes;
 }
 

@@ -32,7 +32,7 @@ private:
     const OccurrenceMarks& m_marks;
     std::function<int()> m_rowCount;
     // Pixel rows of the strokes, worked out again only when the marks, the row count or the
-    // groove change, so painting costs the bar's height, not the group's size.
+    // groove change; neither costs more than the bar's height, whatever the group's size.
     std::vector<int> m_strokes;
     bool m_strokesStale = true;
     QRect m_strokeArea;

@@ -22,40 +22,44 @@ void OccurrenceMarks::markGroupOf(const ScanResults& results, std::size_t entry)
         return;
     }
     const std::size_t group = results.groupOf(entry);
-    const auto begin =
-        results.entryLines.begin() + static_cast<std::ptrdiff_t>(results.groupStarts[group]);
-    const auto end =
-        results.entryLines.begin() + static_cast<std::ptrdiff_t>(results.groupEnd(group));
-    if (std::equal(begin, end, m_lines.begin(), m_lines.end())) {
-        return;
-    }
-    replaceLines(std::vector<std::uint64_t>(begin, end));
+    replaceGroup(&results, results.groupStarts[group], results.groupEnd(group));
 }
 
 void OccurrenceMarks::clear() {
-    if (!m_lines.empty()) {
-        replaceLines({});
-    }
+    replaceGroup(nullptr, 0, 0);
 }
 
-void OccurrenceMarks::replaceLines(std::vector<std::uint64_t> lines) {
-    std::vector<std::uint64_t> old = std::exchange(m_lines, std::move(lines));
-    // One span over the old and the new marks: one notice, whatever the group's size.
-    std::uint64_t first = UINT64_MAX;
-    std::uint64_t last = 0;
-    for (const auto* marked : {&old, &m_lines}) {
-        if (!marked->empty()) {
-            first = std::min(first, marked->front());
-            last = std::max(last, marked->back());
-        }
+void OccurrenceMarks::replaceGroup(const ScanResults* results, std::size_t begin, std::size_t end) {
+    if (results == m_results && begin == m_begin && end == m_end) {
+        return;
     }
+    const std::uint64_t oldFirst = m_firstLine;
+    const std::uint64_t oldLast = m_lastLine;
+    m_results = results;
+    m_begin = begin;
+    m_end = end;
+    const std::span<const std::uint64_t> now = lines();
+    m_firstLine = now.empty() ? UINT64_MAX : now.front();
+    m_lastLine = now.empty() ? 0 : now.back();
+    // One span over the old and the new marks: one notice, whatever the group's size.
+    const std::uint64_t first = std::min(oldFirst, m_firstLine);
+    const std::uint64_t last = std::max(oldLast, m_lastLine);
     if (first <= last) {
         emit changed(static_cast<std::size_t>(first), static_cast<std::size_t>(last));
     }
 }
 
+std::span<const std::uint64_t> OccurrenceMarks::lines() const {
+    // Checked each time: the results may have been replaced before the notice that clears.
+    if (m_results == nullptr || m_end > m_results->entryCount() || m_begin >= m_end) {
+        return {};
+    }
+    return {m_results->entryLines.data() + m_begin, m_end - m_begin};
+}
+
 bool OccurrenceMarks::isMarked(std::size_t line) const {
-    return std::binary_search(m_lines.begin(), m_lines.end(), std::uint64_t{line});
+    const std::span<const std::uint64_t> marked = lines();
+    return std::binary_search(marked.begin(), marked.end(), std::uint64_t{line});
 }
 
 QBrush OccurrenceMarks::rowTint() {

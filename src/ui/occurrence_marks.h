@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <span>
 
 namespace lintwin {
 
@@ -20,14 +20,16 @@ class OccurrenceMarks final : public QObject {
 public:
     using QObject::QObject;
 
-    // Marks the lines of the group result entry `entry` belongs to, in time proportional to
-    // the group's size.
+    // Marks the lines of the group result entry `entry` belongs to. The lines are read where
+    // `results` holds them, never copied, so a group of any size costs the same to choose;
+    // `results` stays as it is until the next clear().
     void markGroupOf(const ScanResults& results, std::size_t entry);
     void clear();
 
+    // A binary search over the group.
     bool isMarked(std::size_t line) const;
     // In ascending order.
-    const std::vector<std::uint64_t>& lines() const { return m_lines; }
+    std::span<const std::uint64_t> lines() const;
 
     // Distinct from the selection and from the results' group shading.
     static QBrush rowTint();
@@ -38,9 +40,16 @@ signals:
     void changed(std::size_t first, std::size_t last);
 
 private:
-    void replaceLines(std::vector<std::uint64_t> lines);
+    void replaceGroup(const ScanResults* results, std::size_t begin, std::size_t end);
 
-    std::vector<std::uint64_t> m_lines;
+    // The chosen group is entries [m_begin, m_end) of *m_results.
+    const ScanResults* m_results = nullptr;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    // Its first and last lines, kept for the notice that clears them: by then the results
+    // may have been emptied.
+    std::uint64_t m_firstLine = UINT64_MAX;
+    std::uint64_t m_lastLine = 0;
 };
 
 }  // namespace lintwin

@@ -4,9 +4,14 @@
 
 #include "marked_scroll_bar.h"
 #include "occurrence_marks.h"
+#include "scan_results.h"
+#include "stroke_pixel_rows.h"
 
 #include <QImage>
+#include <QSignalSpy>
 
+#include <cstdint>
+#include <ranges>
 #include <vector>
 
 namespace lintwin::testing {
@@ -109,6 +114,89 @@ TEST_F(OccurrenceMarksTest, TheScrollBarShowsWhereTheMarkedLinesLie) {
     // The list lays the new lines out in a later pass of the event loop.
     ASSERT_TRUE(runEventsUntil([bar] { return bar->isVisible(); }));
     EXPECT_TRUE(strokeRows(*bar).empty());
+}
+
+TEST(MarksOfAHugeGroup, AreReadWhereTheResultsHoldThemAndDrawnPerPixelRow) {
+    // Three million lines in one group (every even line), then a group of two.
+    constexpr std::size_t kGroupSize = 3'000'000;
+    ScanResults results;
+    results.entryLines.resize(kGroupSize + 2);
+    for (std::size_t i = 0; i < kGroupSize; ++i) {
+        results.entryLines[i] = 2 * i;
+    }
+    results.entryLines[kGroupSize] = 1;
+    results.entryLines[kGroupSize + 1] = 3;
+    results.groupStarts.assign({0, kGroupSize});
+
+    OccurrenceMarks marks;
+    QSignalSpy changed(&marks, &OccurrenceMarks::changed);
+    marks.markGroupOf(results, 12345);
+    // No copy of the group: its lines are the results' own.
+    EXPECT_EQ(marks.lines().data(), results.entryLines.data());
+    EXPECT_EQ(marks.lines().size(), kGroupSize);
+    EXPECT_TRUE(marks.isMarked(0));
+    EXPECT_TRUE(marks.isMarked(2 * (kGroupSize - 1)));
+    EXPECT_FALSE(marks.isMarked(1));
+    EXPECT_FALSE(marks.isMarked(2 * kGroupSize));
+    marks.markGroupOf(results, kGroupSize + 1);
+    EXPECT_EQ(marks.lines().data(), results.entryLines.data() + kGroupSize);
+    marks.clear();
+    EXPECT_TRUE(marks.lines().empty());
+    const std::vector<std::pair<std::size_t, std::size_t>> expectedNotices{
+        {0, 2 * (kGroupSize - 1)}, {0, 2 * (kGroupSize - 1)}, {1, 3}};
+    ASSERT_EQ(changed.size(), static_cast<qsizetype>(expectedNotices.size()));
+    for (qsizetype i = 0; i < changed.size(); ++i) {
+        EXPECT_EQ(changed[i][0].value<std::size_t>(), expectedNotices[i].first) << i;
+        EXPECT_EQ(changed[i][1].value<std::size_t>(), expectedNotices[i].second) << i;
+    }
+
+    // A file of 100,000,010 equal lines: the scroll bar's strokes read a few lines per pixel
+    // row of the groove, not every line.
+    constexpr std::uint64_t kLines = 100'000'010;
+    constexpr int kTop = 17;
+    constexpr int kHeight = 600;
+    std::uint64_t reads = 0;
+    const auto everyLine = std::views::iota(std::uint64_t{0}, kLines) |
+                           std::views::transform([&reads](std::uint64_t line) {
+                               ++reads;
+                               return line;
+                           });
+    const std::vector<int> rows = strokePixelRows(everyLine, kLines, kTop, kHeight);
+    ASSERT_EQ(rows.size(), static_cast<std::size_t>(kHeight));
+    EXPECT_EQ(rows.front(), kTop);
+    EXPECT_EQ(rows.back(), kTop + kHeight - 1);
+    EXPECT_LT(reads, std::uint64_t{kHeight} * 64);
+}
+
+TEST(MarkStrokes, SitWhereEachLineAloneWouldPutThem) {
+    struct Case {
+        std::vector<std::uint64_t> lines;
+        std::uint64_t rowCount;
+        int height;
+    };
+    const std::vector<Case> cases{
+        {{100, 500, 900}, 1000, 380},             // each its own row
+        {{0, 1, 2, 3, 997, 998, 999}, 1000, 50},  // neighbours share a row
+        {{2, 5, 7}, 7, 300},                      // a line past the last row is left out
+        {{0, 1, 2}, 3, 1},                        // a groove of one pixel
+        {{4}, 10, 0},                             // no groove
+        {{}, 10, 100},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> oneByOne;
+        for (const std::uint64_t line : c.lines) {
+            if (line >= c.rowCount || c.height <= 0) {
+                continue;
+            }
+            const double place = (static_cast<double>(line) + 0.5) / c.rowCount;
+            const int y = 3 + static_cast<int>(place * c.height);
+            if (oneByOne.empty() || oneByOne.back() != y) {
+                oneByOne.push_back(y);
+            }
+        }
+        EXPECT_EQ(strokePixelRows(c.lines, c.rowCount, 3, c.height), oneByOne)
+            << c.lines.size() << " lines of " << c.rowCount << " on " << c.height << " px";
+    }
 }
 
 }  // namespace
