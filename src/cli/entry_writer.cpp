@@ -19,7 +19,7 @@ namespace lintwin {
 
 namespace {
 
-constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
+constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
 // With its LF.
 constexpr std::size_t kEntryFrame = kResultEntryFrame + 1;
 // Below this many pieces the threads cost more than they save.

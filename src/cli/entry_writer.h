@@ -12,10 +12,10 @@ namespace lintwin {
 // when each occurrence is printed as it stands.
 enum class GroupText { Shared, PerLine };
 
-// Writes every result entry as "[number]" TAB line LF, in order. Pieces of about a
-// megabyte are formatted on `workers` threads while the pieces before them are written, so
-// the cache misses of looking up lines overlap and so does the writing. The first write
-// failure stops the rest; it stays in `out`.
+// Writes every result entry as "[number]" TAB line LF, in order. Pieces of about 256 KiB
+// are formatted on `workers` threads while the pieces before them are written, so the cache
+// misses of looking up lines overlap and so does the writing. The first write failure stops
+// the rest; it stays in `out`.
 void writeEntries(const LoadedText& text, const ScanResults& results, GroupText groupText,
                   OutputStream& out, std::size_t workers);
 
