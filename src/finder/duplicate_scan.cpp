@@ -26,6 +26,9 @@ constexpr std::uint64_t kLinesForThreads = 1 << 17;
 constexpr std::uint64_t kBytesForThreads = std::uint64_t{8} << 20;
 
 constexpr std::size_t kNoPartition = ~std::size_t{0};
+// Fresh memory is touched this much at a time by one worker, a write to each page.
+constexpr std::size_t kTouchBytes = std::size_t{2} << 20;
+constexpr std::size_t kPageBytes = 4096;
 
 // A partition this large is checked for memory before it is grouped; smaller ones are
 // covered by the check when the scan starts.
@@ -143,10 +146,12 @@ bool DuplicateScan::stepPhases(SliceBudget& budget) {
                 }
                 break;
             case Phase::Partitioning:
-                if (runWave(
-                        m_blockCount,
-                        [this](std::size_t block, std::size_t) { partitionBlock(block); },
-                        budget)) {
+                if (!m_partitionedTouched && !budget.isUnlimited()) {
+                    m_partitionedTouched = touchPartitioned();
+                } else if (runWave(
+                               m_blockCount,
+                               [this](std::size_t block, std::size_t) { partitionBlock(block); },
+                               budget)) {
                     release(m_blockPartitionSlots);
                     m_phase = Phase::Grouping;
                 }
@@ -250,6 +255,25 @@ void DuplicateScan::preparePartitions() {
         std::make_unique_for_overwrite<HashedLine[]>(static_cast<std::size_t>(position));
     adviseHugePages(m_partitioned.get(), static_cast<std::size_t>(position) * sizeof(HashedLine));
     m_partitionGroups.resize(m_partitionCount);
+}
+
+bool DuplicateScan::touchPartitioned() {
+    // The kernel zeroes fresh memory where it is first written, a huge page at a time. The
+    // first wave of blocks writes to every partition, so it would pay for the whole table in
+    // one slice; touched a few megabytes a worker at a time, it is paid for in many.
+    const std::size_t bytes =
+        static_cast<std::size_t>(m_partitionStarts[m_partitionCount]) * sizeof(HashedLine);
+    const std::size_t units = (bytes + kTouchBytes - 1) / kTouchBytes;
+    const std::size_t last = std::min(m_touchedUnits + m_pool->workerCount(), units);
+    volatile char* const table = reinterpret_cast<char*>(m_partitioned.get());
+    m_pool->run(m_touchedUnits, last, [table, bytes](std::size_t unit, std::size_t) {
+        const std::size_t end = std::min(bytes, (unit + 1) * kTouchBytes);
+        for (std::size_t at = unit * kTouchBytes; at < end; at += kPageBytes) {
+            table[at] = 0;
+        }
+    });
+    m_touchedUnits = last;
+    return last == units;
 }
 
 void DuplicateScan::partitionBlock(std::size_t block) {

@@ -103,6 +103,7 @@ private:
     bool runGroupingWave(const SliceBudget& budget);
     bool stepPhases(SliceBudget& budget);
     void preparePartitions();
+    bool touchPartitioned();
     void checkGroupingMemory(std::uint64_t lineCount) const;
     bool runWave(std::size_t unitCount, const WorkerPool::Task& task, const SliceBudget& budget);
     void beginListing();
@@ -122,6 +123,8 @@ private:
     std::uint64_t m_workDone = 0;
     std::size_t m_nextUnit = 0;
     bool m_listingReady = false;
+    bool m_partitionedTouched = false;
+    std::size_t m_touchedUnits = 0;
 
     std::uint64_t m_blockLines;
     std::size_t m_blockCount;
