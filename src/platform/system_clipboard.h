@@ -1,10 +1,15 @@
 #pragma once
 
+class QByteArray;
 class QString;
 
 namespace lintwin {
 
 // Replaces the clipboard's contents with `text` as plain text.
 void putTextOnClipboard(const QString& text);
+
+// The same for text that is valid UTF-8 already: what is pasted is the same as for
+// putTextOnClipboard(QString::fromUtf8(utf8)), without decoding a long line at once.
+void putUtf8TextOnClipboard(const QByteArray& utf8);
 
 }  // namespace lintwin

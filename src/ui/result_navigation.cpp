@@ -110,7 +110,12 @@ void ResultNavigation::copySelectedSourceLine() {
     if (!line) {
         return;
     }
-    putTextOnClipboard(lineText(m_decoding, *line));
+    if (m_decoding.decodesUnchanged(*line)) {
+        // Decoding a line of many megabytes at once would hold the window up.
+        putUtf8TextOnClipboard(QByteArray(line->data(), static_cast<qsizetype>(line->size())));
+    } else {
+        putTextOnClipboard(lineText(m_decoding, *line));
+    }
 }
 
 }  // namespace lintwin

@@ -71,6 +71,11 @@ QString SourceDecoding::decode(std::string_view bytes) const {
     return m_decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 
+bool SourceDecoding::decodesUnchanged(std::string_view bytes) const {
+    return m_encodingName == QLatin1String("UTF-8") && !bytes.starts_with("\xEF\xBB\xBF") &&
+           QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
+}
+
 QString SourceDecoding::description() const {
     if (!m_loaded) {
         return {};

@@ -25,6 +25,9 @@ public:
 
     // Invalid bytes become replacement characters.
     QString decode(std::string_view bytes) const;
+    // True when decode(bytes) reads them as UTF-8 and keeps every one: the bytes are valid
+    // UTF-8 and do not begin with a byte order mark, which decoding drops.
+    bool decodesUnchanged(std::string_view bytes) const;
     // For a user who asks how the file is shown; empty before a text is loaded.
     QString description() const;
     EncodingBasis basis() const { return m_choice.basis; }

@@ -112,5 +112,36 @@ TEST(SourceDecodingSample, AnAsciiStartIsLookedAtAgainAsTheTextGrows) {
     EXPECT_EQ(decoding.decode("\xF3\xDF\xC5"), QStringLiteral("Съе"));
 }
 
+struct UnchangedCase {
+    const char* name;
+    std::string text;  // decides the decoder
+    std::string line;
+    bool unchanged;
+};
+
+// Where a line counts as unchanged, its UTF-8 bytes are exactly what decoding gives.
+TEST(SourceDecodingUnchanged, OnlyValidUtf8ReadAsUtf8IsKeptAsItIs) {
+    const UnchangedCase cases[] = {
+        {"Ascii", "plain\n", "plain words", true},
+        {"Empty", "plain\n", "", true},
+        {"TwoAndFourByteCharacters", "Gr\xC3\xBC\n", "Gr\xC3\xBC\xF0\x9F\x98\x80", true},
+        {"NulByte", "plain\n", std::string("a\0b", 3), true},
+        {"InvalidByte", "Gr\xC3\xBC\n", "x\xFFy", false},
+        {"CharacterCutShort", "Gr\xC3\xBC\n", "Gr\xC3", false},
+        {"ByteOrderMarkFirst", "plain\n", "\xEF\xBB\xBFx", false},
+        {"AsciiInAnotherEncoding", "\xF3\xDF\xC5\n", "plain", false},
+    };
+    const FixedDetector detector("KOI8-R");
+    for (const UnchangedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceDecoding decoding(detector);
+        decoding.update(loadText(c.text));
+        EXPECT_EQ(decoding.decodesUnchanged(c.line), c.unchanged);
+        if (c.unchanged) {
+            EXPECT_EQ(decoding.decode(c.line).toUtf8(), QByteArray::fromStdString(c.line));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace lintwin::testing
