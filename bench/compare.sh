@@ -5,6 +5,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/common.sh"
 root=$(dirname "$here")
 build="$root/build/release"
 cli=""
@@ -28,11 +29,6 @@ Usage: bench/compare.sh [options] [CLI]
 USAGE
 }
 
-die() {
-    echo "compare.sh: $*" >&2
-    exit 2
-}
-
 while [ $# -gt 0 ]; do
     case "$1" in
         --build) build=$(cd "${2:?--build needs a folder}" && pwd); shift ;;
@@ -51,48 +47,20 @@ done
 cli=${cli:-$build/src/cli/lintwin-zaru-cli}
 generator=$build/bench/generate-lines
 floor=$build/bench/line-count-floor
-for tool in "$cli" "$generator" "$floor"; do
-    [ -x "$tool" ] || die "$tool is missing; build first, e.g. cmake --preset release && cmake --build --preset release"
-done
-
-# hyperfine, /usr/bin/time and jq come from Debian packages of those names.
-install_missing() {
-    local missing=()
-    command -v hyperfine > /dev/null || missing+=(hyperfine)
-    [ -x /usr/bin/time ] || missing+=(time)
-    command -v jq > /dev/null || missing+=(jq)
-    [ ${#missing[@]} -eq 0 ] && return
-    local sudo=()
-    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    echo "Installing ${missing[*]}" >&2
-    "${sudo[@]}" apt-get install -y "${missing[@]}" > /dev/null
-}
-install_missing
+require_built "$cli" "$generator" "$floor"
+install_missing hyperfine /usr/bin/time=time jq
 command -v "$awk_command" > /dev/null || die "no $awk_command found"
 
 data="$here/data"
 results="$here/results"
 mkdir -p "$data" "$results"
 
-# Generates a file once; a run cut short leaves no half-written file behind.
-make_file() {
-    local name=$1
-    shift
-    if [ ! -s "$data/$name" ]; then
-        "$generator" "$@" --output "$data/$name.partial"
-        mv "$data/$name.partial" "$data/$name"
-    fi
-}
 make_file lines-10m-dup30.txt --lines 10000000 --duplicates 0.3 --length 30-50 --ending lf --seed 1
 make_file lines-1m-unique.txt --lines 1000000 --mode unique --length 30-50 --ending lf --seed 1
 make_file lines-1m-identical.txt --lines 1000000 --mode identical --length 30-50 --ending lf --seed 1
 # Lines made to collide under the scan's former unkeyed hash, and random lines of their shape.
 make_file lines-160k-former-collisions.txt --lines 160000 --mode former-hash-collisions --ending lf --seed 1
 make_file lines-160k-unique16.txt --lines 160000 --mode unique --length 16 --ending lf --seed 1
-
-q() { printf '%q' "$1"; }
-
-median() { jq -r --arg name "$2" '.results[] | select(.command == $name) | .median' "$1"; }
 
 rows=()
 for name in lines-10m-dup30.txt lines-1m-unique.txt lines-1m-identical.txt \
@@ -167,15 +135,5 @@ echo
 cat "$summary"
 
 if [ "$update_readme" = yes ]; then
-    readme="$here/README.md"
-    # Replaces whatever stands between the two marker lines.
-    awk -v summary="$summary" '
-        /<!-- results:end -->/ { skipping = 0 }
-        !skipping { print }
-        /<!-- results:begin -->/ {
-            while ((getline line < summary) > 0) print line
-            skipping = 1
-        }' "$readme" > "$readme.new"
-    mv "$readme.new" "$readme"
-    echo "Table written into $readme"
+    fill_readme "$here/README.md" results "$summary"
 fi

@@ -10,6 +10,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/common.sh"
 root=$(dirname "$here")
 build="$root/build/release"
 lines=100000000
@@ -21,15 +22,14 @@ while [ $# -gt 0 ]; do
         --lines) lines=${2:?--lines needs a number}; shift ;;
         --memory) memory=${2:?--memory needs a size}; shift ;;
         --runs) runs=${2:?--runs needs a number}; shift ;;
-        *) echo "large_file.sh: unknown argument $1" >&2; exit 2 ;;
+        *) die "unknown argument $1" ;;
     esac
     shift
 done
 cli=$build/src/cli/lintwin-zaru-cli
 generator=$build/bench/generate-lines
-for tool in "$cli" "$generator"; do
-    [ -x "$tool" ] || { echo "large_file.sh: $tool is missing; build first" >&2; exit 2; }
-done
+require_built "$cli" "$generator"
+require_commands hyperfine jq /usr/bin/time=time
 
 data=$here/data
 results=$here/results

@@ -5,6 +5,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/common.sh"
 root=$(dirname "$here")
 build="$root/build/release"
 cli=""
@@ -33,11 +34,6 @@ Usage: bench/shapes.sh [options] [CLI]
 USAGE
 }
 
-die() {
-    echo "shapes.sh: $*" >&2
-    exit 2
-}
-
 while [ $# -gt 0 ]; do
     case "$1" in
         --build) build=$(cd "${2:?--build needs a folder}" && pwd); shift ;;
@@ -58,13 +54,8 @@ done
 cli=${cli:-$build/src/cli/lintwin-zaru-cli}
 generator=$build/bench/generate-lines
 floor=$build/bench/line-count-floor
-for tool in "$cli" "$generator" "$floor"; do
-    [ -x "$tool" ] || die "$tool is missing; build first, e.g. cmake --preset release && cmake --build --preset release"
-done
-for tool in hyperfine jq taskset; do
-    command -v "$tool" > /dev/null || die "$tool is missing (Debian packages hyperfine, jq, util-linux)"
-done
-[ -x /usr/bin/time ] || die "/usr/bin/time is missing (Debian package time)"
+require_built "$cli" "$generator" "$floor"
+require_commands hyperfine jq taskset=util-linux /usr/bin/time=time
 
 results="$here/results"
 mkdir -p "$data" "$results"
@@ -78,25 +69,13 @@ shapes=(
     "lines-10m-pairs.txt|4|--lines 10000000 --duplicates 1 --group-size 2 --length 30-50"
 )
 
-# Generates a file once; a run cut short leaves no half-written file behind.
-make_file() {
-    local name=$1
-    shift
-    if [ ! -s "$data/$name" ]; then
-        "$generator" "$@" --ending lf --seed 1 --output "$data/$name.partial"
-        mv "$data/$name.partial" "$data/$name"
-    fi
-}
-
-q() { printf '%q' "$1"; }
-median() { jq -r --arg name "$2" '.results[] | select(.command == $name) | .median' "$1"; }
 all_cores=$(nproc)
 
 rows=()
 for shape in "${shapes[@]}"; do
     IFS='|' read -r name goal options <<< "$shape"
     # shellcheck disable=SC2086  # the options are words
-    make_file "$name" $options
+    make_file "$name" $options --ending lf --seed 1
     file="$data/$name"
     base=shapes-${name%.txt}
     lines=$("$floor" "$file")
@@ -173,15 +152,5 @@ echo
 cat "$summary"
 
 if [ "$update_readme" = yes ]; then
-    readme="$here/README.md"
-    # Replaces whatever stands between the two marker lines.
-    awk -v summary="$summary" '
-        /<!-- shapes:end -->/ { skipping = 0 }
-        !skipping { print }
-        /<!-- shapes:begin -->/ {
-            while ((getline line < summary) > 0) print line
-            skipping = 1
-        }' "$readme" > "$readme.new"
-    mv "$readme.new" "$readme"
-    echo "Table written into $readme"
+    fill_readme "$here/README.md" shapes "$summary"
 fi

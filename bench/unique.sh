@@ -5,6 +5,7 @@
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/common.sh"
 build="$here/../build/release"
 runs=5
 update_readme=no
@@ -21,16 +22,13 @@ done
 
 cli=$build/src/cli/lintwin-zaru-cli
 generator=$build/bench/generate-lines
-for tool in "$cli" "$generator"; do
-    [ -x "$tool" ] || { echo "unique.sh: $tool is missing; build first" >&2; exit 2; }
-done
-file="$here/data/lines-10m-dup30.txt"
-if [ ! -s "$file" ]; then  # the same file as compare.sh makes
-    mkdir -p "$here/data"
-    "$generator" --lines 10000000 --duplicates 0.3 --length 30-50 --ending lf --seed 1 \
-        --output "$file.partial"
-    mv "$file.partial" "$file"
-fi
+require_built "$cli" "$generator"
+require_commands hyperfine jq
+data="$here/data"
+mkdir -p "$data"
+# The same file as compare.sh makes.
+make_file lines-10m-dup30.txt --lines 10000000 --duplicates 0.3 --length 30-50 --ending lf --seed 1
+file="$data/lines-10m-dup30.txt"
 cat "$file" > /dev/null  # into the page cache
 
 # The file has no empty lines, so that awk's rule and the tool's give the same bytes.
@@ -38,7 +36,6 @@ cmp <("$cli" --unique "$file" 2> /dev/null) <(awk '!seen[$0]++' "$file") ||
     { echo "unique.sh: --unique and awk disagree" >&2; exit 1; }
 echo "--unique and awk '!seen[\$0]++' print the same bytes."
 
-q() { printf '%q' "$1"; }
 json="$here/results/unique-10m-dup30.json"
 hyperfine --warmup 1 --runs "$runs" --export-json "$json" \
     --export-markdown "$here/results/unique-10m-dup30.md" \
@@ -46,8 +43,8 @@ hyperfine --warmup 1 --runs "$runs" --export-json "$json" \
     -n unique "$(q "$cli") --unique $(q "$file") > /dev/null" \
     -n awk "awk '!seen[\$0]++' $(q "$file") > /dev/null"
 
-median() { jq -r --arg name "$1" '.results[] | select(.command == $name) | .median' "$json"; }
-table=$(awk -v listing="$(median listing)" -v unique="$(median unique)" -v awkT="$(median awk)" \
+table=$(awk -v listing="$(median "$json" listing)" -v unique="$(median "$json" unique)" \
+    -v awkT="$(median "$json" awk)" \
     -v date="$(date +%F)" -v cores="$(nproc)" -v commit="$(git -C "$here" rev-parse --short HEAD)" \
     -v awkVersion="$({ awk --version 2> /dev/null || awk -W version 2>&1; } | head -n 1)" 'BEGIN {
     printf "Measured %s on %s cores, commit %s, file in page cache, medians of the runs after\n", date, cores, commit
