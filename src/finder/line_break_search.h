@@ -32,4 +32,19 @@ inline const char* findLineBreak(const char* from, const char* to) {
     return to;
 }
 
+// Where the line after the break at `terminator` starts, CR LF counting as one break; nullptr
+// when a CR ends the bytes so far and more may follow, since its LF may be in the next read.
+inline const char* pastLineBreak(const char* terminator, const char* end, bool atEnd) {
+    const char* next = terminator + 1;
+    if (*terminator == '\r') {
+        if (next == end && !atEnd) {
+            return nullptr;
+        }
+        if (next < end && *next == '\n') {
+            ++next;
+        }
+    }
+    return next;
+}
+
 }  // namespace lintwin

@@ -345,16 +345,10 @@ void TextLoader::splitLines(bool atEnd) {
             searchFrom = end;
             break;
         }
-        const char* next = terminator + 1;
-        if (*terminator == '\r') {
-            if (next == end && !atEnd) {
-                // The LF that would make this CR LF may be in the next read.
-                searchFrom = terminator;
-                break;
-            }
-            if (next < end && *next == '\n') {
-                ++next;
-            }
+        const char* const next = pastLineBreak(terminator, end, atEnd);
+        if (next == nullptr) {
+            searchFrom = terminator;
+            break;
         }
         starts.push_back(static_cast<std::uint64_t>(next - base));
         lineStart = next;

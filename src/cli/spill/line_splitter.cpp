@@ -89,15 +89,10 @@ void LineSplitter::split(bool atEnd, std::vector<std::string_view>& lines) {
             searchFrom = end;
             break;
         }
-        const char* next = terminator + 1;
-        if (*terminator == '\r') {
-            if (next == end && !atEnd) {
-                searchFrom = terminator;  // the LF that would make CR LF may come next
-                break;
-            }
-            if (next < end && *next == '\n') {
-                ++next;
-            }
+        const char* const next = pastLineBreak(terminator, end, atEnd);
+        if (next == nullptr) {
+            searchFrom = terminator;
+            break;
         }
         lines.emplace_back(lineStart, static_cast<std::size_t>(terminator - lineStart));
         lineStart = next;
