@@ -1,5 +1,7 @@
 #include "posix_file_access.h"
 
+#include "positional_read.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -43,16 +45,7 @@ public:
         : m_fd(std::move(fd)), m_size(size), m_base(base) {}
 
     ReadOutcome readAt(std::uint64_t offset, std::span<char> buffer) const override {
-        for (;;) {
-            const ssize_t got = ::pread(m_fd.get(), buffer.data(), buffer.size(),
-                                        static_cast<off_t>(m_base + offset));
-            if (got >= 0) {
-                return {static_cast<std::size_t>(got), {}};
-            }
-            if (errno != EINTR) {
-                return {0, reasonFor(errno)};
-            }
-        }
+        return readAtOffset(m_fd.get(), m_base + offset, buffer);
     }
 
     std::uint64_t expectedSize() const override { return m_size; }

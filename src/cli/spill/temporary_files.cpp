@@ -1,5 +1,7 @@
 #include "scratch_space.h"
 
+#include "positional_read.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
@@ -47,16 +49,7 @@ public:
     }
 
     ReadOutcome readAt(std::uint64_t offset, std::span<char> buffer) const override {
-        for (;;) {
-            const ssize_t got =
-                ::pread(m_fd, buffer.data(), buffer.size(), static_cast<off_t>(offset));
-            if (got >= 0) {
-                return {static_cast<std::size_t>(got), {}};
-            }
-            if (errno != EINTR) {
-                return {0, reasonFor(errno)};
-            }
-        }
+        return readAtOffset(m_fd, offset, buffer);
     }
 
     std::uint64_t size() const override { return m_size; }
