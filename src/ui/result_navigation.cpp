@@ -5,12 +5,34 @@
 #include "result_entry.h"
 #include "system_clipboard.h"
 
+#include <QFutureWatcher>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPromise>
+#include <QThreadPool>
+
+#include <cstring>
+#include <memory>
 
 namespace lintwin {
+namespace {
+
+// Above this the fresh buffer the clipboard owns is faulted in away from the window.
+constexpr std::size_t kLateCopyBytes = std::size_t{4} << 20;
+
+// A buffer of `bytes` bytes whose pages the kernel has handed out already.
+QByteArray touchedBuffer(std::size_t bytes) {
+    QByteArray buffer(static_cast<qsizetype>(bytes), Qt::Uninitialized);
+    char* data = buffer.data();
+    for (std::size_t at = 0; at < bytes; at += 4096) {
+        data[at] = 0;
+    }
+    return buffer;
+}
+
+}  // namespace
 
 ResultNavigation::ResultNavigation(const LoadedText& sourceText, const ScanResults& scanResults,
                                    const SourceDecoding& decoding, QListView* results,
@@ -36,6 +58,9 @@ ResultNavigation::ResultNavigation(const LoadedText& sourceText, const ScanResul
     m_resultViewport->installEventFilter(this);
     m_results->installEventFilter(this);
     m_source->installEventFilter(this);
+    // The source list is reset whenever its text is replaced.
+    connect(m_source->model(), &QAbstractItemModel::modelReset, this,
+            [this] { ++m_copyGeneration; });
 }
 
 bool ResultNavigation::eventFilter(QObject* watched, QEvent* event) {
@@ -110,12 +135,45 @@ void ResultNavigation::copySelectedSourceLine() {
     if (!line) {
         return;
     }
+    ++m_copyGeneration;
     if (m_decoding.decodesUnchanged(*line)) {
+        if (line->size() > kLateCopyBytes) {
+            copyLongLineLater(*selectedSourceLine(), line->size());
+            return;
+        }
         // Decoding a line of many megabytes at once would hold the window up.
         putUtf8TextOnClipboard(QByteArray(line->data(), static_cast<qsizetype>(line->size())));
     } else {
         putTextOnClipboard(lineText(m_decoding, *line));
     }
+}
+
+void ResultNavigation::copyLongLineLater(std::size_t line, std::size_t bytes) {
+    // The worker touches only its own new memory, never the loaded text, which an Open may
+    // replace meanwhile; the line is copied into the buffer here, once it is known to stand.
+    const std::uint64_t generation = m_copyGeneration;
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    auto* watcher = new QFutureWatcher<QByteArray>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, generation, line] {
+        watcher->deleteLater();
+        QFuture<QByteArray> future = watcher->future();
+        if (generation != m_copyGeneration || future.resultCount() == 0) {
+            return;
+        }
+        QByteArray buffer = future.takeResult();
+        const std::optional<std::string_view> text = sourceLineText(m_sourceText, line);
+        if (!text || static_cast<qsizetype>(text->size()) != buffer.size()) {
+            return;
+        }
+        std::memcpy(buffer.data(), text->data(), text->size());
+        putUtf8TextOnClipboard(buffer);
+    });
+    watcher->setFuture(promise->future());
+    QThreadPool::globalInstance()->start([promise, bytes] {
+        promise->start();
+        promise->addResult(touchedBuffer(bytes));
+        promise->finish();
+    });
 }
 
 }  // namespace lintwin

@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 class QAction;
@@ -19,7 +20,8 @@ struct ScanResults;
 // What the results list offers: selecting an entry selects its line in the source list and
 // brings it into view; the right button selects the entry under it the same way, then pops up
 // the results menu, whose one entry copies the line selected in the source; Ctrl+C in either list
-// copies that line too.
+// copies that line too. A line of many megabytes reaches the clipboard a moment after the
+// command, unless another copy or a new text came first.
 class ResultNavigation final : public QObject {
     Q_OBJECT
 
@@ -40,6 +42,7 @@ private:
     void selectResultAt(const QPoint& position);
     void popUpCopyMenu(const QPoint& globalPosition);
     void copySelectedSourceLine();
+    void copyLongLineLater(std::size_t line, std::size_t bytes);
     std::optional<std::size_t> selectedSourceLine() const;
 
     const LoadedText& m_sourceText;
@@ -50,6 +53,8 @@ private:
     QListView* m_source;
     QMenu* m_popup;
     QAction* m_copy;
+    // Counts copies asked for and texts replaced; a late copy of an older count is dropped.
+    std::uint64_t m_copyGeneration = 0;
 };
 
 }  // namespace lintwin

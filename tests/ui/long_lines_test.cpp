@@ -8,6 +8,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
+#include <QThreadPool>
 
 namespace lintwin::testing {
 namespace {
@@ -36,6 +38,11 @@ bool rowIsDrawn(QListView* view, int row) {
         }
     }
     return false;
+}
+
+std::size_t clipboardBytes() {
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    return data == nullptr ? 0 : static_cast<std::size_t>(data->data("text/plain").size());
 }
 
 TEST_F(WindowTest, RowsShowTheStartOfALongLineAndCopyTakesItWhole) {
@@ -76,7 +83,50 @@ TEST_F(WindowTest, RowsShowTheStartOfALongLineAndCopyTakesItWhole) {
         SCOPED_TRACE(row);
         clickRow("lstShow", row);
         child<QAction>("mnuCopy")->trigger();
+        ASSERT_TRUE(runEventsUntil([&] { return clipboardBytes() == line->size(); }));
         EXPECT_TRUE(QGuiApplication::clipboard()->text() == QString::fromUtf8(*line));
+    }
+}
+
+// A line of many megabytes reaches the clipboard a moment after the copy; a text or a copy
+// that came in between wins.
+TEST_F(WindowTest, ALateCopyOfALongLineGivesWayToWhatCameAfterIt) {
+    const std::string big = longLine(6'000'000, 'a');
+    const std::string path = writeFile("big.txt", "short\n" + big + "\n" + big + "\n");
+    const std::string other = writeFile("other.txt", "x\n" + std::string(big.size(), 'b') + "\n");
+    enum class Between { Nothing, Open, ShortCopy };
+    const struct {
+        Between between;
+        QString expected;
+    } cases[] = {
+        {Between::Nothing, QString::fromUtf8(big)},
+        {Between::Open, QStringLiteral("before")},
+        {Between::ShortCopy, QStringLiteral("short")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.between));
+        openThroughDialog(path);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        clickRow("lstShow", 1);
+        child<QAction>("mnuCopy")->trigger();
+        // The buffer is ready, yet the window has not taken it back.
+        QThreadPool::globalInstance()->waitForDone();
+        if (c.between == Between::Open) {
+            m_chooser.answers.push_back(other);
+            button("cmdOpen")->click();
+        } else if (c.between == Between::ShortCopy) {
+            list("lstShow")->setCurrentIndex(list("lstShow")->model()->index(0, 0));
+            child<QAction>("mnuCopy")->trigger();
+        }
+        ASSERT_TRUE(waitUntilIdle());
+        if (c.between == Between::Nothing) {
+            ASSERT_TRUE(runEventsUntil([&] { return clipboardBytes() == big.size(); }));
+        } else {
+            // Long enough for a late copy to land, had it not been dropped.
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(QGuiApplication::clipboard()->text() == c.expected);
     }
 }
 
