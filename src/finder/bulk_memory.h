@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace lintwin {
 
@@ -21,5 +23,18 @@ using BulkBytes = std::unique_ptr<char[], AlignedBytesDelete>;
 // system copies file data into page-aligned memory several times faster, and all of the
 // block can then be backed by huge pages.
 BulkBytes allocateBulkBytes(std::size_t bytes);
+
+// Grows a zero-filled table by at most `piece` elements toward `size`; true once it is that
+// size. Fresh memory is faulted in as it is first written, so a table of gigabytes sized in one
+// go holds its caller for as long; grown a piece at a time, that cost is shared out over slices.
+inline bool growZeroFilled(std::vector<std::uint64_t>& table, std::size_t size, std::size_t piece) {
+    if (table.capacity() < size) {
+        table.reserve(size);
+    }
+    if (table.size() < size) {
+        table.resize(table.size() + std::min(piece, size - table.size()));
+    }
+    return table.size() == size;
+}
 
 }  // namespace lintwin

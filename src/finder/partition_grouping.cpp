@@ -1,5 +1,7 @@
 #include "partition_grouping.h"
 
+#include "bulk_memory.h"
+
 #include <algorithm>
 #include <bit>
 
@@ -12,6 +14,8 @@ constexpr std::uint64_t kGroupMask = PartitionGrouping::kMaxLines;
 // On a line: it is its group's first. On a group's size: its lines share a hash, not a text.
 constexpr std::uint64_t kMark = std::uint64_t{1} << 63;
 constexpr std::uint64_t kNotRepeated = ~std::uint64_t{0};
+// Tables are zero-filled this many slots at a time (32 KiB).
+constexpr std::uint64_t kSizingPiece = 4096;
 
 // Tag bits are taken from the middle of the hash: the top bits choose the partition and
 // the low bits the slot.
@@ -39,9 +43,10 @@ void PartitionGrouping::start(HashedLine* lines, std::uint64_t count, std::uint6
         beginJob(Job::Done, 0);
         return;
     }
-    m_slots.assign(std::bit_ceil(std::max<std::uint64_t>(16, count + count / 2)), 0);
-    m_groupOf.resize(count);
-    beginJob(Job::Numbering, count);
+    m_slotCount = std::bit_ceil(std::max<std::uint64_t>(16, count + count / 2));
+    m_slots.clear();
+    m_groupOf.clear();
+    beginJob(Job::SizingTables, 0);
 }
 
 void PartitionGrouping::beginJob(Job job, std::uint64_t count) {
@@ -51,8 +56,18 @@ void PartitionGrouping::beginJob(Job job, std::uint64_t count) {
 }
 
 void PartitionGrouping::beginPlacing() {
-    m_placed.resize(m_count);
-    beginJob(Job::Placing, m_count);
+    m_placed.clear();
+    beginJob(Job::SizingPlaced, 0);
+}
+
+bool PartitionGrouping::grow(std::vector<std::uint64_t>& table, std::uint64_t size,
+                             std::int64_t& work) {
+    // A partition of most of a file's lines has tables of gigabytes: sized in one go, they
+    // would hold a slice for as long as the system takes to fault them in.
+    while (work > 0 && !growZeroFilled(table, size, kSizingPiece)) {
+        work -= workFor(kSizingPiece * sizeof(std::uint64_t));
+    }
+    return table.size() == size;
 }
 
 template <typename Body>
@@ -67,6 +82,11 @@ bool PartitionGrouping::runItems(std::int64_t& work, Body body) {
 bool PartitionGrouping::advance(std::int64_t& work) {
     while (m_job != Job::Done && work > 0) {
         switch (m_job) {
+            case Job::SizingTables:
+                if (grow(m_slots, m_slotCount, work) && grow(m_groupOf, m_count, work)) {
+                    beginJob(Job::Numbering, m_count);
+                }
+                break;
             case Job::Numbering:
                 if (runItems(work, [&](std::uint64_t k) { numberLine(k, work); })) {
                     if (m_sharedGroups > 0) {
@@ -94,6 +114,11 @@ bool PartitionGrouping::advance(std::int64_t& work) {
             case Job::SplittingShared:
                 if (runItems(work, [&](std::uint64_t i) { splitShared(m_shared[i], work); })) {
                     beginPlacing();
+                }
+                break;
+            case Job::SizingPlaced:
+                if (grow(m_placed, m_count, work)) {
+                    beginJob(Job::Placing, m_count);
                 }
                 break;
             case Job::Placing:

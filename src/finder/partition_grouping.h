@@ -54,10 +54,12 @@ public:
 
 private:
     enum class Job {
+        SizingTables,
         Numbering,
         GatheringShared,
         SortingShared,
         SplittingShared,
+        SizingPlaced,
         Placing,
         CopyingBack,
         Done
@@ -67,6 +69,7 @@ private:
     bool runItems(std::int64_t& work, Body body);
     void beginJob(Job job, std::uint64_t count);
     void beginPlacing();
+    bool grow(std::vector<std::uint64_t>& table, std::uint64_t size, std::int64_t& work);
     void numberLine(std::uint64_t k, std::int64_t& work);
     void gatherShared(std::uint64_t k);
     bool sortedBefore(std::uint64_t left, std::uint64_t right, std::int64_t& work) const;
@@ -86,6 +89,7 @@ private:
     std::uint64_t m_jobCount = 0;
 
     std::vector<std::uint64_t> m_slots;
+    std::uint64_t m_slotCount = 0;
     std::vector<std::uint64_t> m_groupOf;  // per line: its group, marked on the group's first
     std::vector<std::uint64_t> m_groupFirstLine;
     std::vector<std::uint64_t> m_groupSize;  // marked while texts share its hash
