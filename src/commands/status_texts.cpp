@@ -20,6 +20,15 @@ std::string_view memoryUseName(MemoryUse use) {
     return "go on";
 }
 
+// "Cannot read PATH: REASON" and its kin.
+std::string pathProblem(std::string_view what, std::string_view path, std::string_view reason) {
+    std::string text(what);
+    text += path;
+    text += ": ";
+    text += reason;
+    return text;
+}
+
 }  // namespace
 
 std::string notEnoughMemory(const MemoryShortage& shortage) {
@@ -82,19 +91,11 @@ std::string copySaved(std::uint64_t removedLines, std::string_view path) {
 }
 
 std::string cannotSave(std::string_view path, std::string_view reason) {
-    std::string text = "Cannot save ";
-    text += path;
-    text += ": ";
-    text += reason;
-    return text;
+    return pathProblem("Cannot save ", path, reason);
 }
 
 std::string cannotRead(std::string_view path, std::string_view reason) {
-    std::string text = "Cannot read ";
-    text += path;
-    text += ": ";
-    text += reason;
-    return text;
+    return pathProblem("Cannot read ", path, reason);
 }
 
 std::string changedWhileRead(std::string_view path) {
