@@ -1,7 +1,5 @@
 #include "text_loader.h"
 
-#include "status_texts.h"
-
 #include "in_memory_files.h"
 #include "plain_reference.h"
 #include "text_fixtures.h"
@@ -271,7 +269,6 @@ TEST(TextLoader, AFileThatEndsBeforeItsSizeAtOpeningHasChanged) {
         runToEnd(loader);
         ASSERT_EQ(loader.state(), TextLoader::State::Failed) << missing;
         EXPECT_EQ(loader.failure(), TextLoader::Failure::Changed);
-        EXPECT_EQ(status::loadProblem(loader), "The file changed while it was read");
         EXPECT_EQ(text.lineCount(), 0u);
     }
 }
@@ -300,7 +297,8 @@ TEST(TextLoader, AFailedReadLeavesNoHalfLoadedText) {
     TextLoader loader(files.open("bad").source, text);
     runToEnd(loader);
     EXPECT_EQ(loader.state(), TextLoader::State::Failed);
-    EXPECT_EQ(status::loadProblem(loader), "Input/output error");
+    EXPECT_EQ(loader.failure(), TextLoader::Failure::Unreadable);
+    EXPECT_EQ(loader.systemReason(), "Input/output error");
     EXPECT_EQ(text.lineCount(), 0u);
 }
 
@@ -308,7 +306,9 @@ struct MemoryCase {
     const char* name;
     std::string bytes;
     std::uint64_t available;
-    std::string error;  // empty: the file loads
+    // What the refusal says as a person reads it; 0, 0 when the file loads.
+    std::uint64_t neededMegabytes;
+    std::uint64_t availableMegabytes;
 };
 
 std::string repeated(std::string_view line, std::size_t bytes) {
@@ -322,12 +322,10 @@ std::string repeated(std::string_view line, std::size_t bytes) {
 TEST(TextLoader, ChecksTheTextAndItsLineTableAgainstTheMemoryLeft) {
     constexpr std::uint64_t kMiB = 1 << 20;
     const MemoryCase cases[] = {
-        {"one line larger than memory", std::string(3 * kMiB, 'x'), 2 * kMiB,
-         "Not enough memory to load the file: it needs about 4 MB and 2 MB are free"},
-        {"empty lines whose table does not fit", std::string(4 * kMiB, '\n'), 16 * kMiB,
-         "Not enough memory to load the file: it needs about 46 MB and 25 MB are free"},
+        {"one line larger than memory", std::string(3 * kMiB, 'x'), 2 * kMiB, 4, 2},
+        {"empty lines whose table does not fit", std::string(4 * kMiB, '\n'), 16 * kMiB, 46, 25},
         {"long lines that fit with little to spare",
-         repeated(std::string(999, 'y') + "\n", 3 * kMiB), 3 * kMiB + kMiB / 2, ""},
+         repeated(std::string(999, 'y') + "\n", 3 * kMiB), 3 * kMiB + kMiB / 2, 0, 0},
     };
     for (const MemoryCase& given : cases) {
         testing::InMemoryFiles files;
@@ -336,15 +334,16 @@ TEST(TextLoader, ChecksTheTextAndItsLineTableAgainstTheMemoryLeft) {
         TextLoader loader(files.open("f").source, text,
                           [&] { return std::optional<std::uint64_t>(given.available); });
         runToEnd(loader);
-        if (given.error.empty()) {
+        if (given.neededMegabytes == 0) {
             EXPECT_EQ(loader.state(), TextLoader::State::Loaded) << given.name;
             continue;
         }
         EXPECT_EQ(loader.state(), TextLoader::State::Failed) << given.name;
         EXPECT_EQ(loader.failure(), TextLoader::Failure::NoMemory) << given.name;
-        EXPECT_EQ(status::loadProblem(loader), given.error) << given.name;
         ASSERT_TRUE(loader.shortage().has_value()) << given.name;
-        EXPECT_EQ(status::notEnoughMemory(*loader.shortage()), given.error) << given.name;
+        EXPECT_EQ(loader.shortage()->use, MemoryUse::LoadFile) << given.name;
+        EXPECT_EQ(loader.shortage()->neededMegabytes(), given.neededMegabytes) << given.name;
+        EXPECT_EQ(loader.shortage()->availableMegabytes(), given.availableMegabytes) << given.name;
         EXPECT_EQ(text.lineCount(), 0u) << given.name;
     }
 }

@@ -1,0 +1,64 @@
+// What a person reads when a load fails or memory runs short.
+#include "status_texts.h"
+
+#include "in_memory_files.h"
+#include "loaded_text.h"
+#include "slice_budget.h"
+#include "text_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+namespace lintwin {
+namespace {
+
+TEST(StatusTexts, NamesWhatMemoryWasShortForWithTheFiguresWhenKnown) {
+    constexpr std::uint64_t kMiB = 1 << 20;
+    struct Case {
+        MemoryShortage shortage;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{MemoryUse::LoadFile, 3 * kMiB + 1, 2 * kMiB + kMiB / 2},
+         "Not enough memory to load the file: it needs about 4 MB and 2 MB are free"},
+        {{MemoryUse::ScanFile, 46 * kMiB, 25 * kMiB},
+         "Not enough memory to scan the file: it needs about 46 MB and 25 MB are free"},
+        {{MemoryUse::ListDuplicates, 0, 0}, "Not enough memory to list the duplicates"},
+    };
+    for (const Case& given : cases) {
+        EXPECT_EQ(status::notEnoughMemory(given.shortage), given.text);
+    }
+}
+
+TEST(StatusTexts, SaysWhyALoadFailed) {
+    struct Case {
+        const char* name;
+        std::size_t bytes;
+        std::optional<std::size_t> failAfter;
+        std::optional<std::uint64_t> reportedSize;
+        std::uint64_t available;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"read error", 3 << 20, 2 << 20, std::nullopt, 1ULL << 40, "Input/output error"},
+        {"shrank", 1000, std::nullopt, 2000, 1ULL << 40, "The file changed while it was read"},
+        {"too large", 3 << 20, std::nullopt, std::nullopt, 2 << 20,
+         "Not enough memory to load the file: it needs about 4 MB and 2 MB are free"},
+    };
+    for (const Case& given : cases) {
+        testing::InMemoryFiles files;
+        testing::InMemoryFile& file = files.add("f", std::string(given.bytes, 'x'));
+        file.failAfter = given.failAfter;
+        file.reportedSize = given.reportedSize;
+        LoadedText text;
+        TextLoader loader(files.open("f").source, text,
+                          [&] { return std::optional<std::uint64_t>(given.available); });
+        runToEnd(loader);
+        EXPECT_EQ(status::loadProblem(loader), given.text) << given.name;
+    }
+}
+
+}  // namespace
+}  // namespace lintwin
