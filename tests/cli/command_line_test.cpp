@@ -507,6 +507,17 @@ TEST(CommandLine, AnswersHelpAndVersion) {
           "-S, --memory SIZE", "-T, --temporary-directory DIR"}) {
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
     }
+    // A terminal of 80 columns shows every line whole: columns are counted in characters,
+    // UTF-8 continuation bytes taking none.
+    std::size_t columns = 0;
+    for (const char byte : help.out) {
+        if (byte == '\n') {
+            columns = 0;
+        } else if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
+            ++columns;
+            EXPECT_LE(columns, 80u) << "a help line is too wide";
+        }
+    }
 }
 
 }  // namespace
