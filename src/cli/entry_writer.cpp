@@ -29,19 +29,21 @@ constexpr std::size_t kStartsAhead = 16;
 constexpr std::size_t kBytesAhead = 8;
 
 // The formatted bytes of one run of entries; grows only for entries longer than foreseen.
+// Entries are written through a cursor of the caller's and the size is set once per run, so
+// that formatters of neighbouring buffers never write to one cache line.
 class PieceBuffer {
 public:
     void clear() { m_size = 0; }
     std::string_view bytes() const { return {m_bytes.get(), m_size}; }
 
-    void append(std::uint64_t lineNumber, std::string_view line) {
-        if (m_capacity - m_size < line.size() + kEntryFrame) {
-            grow(line.size() + kEntryFrame);
+    // Where the next `more` bytes go; they count once given to commit().
+    char* reserve(std::size_t more) {
+        if (m_capacity - m_size < more) {
+            grow(more);
         }
-        char* out = writeResultEntry(m_bytes.get() + m_size, lineNumber, line);
-        *out++ = '\n';
-        m_size = static_cast<std::size_t>(out - m_bytes.get());
+        return m_bytes.get() + m_size;
     }
+    void commit(const char* end) { m_size = static_cast<std::size_t>(end - m_bytes.get()); }
 
 private:
     void grow(std::size_t more) {
@@ -57,6 +59,40 @@ private:
     std::unique_ptr<char[]> m_bytes;
     std::size_t m_capacity = 0;
     std::size_t m_size = 0;
+};
+
+// Writes entries of one line's text: a short text is copied in one fixed-size move from a
+// padded copy of its own, with no call and no branch on its length.
+class SharedLineWriter {
+public:
+    static constexpr std::size_t kShort = 16;
+
+    explicit SharedLineWriter(std::string_view line) : m_line(line) {
+        if (isShort() && !line.empty()) {
+            std::memcpy(m_padded, line.data(), line.size());
+        }
+    }
+
+    // The most bytes one entry may write, the move's overrun included.
+    std::size_t entryRoom() const { return kEntryFrame + (isShort() ? kShort : m_line.size()); }
+
+    char* write(char* out, std::uint64_t lineNumber) const {
+        out = writeResultEntryHead(out, lineNumber);
+        if (isShort()) {
+            std::memcpy(out, m_padded, kShort);
+        } else {
+            std::memcpy(out, m_line.data(), m_line.size());
+        }
+        out += m_line.size();
+        *out++ = '\n';
+        return out;
+    }
+
+private:
+    bool isShort() const { return m_line.size() <= kShort; }
+
+    std::string_view m_line;
+    char m_padded[kShort] = {};
 };
 
 // Cuts the entries into pieces of about kPieceBytes and formats one piece at a time.
@@ -103,10 +139,12 @@ private:
             }
             const std::size_t groupEnd =
                 std::min(end, group + 1 < groupCount ? starts[group + 1] : lines.size());
-            const std::string_view line = m_text.line(lines[starts[group]]);
+            const SharedLineWriter writer(m_text.line(lines[starts[group]]));
+            char* out = buffer.reserve((groupEnd - entry) * writer.entryRoom());
             for (; entry < groupEnd; ++entry) {
-                buffer.append(lines[entry] + 1, line);
+                out = writer.write(out, lines[entry] + 1);
             }
+            buffer.commit(out);
             ++group;
         }
     }
@@ -120,7 +158,11 @@ private:
             if (entry + kBytesAhead < end) {
                 m_text.prefetchLineBytes(lines[entry + kBytesAhead]);
             }
-            buffer.append(lines[entry] + 1, m_text.line(lines[entry]));
+            const std::string_view line = m_text.line(lines[entry]);
+            char* out =
+                writeResultEntry(buffer.reserve(line.size() + kEntryFrame), lines[entry] + 1, line);
+            *out++ = '\n';
+            buffer.commit(out);
         }
     }
 
@@ -194,7 +236,8 @@ public:
     }
 
 private:
-    struct Place {
+    // A cache line each: one formatter's place is not written beside another's.
+    struct alignas(64) Place {
         PieceBuffer buffer;
         std::size_t ready = 0;  // the piece it holds, plus one; 0 while none
     };

@@ -1,15 +1,11 @@
 #include "result_entry.h"
 
-#include <charconv>
 #include <cstring>
 
 namespace lintwin {
 
 char* writeResultEntry(char* out, std::uint64_t lineNumber, std::string_view line) {
-    *out++ = '[';
-    out = std::to_chars(out, out + 20, lineNumber).ptr;
-    *out++ = ']';
-    *out++ = '\t';
+    out = writeResultEntryHead(out, lineNumber);
     if (!line.empty()) {  // an empty view may have no data pointer, which memcpy must not get
         std::memcpy(out, line.data(), line.size());
     }

@@ -57,6 +57,8 @@ TEST(EntryWriter, WritesEveryEntryInOrderOnAnyNumberOfThreads) {
         {"no entries", 0, 10, GroupText::Shared},
         {"a few", 3, 10, GroupText::Shared},
         {"many short lines", 200000, 12, GroupText::Shared},
+        {"lines as long as a short copy", 20000, 16, GroupText::Shared},
+        {"lines one past a short copy", 20000, 17, GroupText::Shared},
         {"long lines, few to a piece", 2000, 3000, GroupText::Shared},
         {"a line longer than a piece", 5, 3 << 20, GroupText::Shared},
         {"lines printed as each stands", 200000, 12, GroupText::PerLine},

@@ -17,5 +17,19 @@ TEST(ResultEntry, IsTheBracketedNumberATabAndTheLine) {
     EXPECT_EQ(entries, "x[1]\t[1045]\ta");
 }
 
+// Numbers are written without a loop below 10^8: every digit count on both sides of it.
+TEST(ResultEntry, WritesEveryNumberOfDigits) {
+    std::uint64_t number = 0;
+    for (int digits = 1; digits <= 20; ++digits) {
+        number = number * 10 + static_cast<std::uint64_t>(digits % 10);
+        for (const std::uint64_t value : {number, number - number % 10}) {
+            EXPECT_EQ(formatResultEntry(value, "x"), "[" + std::to_string(value) + "]\tx");
+        }
+    }
+    for (const std::uint64_t value : {0ULL, 10ULL, 99999999ULL, 100000000ULL, 10000001ULL}) {
+        EXPECT_EQ(formatResultEntry(value, "x"), "[" + std::to_string(value) + "]\tx");
+    }
+}
+
 }  // namespace
 }  // namespace lintwin
