@@ -61,7 +61,9 @@ void release(std::vector<T>& storage) {
 }  // namespace
 
 struct DuplicateScan::GroupingLane {
-    GroupingLane(const LoadedText& text, const LineHasher& hasher) : grouping(text, hasher) {}
+    GroupingLane(const LoadedText& text, const LineHasher& hasher,
+                 const MemoryProbe& memoryAvailable)
+        : grouping(text, hasher, memoryAvailable) {}
 
     PartitionGrouping grouping;
     std::size_t partition = kNoPartition;
@@ -102,7 +104,7 @@ DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers, LineHa
     m_emptyLinesPerBlock.assign(m_blockCount, 0);
     m_pool = std::make_unique<WorkerPool>(workersFor(text, workers));
     for (std::size_t lane = 0; lane < m_pool->workerCount(); ++lane) {
-        m_lanes.push_back(std::make_unique<GroupingLane>(m_text, m_hasher));
+        m_lanes.push_back(std::make_unique<GroupingLane>(m_text, m_hasher, m_memoryAvailable));
     }
 }
 
@@ -254,7 +256,7 @@ void DuplicateScan::preparePartitions() {
     m_partitioned =
         std::make_unique_for_overwrite<HashedLine[]>(static_cast<std::size_t>(position));
     adviseHugePages(m_partitioned.get(), static_cast<std::size_t>(position) * sizeof(HashedLine));
-    m_partitionGroups.resize(m_partitionCount);
+    m_repeatedRuns.resize(m_partitionCount);
 }
 
 bool DuplicateScan::touchPartitioned() {
@@ -314,11 +316,11 @@ void DuplicateScan::groupInLane(GroupingLane& lane, bool toTheEnd) {
             const std::uint64_t begin = m_partitionStarts[partition];
             checkGroupingMemory(m_partitionStarts[partition + 1] - begin);
             lane.grouping.start(m_partitioned.get() + begin,
-                                m_partitionStarts[partition + 1] - begin, begin);
+                                m_partitionStarts[partition + 1] - begin);
         }
         if (lane.grouping.advance(work)) {
             m_steps.fetch_add(lane.grouping.distinctTexts(), std::memory_order_relaxed);
-            m_partitionGroups[lane.partition] = lane.grouping.takeSpans();
+            m_repeatedRuns[lane.partition] = lane.grouping.repeated();
             lane.partition = kNoPartition;
             m_partitionsGrouped.fetch_add(1, std::memory_order_relaxed);
         }
@@ -349,15 +351,10 @@ DuplicateScan::ListingRange DuplicateScan::listingStart(std::size_t range) const
     // The groups that start before the range's first line come before it in the results.
     ListingRange start{0, 0};
     const std::uint64_t line = rangeStartLine(range);
-    for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
-        const auto& spans = m_partitionGroups[partition];
-        const std::size_t group = firstGroupFrom(partition, line);
-        start.firstGroup += group;
-        if (group < spans.size()) {
-            start.firstEntry += spans[group].entriesBefore;
-        } else if (!spans.empty()) {
-            start.firstEntry += spans.back().entriesBefore + spans.back().size;
-        }
+    for (const RepeatedRun& run : m_repeatedRuns) {
+        const std::uint64_t place = run.firstGroupFrom(line);
+        start.firstEntry += place;
+        start.firstGroup += run.groupNumber(place);
     }
     return start;
 }
@@ -366,38 +363,32 @@ std::uint64_t DuplicateScan::rangeStartLine(std::size_t range) const {
     return range >= kListingRanges ? m_lineCount : m_lineCount / kListingRanges * range;
 }
 
-std::size_t DuplicateScan::firstGroupFrom(std::size_t partition, std::uint64_t line) const {
-    const auto& spans = m_partitionGroups[partition];
-    const auto found = std::lower_bound(
-        spans.begin(), spans.end(), line,
-        [](const GroupSpan& span, std::uint64_t value) { return span.firstLine < value; });
-    return static_cast<std::size_t>(found - spans.begin());
-}
-
 void DuplicateScan::listRange(std::size_t range) {
     // Puts the partitions' groups that start in this range in the order of their first
     // lines: each first line has one place in a table of the range's lines, so the order
     // costs one pass however many partitions there are (a range is 1/256 of the lines).
     const std::uint64_t begin = rangeStartLine(range);
     const std::uint64_t end = rangeStartLine(range + 1);
-    std::vector<const GroupSpan*> startingAt(static_cast<std::size_t>(end - begin), nullptr);
-    for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
-        const auto& spans = m_partitionGroups[partition];
-        const std::size_t last = firstGroupFrom(partition, end);
-        for (std::size_t group = firstGroupFrom(partition, begin); group < last; ++group) {
-            startingAt[static_cast<std::size_t>(spans[group].firstLine - begin)] = &spans[group];
+    constexpr const HashedLine* kNoGroup = nullptr;
+    std::vector<const HashedLine*> startingAt(static_cast<std::size_t>(end - begin), kNoGroup);
+    for (const RepeatedRun& run : m_repeatedRuns) {
+        const std::uint64_t last = run.firstGroupFrom(end);
+        for (std::uint64_t place = run.firstGroupFrom(begin); place < last;
+             place += run.groupSize(place)) {
+            startingAt[static_cast<std::size_t>(run.lines[place].line - begin)] = &run.lines[place];
         }
     }
     const ListingRange start = listingStart(range);
     std::uint64_t entry = start.firstEntry;
     std::uint64_t group = start.firstGroup;
-    for (const GroupSpan* const span : startingAt) {
-        if (span == nullptr) {
+    for (const HashedLine* const first : startingAt) {
+        if (first == kNoGroup) {
             continue;
         }
         m_listing.groupStarts[group++] = entry;
-        for (std::uint64_t k = 0; k < span->size; ++k) {
-            m_listing.entryLines[entry++] = m_partitioned[span->begin + k].line;
+        const std::uint64_t size = first->hash & ~RepeatedRun::kFirst;
+        for (std::uint64_t k = 0; k < size; ++k) {
+            m_listing.entryLines[entry++] = first[k].line;
         }
     }
 }
@@ -407,7 +398,7 @@ void DuplicateScan::releaseWorkingMemory() {
     release(m_emptyLinesPerBlock);
     release(m_partitionStarts);
     m_partitioned.reset();
-    release(m_partitionGroups);
+    release(m_repeatedRuns);
     m_listing = ScanResults{};
     m_lanes.clear();
 }

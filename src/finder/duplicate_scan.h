@@ -110,7 +110,6 @@ private:
     void listRange(std::size_t range);
     ListingRange listingStart(std::size_t range) const;
     std::uint64_t rangeStartLine(std::size_t range) const;
-    std::size_t firstGroupFrom(std::size_t partition, std::uint64_t line) const;
     void releaseWorkingMemory();
     std::size_t partitionOf(std::uint64_t hash) const;
     std::uint64_t blockEnd(std::size_t block) const;
@@ -139,7 +138,7 @@ private:
     // Non-empty lines with their hashes, partition after partition, each in line order;
     // once a partition is grouped, its front holds the lines of its repeated groups.
     std::unique_ptr<HashedLine[]> m_partitioned;
-    std::vector<std::vector<GroupSpan>> m_partitionGroups;
+    std::vector<RepeatedRun> m_repeatedRuns;
 
     std::unique_ptr<WorkerPool> m_pool;
     // One partition in hand per worker at most, taken in turn.

@@ -1,5 +1,8 @@
 #include "memory_need.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace lintwin {
 
 namespace memory_need {
@@ -19,10 +22,35 @@ std::uint64_t partitionedLines(std::uint64_t nonEmptyLines) {
     return kScanBytesPerLine * nonEmptyLines;
 }
 
+namespace {
+
+// A partition this large or larger is mostly one text or a few repeated many times: equal
+// lines share a partition, while lines of different texts spread over all of them.
+constexpr std::uint64_t kGrowingTableLines = std::uint64_t{1} << 15;
+constexpr std::uint64_t kMinSlots = 16;
+constexpr std::uint64_t kSlotBytes = 8;
+constexpr std::uint64_t kTextBytes = 4 * 8;
+
+}  // namespace
+
+std::uint64_t firstGroupingSlots(std::uint64_t lineCount) {
+    const std::uint64_t lines = std::min(lineCount, kGrowingTableLines);
+    return std::bit_ceil(std::max(kMinSlots, lines + lines / 2));
+}
+
 std::uint64_t groupingTables(std::uint64_t lineCount) {
-    // A hash table at most three slots a line; for each line a group number, a first line,
-    // a size, a place, and two more while lines that share a hash are sorted.
-    return 8 * (3 * lineCount + 16) + 8 * 6 * lineCount;
+    return kSlotBytes * firstGroupingSlots(lineCount) +
+           kTextBytes * std::min(lineCount, kGrowingTableLines);
+}
+
+std::uint64_t groupingGrowth(std::uint64_t slots) {
+    // The new table, and room for as many texts as fill two thirds of it.
+    return kSlotBytes * slots + kTextBytes * (slots / 3 * 2 + 1);
+}
+
+std::uint64_t sortedSharedLines(std::uint64_t lineCount) {
+    // The lines, and the sort's second copy of them.
+    return 2 * 8 * lineCount;
 }
 
 std::uint64_t results(std::uint64_t entryCount, std::uint64_t groupCount) {

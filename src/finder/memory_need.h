@@ -25,8 +25,16 @@ std::uint64_t scanTables(std::uint64_t lineCount, std::uint64_t partitions, std:
                          std::uint64_t workers);
 // The lines the scan partitions, with their hashes: its empty lines are not among them.
 std::uint64_t partitionedLines(std::uint64_t nonEmptyLines);
-// Grouping one partition of `lineCount` lines.
+// The slots a partition of `lineCount` lines is grouped in at first: a table for all of its
+// lines when it is of a usual size, one that grows with the texts found when it is larger.
+std::uint64_t firstGroupingSlots(std::uint64_t lineCount);
+// Grouping one partition of `lineCount` lines before its table grows or lines that share a
+// hash are sorted: the table, and per text its first line, hash, size and place.
 std::uint64_t groupingTables(std::uint64_t lineCount);
+// A grouping table growing to `slots` slots, with room for the texts it may then hold.
+std::uint64_t groupingGrowth(std::uint64_t slots);
+// Sorting `lineCount` lines of texts that share a hash.
+std::uint64_t sortedSharedLines(std::uint64_t lineCount);
 // The results: one entry a listed line, one start a group.
 std::uint64_t results(std::uint64_t entryCount, std::uint64_t groupCount);
 

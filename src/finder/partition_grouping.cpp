@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace lintwin {
 
@@ -27,26 +28,49 @@ std::int64_t workFor(std::size_t bytes) {
     return static_cast<std::int64_t>(bytes / PartitionGrouping::kBytesPerWork);
 }
 
+template <typename T>
+void release(std::vector<T>& storage) {
+    std::vector<T>().swap(storage);
+}
+
 }  // namespace
 
-void PartitionGrouping::start(HashedLine* lines, std::uint64_t count, std::uint64_t place) {
+std::uint64_t RepeatedRun::firstGroupFrom(std::uint64_t line) const {
+    // Groups lie in the order of their first lines, so the first line of the group holding
+    // each place only grows along the run.
+    std::uint64_t low = 0;
+    std::uint64_t high = entries;
+    while (low < high) {
+        const std::uint64_t middle = low + (high - low) / 2;
+        if (lines[groupStart(middle)].line < line) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    return low;
+}
+
+void PartitionGrouping::start(HashedLine* lines, std::uint64_t count) {
     m_lines = lines;
     m_count = count;
-    m_place = place;
     m_groupFirstLine.clear();
+    m_groupHash.clear();
     m_groupSize.clear();
     m_sharedGroups = 0;
-    m_spans.clear();
+    m_sharedLines = 0;
     m_placedCount = 0;
+    m_unrepeatedCount = 0;
+    m_groupStarts.clear();
     m_runSize = 0;
+    m_numbered = 0;
     if (count == 0) {
         beginJob(Job::Done, 0);
         return;
     }
-    m_slotCount = std::bit_ceil(std::max<std::uint64_t>(16, count + count / 2));
+    m_slotCount = memory_need::firstGroupingSlots(count);
     m_slots.clear();
-    m_groupOf.clear();
-    beginJob(Job::SizingTables, 0);
+    beginJob(Job::SizingTable, 0);
 }
 
 void PartitionGrouping::beginJob(Job job, std::uint64_t count) {
@@ -55,15 +79,10 @@ void PartitionGrouping::beginJob(Job job, std::uint64_t count) {
     m_jobCount = count;
 }
 
-void PartitionGrouping::beginPlacing() {
-    m_placed.clear();
-    beginJob(Job::SizingPlaced, 0);
-}
-
 bool PartitionGrouping::grow(std::vector<std::uint64_t>& table, std::uint64_t size,
                              std::int64_t& work) {
-    // A partition of most of a file's lines has tables of gigabytes: sized in one go, they
-    // would hold a slice for as long as the system takes to fault them in.
+    // A table of gigabytes, sized in one go, would hold a slice for as long as the system
+    // takes to fault it in.
     while (work > 0 && !growZeroFilled(table, size, kSizingPiece)) {
         work -= workFor(kSizingPiece * sizeof(std::uint64_t));
     }
@@ -82,19 +101,28 @@ bool PartitionGrouping::runItems(std::int64_t& work, Body body) {
 bool PartitionGrouping::advance(std::int64_t& work) {
     while (m_job != Job::Done && work > 0) {
         switch (m_job) {
-            case Job::SizingTables:
-                if (grow(m_slots, m_slotCount, work) && grow(m_groupOf, m_count, work)) {
+            case Job::SizingTable:
+                if (grow(m_slots, m_slotCount, work)) {
                     beginJob(Job::Numbering, m_count);
                 }
                 break;
             case Job::Numbering:
-                if (runItems(work, [&](std::uint64_t k) { numberLine(k, work); })) {
-                    if (m_sharedGroups > 0) {
-                        m_shared.clear();
-                        beginJob(Job::GatheringShared, m_count);
-                    } else {
-                        beginPlacing();
-                    }
+                if (numberLines(work)) {
+                    afterNumbering();
+                }
+                break;
+            case Job::SizingGrown:
+                if (grow(m_grown, 2 * m_slotCount, work)) {
+                    m_slotCount *= 2;
+                    beginJob(Job::Rehashing, m_groupFirstLine.size());
+                }
+                break;
+            case Job::Rehashing:
+                if (runItems(work, [&](std::uint64_t group) { rehash(group); })) {
+                    m_slots.swap(m_grown);
+                    release(m_grown);
+                    beginJob(Job::Numbering, m_count);
+                    m_next = m_numbered;
                 }
                 break;
             case Job::GatheringShared:
@@ -113,21 +141,22 @@ bool PartitionGrouping::advance(std::int64_t& work) {
                 break;
             case Job::SplittingShared:
                 if (runItems(work, [&](std::uint64_t i) { splitShared(m_shared[i], work); })) {
-                    beginPlacing();
-                }
-                break;
-            case Job::SizingPlaced:
-                if (grow(m_placed, m_count, work)) {
                     beginJob(Job::Placing, m_count);
                 }
                 break;
             case Job::Placing:
                 if (runItems(work, [&](std::uint64_t k) { placeLine(k); })) {
-                    beginJob(Job::CopyingBack, m_placedCount);
+                    beginJob(Job::Moving, m_placedCount);
                 }
                 break;
-            case Job::CopyingBack:
-                if (runItems(work, [&](std::uint64_t k) { m_lines[k].line = m_placed[k]; })) {
+            case Job::Moving:
+                if (moveLines(work)) {
+                    beginJob(Job::Marking, m_placedCount);
+                    m_markedGroups = 0;
+                }
+                break;
+            case Job::Marking:
+                if (runItems(work, [&](std::uint64_t k) { markLine(k); })) {
                     beginJob(Job::Done, 0);
                 }
                 break;
@@ -139,7 +168,21 @@ bool PartitionGrouping::advance(std::int64_t& work) {
 }
 
 std::uint64_t PartitionGrouping::groupOf(std::uint64_t k) const {
-    return m_groupOf[k] & ~kMark;
+    return m_lines[k].hash & ~kMark;
+}
+
+bool PartitionGrouping::numberLines(std::int64_t& work) {
+    for (; m_next < m_count && work > 0; ++m_next) {
+        --work;
+        numberLine(m_next, work);
+        // At most two thirds full, so that a probe ends soon.
+        if (3 * m_groupFirstLine.size() > 2 * m_slotCount) {
+            ++m_next;
+            beginGrowing();
+            return false;
+        }
+    }
+    return m_next == m_count;
 }
 
 void PartitionGrouping::numberLine(std::uint64_t k, std::int64_t& work) {
@@ -153,42 +196,83 @@ void PartitionGrouping::numberLine(std::uint64_t k, std::int64_t& work) {
     if (k + kBytesAhead < m_count) {
         m_text.prefetchLineBytes(m_lines[k + kBytesAhead].line);
     }
-    const HashedLine entry = m_lines[k];
-    const std::uint64_t tag = tagOf(entry.hash);
-    const std::uint64_t mask = m_slots.size() - 1;
-    for (std::uint64_t pos = entry.hash & mask;; pos = (pos + 1) & mask, --work) {
+    // Once read, a line's hash gives way to its group's number.
+    HashedLine& entry = m_lines[k];
+    const std::uint64_t hash = entry.hash;
+    const std::uint64_t tag = tagOf(hash);
+    const std::uint64_t mask = m_slotCount - 1;
+    for (std::uint64_t pos = hash & mask;; pos = (pos + 1) & mask, --work) {
         const std::uint64_t slot = m_slots[pos];
         if (slot == 0) {
             const std::uint64_t group = m_groupFirstLine.size();
             m_groupFirstLine.push_back(entry.line);
+            m_groupHash.push_back(hash);
             m_groupSize.push_back(1);
             m_slots[pos] = (tag << kGroupBits) | (group + 1);
-            m_groupOf[k] = group | kMark;
+            entry.hash = group | kMark;
             return;
         }
         if (slot >> kGroupBits != tag) {
             continue;
         }
         const std::uint64_t group = (slot & kGroupMask) - 1;
-        const std::string_view first = m_text.line(m_groupFirstLine[group]);
+        if (m_groupHash[group] != hash) {
+            continue;
+        }
         const std::string_view text = m_text.line(entry.line);
         work -= workFor(text.size());
-        if (first != text) {
+        std::uint64_t& size = m_groupSize[group];
+        if ((size & kMark) == 0 && m_text.line(m_groupFirstLine[group]) != text) {
             // Different texts with one hash share a group until sorting splits it, so that
             // however many there are, each line is still placed in one probe.
-            work -= workFor(first.size());
-            if (m_hasher(first) != entry.hash) {
-                continue;
-            }
-            if ((m_groupSize[group] & kMark) == 0) {
-                m_groupSize[group] |= kMark;
-                ++m_sharedGroups;
-            }
+            m_sharedLines += size;
+            size |= kMark;
+            ++m_sharedGroups;
         }
-        ++m_groupSize[group];
-        m_groupOf[k] = group;
+        ++size;
+        if ((size & kMark) != 0) {
+            ++m_sharedLines;
+        }
+        entry.hash = group;
         return;
     }
+}
+
+void PartitionGrouping::beginGrowing() {
+    // Every text found so far moves to a table twice the size; the groups' own lists are
+    // made room for up to its fill, so that what the growth takes is known before it starts.
+    m_numbered = m_next;
+    const std::uint64_t slots = 2 * m_slotCount;
+    requireMemory(MemoryUse::ScanFile, memory_need::groupingGrowth(slots), m_memoryAvailable);
+    const std::uint64_t groups = slots / 3 * 2 + 1;
+    m_groupFirstLine.reserve(groups);
+    m_groupHash.reserve(groups);
+    m_groupSize.reserve(groups);
+    m_groupStarts.reserve(groups);
+    m_grown.clear();
+    beginJob(Job::SizingGrown, 0);
+}
+
+void PartitionGrouping::rehash(std::uint64_t group) {
+    const std::uint64_t hash = m_groupHash[group];
+    const std::uint64_t mask = m_slotCount - 1;
+    std::uint64_t pos = hash & mask;
+    while (m_grown[pos] != 0) {
+        pos = (pos + 1) & mask;
+    }
+    m_grown[pos] = (tagOf(hash) << kGroupBits) | (group + 1);
+}
+
+void PartitionGrouping::afterNumbering() {
+    if (m_sharedGroups == 0) {
+        beginJob(Job::Placing, m_count);
+        return;
+    }
+    requireMemory(MemoryUse::ScanFile, memory_need::sortedSharedLines(m_sharedLines),
+                  m_memoryAvailable);
+    m_shared.clear();
+    m_shared.reserve(m_sharedLines);
+    beginJob(Job::GatheringShared, m_count);
 }
 
 void PartitionGrouping::gatherShared(std::uint64_t k) {
@@ -225,37 +309,65 @@ void PartitionGrouping::splitShared(std::uint64_t k, std::int64_t& work) {
         m_runFirst = k;
         m_runFrom = from;
         m_runSize = 0;
-        if ((m_groupOf[k] & kMark) != 0) {
+        if ((m_lines[k].hash & kMark) != 0) {
             m_runGroup = from;
         } else {
             m_runGroup = m_groupFirstLine.size();
             m_groupFirstLine.push_back(m_lines[k].line);
             m_groupSize.push_back(0);
-            m_groupOf[k] = m_runGroup | kMark;
+            m_lines[k].hash = m_runGroup | kMark;
         }
     } else {
-        m_groupOf[k] = m_runGroup;
+        m_lines[k].hash = m_runGroup;
     }
     m_groupSize[m_runGroup] = ++m_runSize;
 }
 
 void PartitionGrouping::placeLine(std::uint64_t k) {
     // Lines come in line order, so a group's first line comes before its others: that is
-    // where the group is given its run of places, in the order of first lines.
-    const std::uint64_t value = m_groupOf[k];
+    // where the group is given its run of places, in the order of first lines. The lines
+    // seen once take the places at the back.
+    const std::uint64_t value = m_lines[k].hash;
     std::uint64_t& next = m_groupSize[value & ~kMark];  // becomes the group's next place
     if ((value & kMark) != 0) {
         const std::uint64_t size = next;
         if (size < 2) {
             next = kNotRepeated;
-            return;
+        } else {
+            m_groupStarts.push_back(m_placedCount);
+            next = m_placedCount;
+            m_placedCount += size;
         }
-        m_spans.push_back({m_lines[k].line, m_place + m_placedCount, size, m_placedCount});
-        next = m_placedCount;
-        m_placedCount += size;
     }
-    if (next != kNotRepeated) {
-        m_placed[next++] = m_lines[k].line;
+    m_lines[k].hash = next != kNotRepeated ? next++ : m_count - 1 - m_unrepeatedCount++;
+}
+
+bool PartitionGrouping::moveLines(std::int64_t& work) {
+    // Each swap puts one line where it belongs, so the front's places are filled in at
+    // most one swap a line; the lines seen once are only moved out of the way.
+    while (m_next < m_placedCount && work > 0) {
+        --work;
+        const std::uint64_t place = m_lines[m_next].hash;
+        if (place == m_next) {
+            ++m_next;
+        } else {
+            std::swap(m_lines[m_next], m_lines[place]);
+        }
+    }
+    return m_next == m_placedCount;
+}
+
+void PartitionGrouping::markLine(std::uint64_t k) {
+    if (m_markedGroups < m_groupStarts.size() && m_groupStarts[m_markedGroups] == k) {
+        ++m_markedGroups;
+        const std::uint64_t end =
+            m_markedGroups < m_groupStarts.size() ? m_groupStarts[m_markedGroups] : m_placedCount;
+        m_markStart = k;
+        m_lines[k].hash = RepeatedRun::kFirst | (end - k);
+    } else if (k == m_markStart + 1) {
+        m_lines[k].hash = RepeatedRun::kSecond | (m_markedGroups - 1);
+    } else {
+        m_lines[k].hash = k - m_markStart;
     }
 }
 

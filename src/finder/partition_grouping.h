@@ -2,31 +2,55 @@
 
 #include "line_hash.h"
 #include "loaded_text.h"
+#include "memory_need.h"
 #include "sliced_merge_sort.h"
+#include "system_memory.h"
 
 #include <cstdint>
 #include <vector>
 
 namespace lintwin {
 
+// A line of a partition. While it is grouped, `hash` is taken over for the grouping's own
+// numbers; once grouped, it tells where the line's group begins (see RepeatedRun).
 struct HashedLine {
     std::uint64_t line;
     std::uint64_t hash;
 };
 
-// A group of two or more equal lines of one partition.
-struct GroupSpan {
-    std::uint64_t firstLine;
-    std::uint64_t begin;  // where the group's lines were put among all partitions' lines
-    std::uint64_t size;
-    std::uint64_t entriesBefore;  // of the partition's earlier groups
+// A grouped partition's front: its repeated groups, one run of lines each, in the order of
+// their first lines, each in line order. The word of a group's first line holds kFirst and
+// the group's size, that of its second kSecond and the group's number among the partition's
+// groups, that of each later line how far it lies past the group's first.
+struct RepeatedRun {
+    static constexpr std::uint64_t kFirst = std::uint64_t{1} << 63;
+    static constexpr std::uint64_t kSecond = std::uint64_t{1} << 62;
+
+    const HashedLine* lines = nullptr;
+    std::uint64_t entries = 0;  // lines in the run
+    std::uint64_t groups = 0;
+
+    // Where the group holding the run's `k`-th line begins.
+    std::uint64_t groupStart(std::uint64_t k) const {
+        const std::uint64_t word = lines[k].hash;
+        return (word & kFirst) != 0 ? k : (word & kSecond) != 0 ? k - 1 : k - word;
+    }
+    // For a group that begins at `k`: its size, and its number in the run.
+    std::uint64_t groupSize(std::uint64_t k) const { return lines[k].hash & ~kFirst; }
+    std::uint64_t groupNumber(std::uint64_t k) const {
+        return k == entries ? groups : lines[k + 1].hash & ~kSecond;
+    }
+    // The place of the first group whose first line is `line` or later (`entries` if none).
+    std::uint64_t firstGroupFrom(std::uint64_t line) const;
 };
 
-// Groups the lines of one partition by their text, a slice at a time, in three jobs:
+// Groups the lines of one partition by their text, a slice at a time, in a few jobs:
 // number the lines into groups of equal hash through a table, split the groups whose
-// texts differ although their hashes agree by sorting them by their bytes, and gather the
-// lines of the repeated groups in runs at the partition's front. Linear for lines whose
-// hashes differ, O(n log n) however many texts share one hash.
+// texts differ although their hashes agree by sorting them by their bytes, give every line
+// its place, move the lines of the repeated groups there, at the partition's front, and
+// mark where each group begins. Linear for lines whose hashes differ, O(n log n) however
+// many texts share one hash. The table grows with the texts found, not the lines, so a
+// partition of one text repeated millions of times takes no more than a small one.
 // Holds its tables from one partition to the next, so that they are allocated rarely.
 class PartitionGrouping {
 public:
@@ -36,53 +60,60 @@ public:
     static constexpr unsigned kGroupBits = 40;
     static constexpr std::uint64_t kMaxLines = (std::uint64_t{1} << kGroupBits) - 1;
 
-    PartitionGrouping(const LoadedText& text, const LineHasher& hasher)
-        : m_text(text), m_hasher(hasher) {}
+    PartitionGrouping(const LoadedText& text, const LineHasher& hasher,
+                      const MemoryProbe& memoryAvailable)
+        : m_text(text), m_hasher(hasher), m_memoryAvailable(memoryAvailable) {}
 
-    // `lines` are the partition's lines in line order; `place` is where the first of them
-    // lies among all partitions' lines.
-    void start(HashedLine* lines, std::uint64_t count, std::uint64_t place);
+    // `lines` are the partition's lines in line order.
+    void start(HashedLine* lines, std::uint64_t count);
 
     // Works until `work` is spent or the partition is grouped; true once it is. A single
-    // line can take it below zero.
+    // line can take it below zero. Throws NotEnoughMemory before a table would outgrow
+    // the memory left.
     bool advance(std::int64_t& work);
 
-    // Once grouped: the repeated groups in the order of their first lines, and how many
-    // different texts the partition holds.
-    std::vector<GroupSpan> takeSpans() { return std::move(m_spans); }
+    // Once grouped: the repeated groups, and how many different texts the partition holds.
+    RepeatedRun repeated() const { return {m_lines, m_placedCount, m_groupStarts.size()}; }
     std::uint64_t distinctTexts() const { return m_groupFirstLine.size(); }
 
 private:
     enum class Job {
-        SizingTables,
+        SizingTable,
         Numbering,
+        SizingGrown,
+        Rehashing,
         GatheringShared,
         SortingShared,
         SplittingShared,
-        SizingPlaced,
         Placing,
-        CopyingBack,
+        Moving,
+        Marking,
         Done
     };
 
     template <typename Body>
     bool runItems(std::int64_t& work, Body body);
     void beginJob(Job job, std::uint64_t count);
-    void beginPlacing();
     bool grow(std::vector<std::uint64_t>& table, std::uint64_t size, std::int64_t& work);
+    bool numberLines(std::int64_t& work);
     void numberLine(std::uint64_t k, std::int64_t& work);
+    void beginGrowing();
+    void rehash(std::uint64_t group);
+    void afterNumbering();
     void gatherShared(std::uint64_t k);
     bool sortedBefore(std::uint64_t left, std::uint64_t right, std::int64_t& work) const;
     void splitShared(std::uint64_t k, std::int64_t& work);
     void placeLine(std::uint64_t k);
+    bool moveLines(std::int64_t& work);
+    void markLine(std::uint64_t k);
     std::string_view textOf(std::uint64_t k) const { return m_text.line(m_lines[k].line); }
     std::uint64_t groupOf(std::uint64_t k) const;
 
     const LoadedText& m_text;
     const LineHasher& m_hasher;
+    const MemoryProbe& m_memoryAvailable;
     HashedLine* m_lines = nullptr;
     std::uint64_t m_count = 0;
-    std::uint64_t m_place = 0;
 
     Job m_job = Job::Done;
     std::uint64_t m_next = 0;  // the next item of the job
@@ -90,10 +121,13 @@ private:
 
     std::vector<std::uint64_t> m_slots;
     std::uint64_t m_slotCount = 0;
-    std::vector<std::uint64_t> m_groupOf;  // per line: its group, marked on the group's first
+    std::vector<std::uint64_t> m_grown;  // the larger table while the groups move into it
+    std::uint64_t m_numbered = 0;        // lines numbered before the table grew
     std::vector<std::uint64_t> m_groupFirstLine;
+    std::vector<std::uint64_t> m_groupHash;
     std::vector<std::uint64_t> m_groupSize;  // marked while texts share its hash
     std::uint64_t m_sharedGroups = 0;
+    std::uint64_t m_sharedLines = 0;      // in those groups
     std::vector<std::uint64_t> m_shared;  // lines of such groups, by their place in the partition
     SlicedMergeSort m_sort;
     // While splitting: the current run of equal texts, and the group it came from.
@@ -101,9 +135,11 @@ private:
     std::uint64_t m_runFrom = 0;
     std::uint64_t m_runGroup = 0;
     std::uint64_t m_runSize = 0;
-    std::vector<std::uint64_t> m_placed;
     std::uint64_t m_placedCount = 0;
-    std::vector<GroupSpan> m_spans;
+    std::uint64_t m_unrepeatedCount = 0;
+    std::vector<std::uint64_t> m_groupStarts;  // of the repeated groups, in the run
+    std::uint64_t m_markedGroups = 0;
+    std::uint64_t m_markStart = 0;  // of the group being marked
 };
 
 }  // namespace lintwin

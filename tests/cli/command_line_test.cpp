@@ -456,8 +456,9 @@ TEST(CommandLine, NamesThePartOfTheRunThatDoesNotFitInMemory) {
                                   {"sys/fs/cgroup/job/memory.max", "20971520\n"},
                                   {"sys/fs/cgroup/job/memory.current", "4194304\n"}});
     const MemoryProbe memoryAvailable = [&] { return memoryAvailableUnder(root.path()); };
+    // Loaded in less than 16 MB, but not scanned: a line and its hash take 16 bytes a line.
     std::string shortLines;
-    for (int i = 0; i < 1000000; ++i) {
+    for (int i = 0; i < 1200000; ++i) {
         shortLines += "abc\n";
     }
     testing::InMemoryFiles files;

@@ -135,6 +135,11 @@ std::uint64_t constantHash(std::string_view, const HashKey&) {
 std::uint64_t fewValuesOneTag(std::string_view line, const HashKey&) {
     return (std::uint64_t{line.size() % 3} << 62) | (line.size() % 11);
 }
+// Every line in the first partition, with hashes as spread as usual: the one partition's
+// table has to grow with the texts it finds.
+std::uint64_t onePartition(std::string_view line, const HashKey& key) {
+    return hashLine(line, key) >> 12;
+}
 
 struct Hashing {
     const char* name;
@@ -150,8 +155,10 @@ TEST(DuplicateScan, AgreesWithTheReferenceInSlicesAndThreads) {
         int distinct;
         std::size_t padding = 40;
     };
-    const Hashing hashings[] = {
-        {"keyed", hashLine}, {"constant", constantHash}, {"few values", fewValuesOneTag}};
+    const Hashing hashings[] = {{"keyed", hashLine},
+                                {"constant", constantHash},
+                                {"few values", fewValuesOneTag},
+                                {"one partition", onePartition}};
     for (const Shape shape :
          {Shape{1, 1}, Shape{50, 3}, Shape{2000, 40}, Shape{3000, 5000}, Shape{200000, 60000},
           // Few lines but many bytes: blocks of fewer lines, on several threads.
