@@ -327,7 +327,7 @@ bool writeLongLinesFile(const QString& path, std::uint64_t megabytes) {
 }
 
 void printCommand(const char* name, const WindowBench::CommandRun& run) {
-    std::printf("%-22s %8.2f s %10.1f ms %9.1f ms %9zu   %s\n", name, run.seconds, run.longestGapMs,
+    std::printf("%-22s %8.3f s %10.1f ms %9.1f ms %9zu   %s\n", name, run.seconds, run.longestGapMs,
                 run.gap99Ms, run.events, run.status.c_str());
 }
 

@@ -103,14 +103,19 @@ void MainWindowState::scan() {
     m_display.setStatusText(status::processing(0, m_source.lineCount()));
     ScanStart started =
         DuplicateScan::start(m_source, WorkerPool::defaultWorkerCount(), m_memoryAvailable);
-    m_scan = std::move(started.scan);
-    m_meterMaximum = m_scan != nullptr ? m_scan->workTotal() : 1;
+    m_meterMaximum = started.scan != nullptr ? started.scan->workTotal() : 1;
     m_display.setMeterRange(0, m_meterMaximum);
     m_display.setMeterValue(0);
-    if (m_scan == nullptr) {
+    if (started.scan == nullptr) {
         m_scanAvailable = true;
         leaveBusy(status::scanRefused(started), true);
         return;
+    }
+    m_scanLines = started.scan->lineCount();
+    if (m_pacing.unitsPerSlice > 0) {
+        m_scan = std::move(started.scan);
+    } else {
+        m_background = std::make_unique<BackgroundScan>(std::move(started.scan));
     }
     m_lastProgress = std::chrono::steady_clock::now();
     m_platform.requestSlice();
@@ -204,9 +209,14 @@ void MainWindowState::failLoading(std::string_view status) {
 }
 
 void MainWindowState::continueScanning() {
+    if (m_background != nullptr) {
+        continueBackgroundScan();
+        return;
+    }
     if (m_stopRequested) {
         m_scan->stop();
-        finishScanning(true);
+        const std::unique_ptr<DuplicateScan> scan = std::move(m_scan);
+        finishScanning(scan->takeResults(), scan->stepsDone(), true);
         return;
     }
     SliceBudget budget = sliceBudget();
@@ -215,36 +225,63 @@ void MainWindowState::continueScanning() {
         more = m_scan->step(budget);
     } catch (const std::exception&) {
         // Only memory can run short here; the loaded text stays, so a scan can be retried.
-        m_scan.reset();
-        m_scanAvailable = true;
-        leaveBusy(status::kNoMemoryForScan, true);
+        failScanning(status::kNoMemoryForScan);
         return;
     }
     if (!more && m_scan->shortage()) {
-        const std::string failure = status::notEnoughMemory(*m_scan->shortage());
-        m_scan.reset();
-        m_scanAvailable = true;
-        leaveBusy(failure, true);
+        failScanning(status::notEnoughMemory(*m_scan->shortage()));
         return;
     }
     if (!more) {
-        finishScanning(false);
+        const std::unique_ptr<DuplicateScan> scan = std::move(m_scan);
+        finishScanning(scan->takeResults(), scan->stepsDone(), false);
         return;
     }
     if (progressDue()) {
-        m_display.setStatusText(status::processing(m_scan->stepsDone(), m_scan->lineCount()));
+        m_display.setStatusText(status::processing(m_scan->stepsDone(), m_scanLines));
         m_display.setMeterValue(m_scan->workDone());
     }
     m_platform.requestSlice();
 }
 
-void MainWindowState::finishScanning(bool interrupted) {
+void MainWindowState::continueBackgroundScan() {
+    if (m_stopRequested) {
+        m_background->stop();
+    }
+    // The slice waits for the scan's thread instead of working, so the event loop is back
+    // within a slice's length and learns of the end as soon as it comes.
+    if (!m_background->waitFor(m_pacing.sliceLength)) {
+        if (progressDue()) {
+            m_display.setStatusText(status::processing(m_background->stepsDone(), m_scanLines));
+            m_display.setMeterValue(m_background->workDone());
+        }
+        m_platform.requestSlice();
+        return;
+    }
+    BackgroundScan::Outcome outcome = m_background->takeOutcome();
+    m_background.reset();
+    if (outcome.failed) {
+        failScanning(status::kNoMemoryForScan);
+    } else if (outcome.shortage) {
+        failScanning(status::notEnoughMemory(*outcome.shortage));
+    } else {
+        finishScanning(std::move(outcome.results), outcome.steps, outcome.stopped);
+    }
+}
+
+void MainWindowState::failScanning(std::string_view status) {
+    m_scan.reset();
+    m_background.reset();
+    m_scanAvailable = true;
+    leaveBusy(status, true);
+}
+
+void MainWindowState::finishScanning(ScanResults results, std::uint64_t steps, bool interrupted) {
     if (!interrupted) {
-        m_display.setStatusText(status::processing(m_scan->stepsDone(), m_scan->lineCount()));
+        m_display.setStatusText(status::processing(steps, m_scanLines));
     }
     // The scan hands over its results whole, once it has ended.
-    m_results = m_scan->takeResults();
-    m_scan.reset();
+    m_results = std::move(results);
     m_resultsComplete = !interrupted;
     if (m_results.entryCount() > 0) {
         m_display.resultsAdded(m_results.entryCount());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "background_scan.h"
 #include "byte_source.h"
 #include "copy_without_repeats.h"
 #include "duplicate_scan.h"
@@ -22,7 +23,8 @@ namespace lintwin {
 struct WorkPacing {
     std::chrono::milliseconds sliceLength{8};
     std::chrono::milliseconds progressInterval{40};
-    // When set, a slice ends after this many work units instead (deterministic tests).
+    // When set, a slice ends after this many work units instead (deterministic tests), and
+    // the scan too runs in slices rather than on a thread of its own.
     std::uint64_t unitsPerSlice = 0;
 };
 
@@ -88,8 +90,10 @@ private:
     void leaveBusy(std::string_view status, bool scanEnabled);
     void continueLoading();
     void continueScanning();
+    void continueBackgroundScan();
     void finishLoading();
-    void finishScanning(bool interrupted);
+    void finishScanning(ScanResults results, std::uint64_t steps, bool interrupted);
+    void failScanning(std::string_view status);
     void failLoading(std::string_view status);
     void continueSaving();
     void finishSaving(std::string_view status);
@@ -109,7 +113,9 @@ private:
     LoadedText m_source;
     ScanResults m_results;
     std::unique_ptr<TextLoader> m_loader;
-    std::unique_ptr<DuplicateScan> m_scan;
+    std::unique_ptr<DuplicateScan> m_scan;         // a scan run in slices
+    std::unique_ptr<BackgroundScan> m_background;  // or one run on a thread of its own
+    std::uint64_t m_scanLines = 0;
     // While a copy without repeats is being saved, a part of its lines at a time.
     std::unique_ptr<CopyWithoutRepeats> m_copy;
     std::unique_ptr<WholeFileWriting> m_writing;

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <limits>
 #include <new>
 #include <string>
 
@@ -189,12 +188,28 @@ bool DuplicateScan::stepPhases(SliceBudget& budget) {
 
 bool DuplicateScan::runWave(std::size_t unitCount, const WorkerPool::Task& task,
                             const SliceBudget& budget) {
-    // A unit for every worker: enough to share out, small enough to end the slice soon. A
-    // slice that may run to the end hands out every unit at once, with no wait between waves.
-    const std::size_t last =
-        budget.isUnlimited() ? unitCount : std::min(m_nextUnit + m_pool->workerCount(), unitCount);
-    m_pool->run(m_nextUnit, last, task);
-    m_workDone += last - m_nextUnit;
+    std::size_t last = 0;
+    if (budget.isUnlimited()) {
+        // Every unit at once, with no wait between waves. A stop ends it once the units
+        // already taken are done, which are always the first ones.
+        std::atomic<std::size_t> next = m_nextUnit;
+        m_pool->run(0, m_pool->workerCount(), [&](std::size_t, std::size_t worker) {
+            while (!budget.stopRequested()) {
+                const std::size_t unit = next.fetch_add(1, std::memory_order_relaxed);
+                if (unit >= unitCount) {
+                    break;
+                }
+                task(unit, worker);
+                m_workDone.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+        last = std::min(next.load(), unitCount);
+    } else {
+        // A unit for every worker: enough to share out, small enough to end the slice soon.
+        last = std::min(m_nextUnit + m_pool->workerCount(), unitCount);
+        m_pool->run(m_nextUnit, last, task);
+        m_workDone.fetch_add(last - m_nextUnit, std::memory_order_relaxed);
+    }
     m_nextUnit = last;
     if (m_nextUnit < unitCount) {
         return false;
@@ -290,26 +305,25 @@ void DuplicateScan::partitionBlock(std::size_t block) {
 }
 
 bool DuplicateScan::runGroupingWave(const SliceBudget& budget) {
-    const std::size_t before = m_partitionsGrouped.load(std::memory_order_relaxed);
     m_pool->run(0, m_lanes.size(), [this, &budget](std::size_t lane, std::size_t) {
-        groupInLane(*m_lanes[lane], budget.isUnlimited());
+        // A slice that may run to the end goes on while partitions are left, with no wait
+        // between slices, looking for a stop after each slice's share.
+        while (groupInLane(*m_lanes[lane]) && budget.isUnlimited() && !budget.stopRequested()) {
+        }
     });
-    const std::size_t after = m_partitionsGrouped.load(std::memory_order_relaxed);
-    m_workDone += after - before;
-    return after == m_partitionCount;
+    return m_partitionsGrouped.load(std::memory_order_relaxed) == m_partitionCount;
 }
 
-void DuplicateScan::groupInLane(GroupingLane& lane, bool toTheEnd) {
+bool DuplicateScan::groupInLane(GroupingLane& lane) {
     // Small partitions are grouped several to a slice, a big one over as many slices as it
-    // takes, so that no slice outlasts its share of work whatever the lines are. A slice that
-    // may run to the end goes on while partitions are left, with no wait between slices.
-    const std::int64_t allowance =
-        toTheEnd ? std::numeric_limits<std::int64_t>::max() / 2 : kGroupingWorkPerSlice;
-    std::int64_t work = allowance;
+    // takes, so that no slice outlasts its share of work whatever the lines are.
+    std::int64_t work = kGroupingWorkPerSlice;
+    bool partitionsLeft = true;
     while (work > 0) {
         if (lane.partition == kNoPartition) {
             const std::size_t partition = m_nextPartition.fetch_add(1, std::memory_order_relaxed);
             if (partition >= m_partitionCount) {
+                partitionsLeft = false;
                 break;
             }
             lane.partition = partition;
@@ -323,10 +337,12 @@ void DuplicateScan::groupInLane(GroupingLane& lane, bool toTheEnd) {
             m_repeatedRuns[lane.partition] = lane.grouping.repeated();
             lane.partition = kNoPartition;
             m_partitionsGrouped.fetch_add(1, std::memory_order_relaxed);
+            m_workDone.fetch_add(1, std::memory_order_relaxed);
         }
     }
-    m_groupingWork.fetch_add(static_cast<std::uint64_t>(allowance - work),
+    m_groupingWork.fetch_add(static_cast<std::uint64_t>(kGroupingWorkPerSlice - work),
                              std::memory_order_relaxed);
+    return partitionsLeft;
 }
 
 void DuplicateScan::checkGroupingMemory(std::uint64_t lineCount) const {

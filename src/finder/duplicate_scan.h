@@ -70,7 +70,7 @@ public:
     // Steps counted so far; final once the scan is done.
     std::uint64_t stepsDone() const { return m_steps.load(std::memory_order_relaxed); }
     // Progress in units of work, for a meter.
-    std::uint64_t workDone() const { return m_workDone; }
+    std::uint64_t workDone() const { return m_workDone.load(std::memory_order_relaxed); }
     std::uint64_t workTotal() const { return 2 * m_blockCount + m_partitionCount + kListingRanges; }
 
     // The most grouping work one worker does in one slice, in the units of PartitionGrouping.
@@ -99,7 +99,8 @@ private:
 
     void countBlock(std::size_t block);
     void partitionBlock(std::size_t block);
-    void groupInLane(GroupingLane& lane, bool toTheEnd);
+    // One slice's share of grouping; false once no partition is left to take.
+    bool groupInLane(GroupingLane& lane);
     bool runGroupingWave(const SliceBudget& budget);
     bool stepPhases(SliceBudget& budget);
     void preparePartitions();
@@ -119,7 +120,7 @@ private:
     const std::uint64_t m_lineCount;
     Phase m_phase = Phase::Hashing;
     std::atomic<std::uint64_t> m_steps = 0;
-    std::uint64_t m_workDone = 0;
+    std::atomic<std::uint64_t> m_workDone = 0;
     std::size_t m_nextUnit = 0;
     bool m_listingReady = false;
     bool m_partitionedTouched = false;

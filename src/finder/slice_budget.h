@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -17,14 +18,26 @@ public:
     static SliceBudget forUnits(std::uint64_t units) {
         return SliceBudget(units, Clock::duration::max());
     }
+    // Runs to the end unless `stop` is set: for work on a thread of its own, which another
+    // thread may end. The flag must outlive the budget.
+    static SliceBudget untilStopped(const std::atomic<bool>& stop) {
+        SliceBudget budget = unlimited();
+        budget.m_stop = &stop;
+        return budget;
+    }
 
     // True when the slice may run to the end of the work: a caller with no event loop.
     bool isUnlimited() const { return m_units == kNoLimit && !m_hasDeadline; }
 
+    // Whether the work was asked to end; may be called from any thread.
+    bool stopRequested() const {
+        return m_stop != nullptr && m_stop->load(std::memory_order_relaxed);
+    }
+
     // Records one unit of work; true once the slice has used up its budget.
     bool spend() {
         ++m_spent;
-        if (m_spent >= m_units) {
+        if (m_spent >= m_units || stopRequested()) {
             return true;
         }
         return m_hasDeadline && Clock::now() >= m_deadline;
@@ -44,6 +57,7 @@ private:
     std::uint64_t m_spent = 0;
     bool m_hasDeadline;
     Clock::time_point m_deadline{};
+    const std::atomic<bool>* m_stop = nullptr;
 };
 
 // Runs work that goes a slice at a time (a load, a scan) to its end in one call, for callers

@@ -1,0 +1,71 @@
+#include "background_scan.h"
+
+#include "slice_budget.h"
+
+#include <exception>
+#include <utility>
+
+namespace lintwin {
+
+BackgroundScan::BackgroundScan(std::unique_ptr<DuplicateScan> scan)
+    : m_scan(std::move(scan)), m_thread([this] { run(); }) {}
+
+BackgroundScan::~BackgroundScan() {
+    stop();
+    m_thread.join();
+}
+
+void BackgroundScan::run() {
+    Outcome outcome;
+    SliceBudget budget = SliceBudget::untilStopped(m_stop);
+    try {
+        while (m_scan->step(budget)) {
+            if (budget.stopRequested()) {
+                m_scan->stop();
+                outcome.stopped = true;
+            }
+        }
+    } catch (const std::exception&) {
+        outcome.failed = true;  // only memory can run short here
+    }
+    outcome.results = m_scan->takeResults();
+    outcome.shortage = m_scan->shortage();
+    outcome.steps = m_scan->stepsDone();
+    std::unique_ptr<DuplicateScan> ended;
+    {
+        const std::lock_guard lock(m_mutex);
+        m_finalSteps = outcome.steps;
+        m_finalWork = m_scan->workDone();
+        ended = std::move(m_scan);
+    }
+    // Its tables may be gigabytes: freed here, not while the window waits.
+    ended.reset();
+    {
+        const std::lock_guard lock(m_mutex);
+        m_outcome = std::move(outcome);
+        m_done = true;
+    }
+    m_ended.notify_all();
+}
+
+bool BackgroundScan::waitFor(std::chrono::milliseconds limit) {
+    std::unique_lock lock(m_mutex);
+    return m_ended.wait_for(lock, limit, [this] { return m_done; });
+}
+
+std::uint64_t BackgroundScan::stepsDone() const {
+    const std::lock_guard lock(m_mutex);
+    return m_scan != nullptr ? m_scan->stepsDone() : m_finalSteps;
+}
+
+std::uint64_t BackgroundScan::workDone() const {
+    const std::lock_guard lock(m_mutex);
+    return m_scan != nullptr ? m_scan->workDone() : m_finalWork;
+}
+
+BackgroundScan::Outcome BackgroundScan::takeOutcome() {
+    const std::lock_guard lock(m_mutex);
+    return std::move(m_outcome);
+}
+
+}  // namespace lintwin

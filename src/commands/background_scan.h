@@ -1,0 +1,67 @@
+#pragma once
+
+#include "duplicate_scan.h"
+#include "scan_results.h"
+#include "system_memory.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace lintwin {
+
+// Runs a scan to its end on a thread of its own, as the command line tool runs it: every
+// phase hands all its work to the workers at once, with no wait between slices, and the
+// scan's tables are freed on that thread too. The event loop only looks in to show the
+// progress, and takes the results once the scan has ended.
+class BackgroundScan {
+public:
+    // What the scan handed back.
+    struct Outcome {
+        ScanResults results;
+        bool stopped = false;
+        bool failed = false;                     // memory ran short where no figure is known
+        std::optional<MemoryShortage> shortage;  // a phase did not fit in memory
+        std::uint64_t steps = 0;
+    };
+
+    explicit BackgroundScan(std::unique_ptr<DuplicateScan> scan);
+    // Stops the scan and waits for its thread.
+    ~BackgroundScan();
+
+    BackgroundScan(const BackgroundScan&) = delete;
+    BackgroundScan& operator=(const BackgroundScan&) = delete;
+
+    // Asks the scan to end soon, keeping what it would keep when stopped in a slice.
+    void stop() { m_stop.store(true, std::memory_order_relaxed); }
+
+    // Waits at most `limit` for the scan to end; true once it has.
+    bool waitFor(std::chrono::milliseconds limit);
+
+    // Progress so far, read while the scan runs.
+    std::uint64_t stepsDone() const;
+    std::uint64_t workDone() const;
+
+    // Once waitFor() has said the scan ended: what it handed back, once.
+    Outcome takeOutcome();
+
+private:
+    void run();
+
+    std::unique_ptr<DuplicateScan> m_scan;  // the thread's until the scan ends
+    std::atomic<bool> m_stop = false;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::uint64_t m_finalSteps = 0;
+    std::uint64_t m_finalWork = 0;
+    Outcome m_outcome;
+    std::thread m_thread;
+};
+
+}  // namespace lintwin
