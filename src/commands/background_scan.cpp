@@ -7,39 +7,50 @@
 
 namespace lintwin {
 
-BackgroundScan::BackgroundScan(std::unique_ptr<DuplicateScan> scan)
-    : m_scan(std::move(scan)), m_thread([this] { run(); }) {}
+BackgroundScan::BackgroundScan(const LoadedText& text, std::size_t workers,
+                               MemoryProbe memoryAvailable)
+    : m_thread([this, &text, workers, probe = std::move(memoryAvailable)]() mutable {
+          run(text, workers, std::move(probe));
+      }) {}
 
 BackgroundScan::~BackgroundScan() {
     stop();
     m_thread.join();
 }
 
-void BackgroundScan::run() {
+void BackgroundScan::run(const LoadedText& text, std::size_t workers, MemoryProbe memoryAvailable) {
     Outcome outcome;
-    SliceBudget budget = SliceBudget::untilStopped(m_stop);
-    try {
-        while (m_scan->step(budget)) {
-            if (budget.stopRequested()) {
-                m_scan->stop();
-                outcome.stopped = true;
-            }
+    ScanStart started = DuplicateScan::start(text, workers, std::move(memoryAvailable));
+    std::unique_ptr<DuplicateScan> scan = std::move(started.scan);
+    if (scan == nullptr) {
+        outcome.refused = std::move(started);
+    } else {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_scan = std::move(scan);
         }
-    } catch (const std::exception&) {
-        outcome.failed = true;  // only memory can run short here
-    }
-    outcome.results = m_scan->takeResults();
-    outcome.shortage = m_scan->shortage();
-    outcome.steps = m_scan->stepsDone();
-    std::unique_ptr<DuplicateScan> ended;
-    {
+        SliceBudget budget = SliceBudget::untilStopped(m_stop);
+        try {
+            while (m_scan->step(budget)) {
+                if (budget.stopRequested()) {
+                    m_scan->stop();
+                    outcome.stopped = true;
+                }
+            }
+        } catch (const std::exception&) {
+            outcome.failed = true;  // only memory can run short here
+        }
+        outcome.results = m_scan->takeResults();
+        outcome.shortage = m_scan->shortage();
+        outcome.steps = m_scan->stepsDone();
         const std::lock_guard lock(m_mutex);
         m_finalSteps = outcome.steps;
         m_finalWork = m_scan->workDone();
-        ended = std::move(m_scan);
+        m_finalTotal = m_scan->workTotal();
+        scan = std::move(m_scan);
     }
     // Its tables may be gigabytes: freed here, not while the window waits.
-    ended.reset();
+    scan.reset();
     {
         const std::lock_guard lock(m_mutex);
         m_outcome = std::move(outcome);
@@ -61,6 +72,11 @@ std::uint64_t BackgroundScan::stepsDone() const {
 std::uint64_t BackgroundScan::workDone() const {
     const std::lock_guard lock(m_mutex);
     return m_scan != nullptr ? m_scan->workDone() : m_finalWork;
+}
+
+std::uint64_t BackgroundScan::workTotal() const {
+    const std::lock_guard lock(m_mutex);
+    return m_scan != nullptr ? m_scan->workTotal() : m_finalTotal;
 }
 
 BackgroundScan::Outcome BackgroundScan::takeOutcome() {

@@ -23,6 +23,7 @@ class BackgroundScan {
 public:
     // What the scan handed back.
     struct Outcome {
+        std::optional<ScanStart> refused;  // why the scan could not begin
         ScanResults results;
         bool stopped = false;
         bool failed = false;                     // memory ran short where no figure is known
@@ -30,7 +31,9 @@ public:
         std::uint64_t steps = 0;
     };
 
-    explicit BackgroundScan(std::unique_ptr<DuplicateScan> scan);
+    // Begins the scan of `text` on the thread too: its first tables may take a while to
+    // make. The text must stay as it is until the scan has ended.
+    BackgroundScan(const LoadedText& text, std::size_t workers, MemoryProbe memoryAvailable);
     // Stops the scan and waits for its thread.
     ~BackgroundScan();
 
@@ -46,20 +49,23 @@ public:
     // Progress so far, read while the scan runs.
     std::uint64_t stepsDone() const;
     std::uint64_t workDone() const;
+    // The work there is in all, in the units of workDone(); 0 until the scan has begun.
+    std::uint64_t workTotal() const;
 
     // Once waitFor() has said the scan ended: what it handed back, once.
     Outcome takeOutcome();
 
 private:
-    void run();
+    void run(const LoadedText& text, std::size_t workers, MemoryProbe memoryAvailable);
 
-    std::unique_ptr<DuplicateScan> m_scan;  // the thread's until the scan ends
     std::atomic<bool> m_stop = false;
     mutable std::mutex m_mutex;
     std::condition_variable m_ended;
+    std::unique_ptr<DuplicateScan> m_scan;  // while it runs; made and ended by the thread
     bool m_done = false;
     std::uint64_t m_finalSteps = 0;
     std::uint64_t m_finalWork = 0;
+    std::uint64_t m_finalTotal = 0;
     Outcome m_outcome;
     std::thread m_thread;
 };

@@ -101,24 +101,38 @@ void MainWindowState::scan() {
     enterBusy(Activity::Scanning);
 
     m_display.setStatusText(status::processing(0, m_source.lineCount()));
-    ScanStart started =
-        DuplicateScan::start(m_source, WorkerPool::defaultWorkerCount(), m_memoryAvailable);
-    m_meterMaximum = started.scan != nullptr ? started.scan->workTotal() : 1;
+    m_scanLines = m_source.lineCount();
+    m_meterMaximum = 1;
     m_display.setMeterRange(0, m_meterMaximum);
     m_display.setMeterValue(0);
-    if (started.scan == nullptr) {
-        m_scanAvailable = true;
-        leaveBusy(status::scanRefused(started), true);
+    m_lastProgress = std::chrono::steady_clock::now();
+    if (m_pacing.unitsPerSlice == 0) {
+        m_background = std::make_unique<BackgroundScan>(m_source, WorkerPool::defaultWorkerCount(),
+                                                        m_memoryAvailable);
+        m_platform.requestSlice();
         return;
     }
-    m_scanLines = started.scan->lineCount();
-    if (m_pacing.unitsPerSlice > 0) {
-        m_scan = std::move(started.scan);
-    } else {
-        m_background = std::make_unique<BackgroundScan>(std::move(started.scan));
+    ScanStart started =
+        DuplicateScan::start(m_source, WorkerPool::defaultWorkerCount(), m_memoryAvailable);
+    if (started.scan == nullptr) {
+        refuseScan(started);
+        return;
     }
-    m_lastProgress = std::chrono::steady_clock::now();
+    m_scan = std::move(started.scan);
+    showScanTotal(m_scan->workTotal());
     m_platform.requestSlice();
+}
+
+void MainWindowState::refuseScan(const ScanStart& refused) {
+    m_scanAvailable = true;
+    leaveBusy(status::scanRefused(refused), true);
+}
+
+void MainWindowState::showScanTotal(std::uint64_t total) {
+    if (total != 0 && total != m_meterMaximum) {
+        m_meterMaximum = total;
+        m_display.setMeterRange(0, m_meterMaximum);
+    }
 }
 
 void MainWindowState::stop() {
@@ -252,6 +266,7 @@ void MainWindowState::continueBackgroundScan() {
     // within a slice's length and learns of the end as soon as it comes.
     if (!m_background->waitFor(m_pacing.sliceLength)) {
         if (progressDue()) {
+            showScanTotal(m_background->workTotal());
             m_display.setStatusText(status::processing(m_background->stepsDone(), m_scanLines));
             m_display.setMeterValue(m_background->workDone());
         }
@@ -260,7 +275,9 @@ void MainWindowState::continueBackgroundScan() {
     }
     BackgroundScan::Outcome outcome = m_background->takeOutcome();
     m_background.reset();
-    if (outcome.failed) {
+    if (outcome.refused) {
+        refuseScan(*outcome.refused);
+    } else if (outcome.failed) {
         failScanning(status::kNoMemoryForScan);
     } else if (outcome.shortage) {
         failScanning(status::notEnoughMemory(*outcome.shortage));

@@ -94,6 +94,9 @@ private:
     void finishLoading();
     void finishScanning(ScanResults results, std::uint64_t steps, bool interrupted);
     void failScanning(std::string_view status);
+    void refuseScan(const ScanStart& refused);
+    // The meter counts the scan's units of work once the scan knows them.
+    void showScanTotal(std::uint64_t total);
     void failLoading(std::string_view status);
     void continueSaving();
     void finishSaving(std::string_view status);

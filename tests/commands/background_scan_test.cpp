@@ -37,7 +37,7 @@ std::vector<std::uint64_t> entriesOf(const ScanResults& results) {
 
 TEST(BackgroundScan, HandsBackWhatAScanRunToItsEndFinds) {
     const ScanResults expected = scanToTheEnd(repeatedText());
-    BackgroundScan scan(std::make_unique<DuplicateScan>(repeatedText(), 4));
+    BackgroundScan scan(repeatedText(), 4, systemMemoryAvailable);
     while (!scan.waitFor(std::chrono::milliseconds(10))) {
     }
     const BackgroundScan::Outcome outcome = scan.takeOutcome();
@@ -56,7 +56,7 @@ TEST(BackgroundScan, StoppedAtAnyMomentKeepsOnlyTheFirstGroupsWhole) {
     // is the start of the full results, ending at a group's end.
     for (const int waitMs : {0, 1, 5, 20, 60}) {
         SCOPED_TRACE(waitMs);
-        BackgroundScan scan(std::make_unique<DuplicateScan>(repeatedText(), 4));
+        BackgroundScan scan(repeatedText(), 4, systemMemoryAvailable);
         scan.waitFor(std::chrono::milliseconds(waitMs));
         scan.stop();
         while (!scan.waitFor(std::chrono::milliseconds(10))) {
@@ -81,7 +81,7 @@ TEST(BackgroundScan, StoppedAtAnyMomentKeepsOnlyTheFirstGroupsWhole) {
 TEST(BackgroundScan, EndsWhenDroppedWhileRunning) {
     // The scan reads the text; dropping it must stop and wait for its thread first.
     for (int run = 0; run < 3; ++run) {
-        BackgroundScan scan(std::make_unique<DuplicateScan>(repeatedText(), 4));
+        BackgroundScan scan(repeatedText(), 4, systemMemoryAvailable);
     }
 }
 
