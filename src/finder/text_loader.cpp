@@ -4,6 +4,7 @@
 #include "line_break_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -24,6 +25,10 @@ constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 // again this often.
 constexpr std::uint64_t kCheckEveryBytes = std::uint64_t{64} << 20;
 constexpr std::uint64_t kCheckEveryLines = std::uint64_t{4} << 20;
+
+// A part of a parallel read holds about this many lines, within these bytes.
+constexpr std::uint64_t kPartLines = std::uint64_t{1} << 16;
+constexpr std::uint64_t kMinPartBytes = std::uint64_t{64} << 10;
 
 }  // namespace
 
@@ -93,8 +98,10 @@ ReadOutcome TextLoader::readMore() {
         return readDecoded();
     }
     ensureRoom(1);
-    if (m_pool != nullptr) {
-        if (m_text.m_size + kReadUnit * wavePartCount() <= m_expected) {
+    // The first read is one piece, split on its own: it tells how long the lines are.
+    if (m_pool != nullptr && m_startChecked) {
+        m_partBytes = partBytes();
+        if (m_text.m_size + m_partBytes * wavePartCount() <= m_expected) {
             const ReadOutcome outcome = readWave();
             m_fileBytesRead = m_text.m_size;
             return outcome;
@@ -132,6 +139,15 @@ std::size_t TextLoader::wavePartCount() const {
     return std::min<std::size_t>(m_pool->workerCount(), 8);
 }
 
+std::size_t TextLoader::partBytes() const {
+    // Splitting takes time by the line more than by the byte: parts of short lines are
+    // smaller, so that a read of several parts still ends within a slice.
+    const std::uint64_t lines = std::max<std::uint64_t>(m_text.m_lineStarts.size(), 1);
+    const std::uint64_t bytesPerLine = m_text.m_size / lines + 1;
+    return std::bit_floor(static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(bytesPerLine * kPartLines, kMinPartBytes, kReadUnit)));
+}
+
 ReadOutcome TextLoader::readWave() {
     const std::size_t partCount = wavePartCount();
     std::vector<ReadOutcome> parts(partCount);
@@ -140,8 +156,8 @@ ReadOutcome TextLoader::readWave() {
     m_partStarts.resize(partCount);
     const std::uint64_t start = m_text.m_size;
     m_pool->run(0, parts.size(), [&](std::size_t part, std::size_t) {
-        const std::uint64_t offset = start + part * kReadUnit;
-        parts[part] = readFully(offset, kReadUnit);
+        const std::uint64_t offset = start + part * m_partBytes;
+        parts[part] = readFully(offset, m_partBytes);
         m_partStarts[part].clear();
         if (splitInParts && !parts[part].failed()) {
             findLineStarts(offset, offset + parts[part].bytesRead, m_partStarts[part]);
@@ -155,7 +171,7 @@ ReadOutcome TextLoader::readWave() {
         }
         got += part.bytesRead;
         ++kept;
-        if (part.bytesRead < kReadUnit) {
+        if (part.bytesRead < m_partBytes) {
             // The file ended early: it shrank since it was opened. What follows is not kept.
             m_pool.reset();
             break;
@@ -191,7 +207,7 @@ void TextLoader::takePartStarts(std::uint64_t start, std::size_t partCount) {
     const char* const base = m_text.m_bytes.get();
     auto& starts = m_text.m_lineStarts;
     for (std::size_t part = 0; part < partCount; ++part) {
-        const std::uint64_t partStart = start + part * kReadUnit;
+        const std::uint64_t partStart = start + part * m_partBytes;
         // A CR that ended what came before the part, left undecided, ends a line here
         // unless the part starts with the LF that makes it CR LF.
         const bool crBefore =

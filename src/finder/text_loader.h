@@ -65,6 +65,7 @@ private:
                         std::vector<std::uint64_t>& starts) const;
     void takePartStarts(std::uint64_t start, std::size_t partCount);
     std::size_t wavePartCount() const;
+    std::size_t partBytes() const;
     ReadOutcome readFully(std::uint64_t offset, std::uint64_t length) const;
     void fail(Failure failure, std::string systemReason = {});
     void ensureRoom(std::uint64_t bytes);
@@ -101,6 +102,7 @@ private:
     // Where the line being split starts, and how far it is known to hold no terminator.
     std::uint64_t m_lineStart = 0;
     std::uint64_t m_searchedTo = 0;
+    std::size_t m_partBytes = kReadUnit;  // of each part of the parallel read under way
     // The line starts each part of a parallel read found, kept for the next read.
     std::vector<std::vector<std::uint64_t>> m_partStarts;
 };

@@ -218,16 +218,25 @@ TEST(TextLoader, StopKeepsTheWholeRecordsReadSoFar) {
     EXPECT_EQ(linesOf(text), (Lines{"o\nne", "two"}));
 }
 
-TEST(TextLoader, ALargeFileReadInPartsAtOnceSplitsLikeAPlainReading) {
-    // Parts of the file are read at once from 32 MiB on, in pieces of 1 MiB; put a CR LF
-    // across one piece boundary, a lone CR at the end of another, and mixed line ends.
+class LargeFileInParts : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LargeFileInParts, SplitsLikeAPlainReading) {
+    // Parts of the file are read at once from 32 MiB on, in pieces of 1 MiB (smaller ones,
+    // dividing it, for short lines); put a CR LF across one piece boundary, a lone CR at the
+    // end of another, and mixed line ends.
+    const bool shortLines = GetParam();
     constexpr std::size_t kPiece = TextLoader::kReadUnit;
     std::string bytes;
     int count = 0;
     const auto addLine = [&] {
         const char* const endings[] = {"\n", "\r\n", "\r"};
-        bytes += "line " + std::to_string(count % 1000);
-        bytes += std::string(static_cast<std::size_t>(count % 90), '.');
+        if (shortLines) {
+            bytes += std::string(static_cast<std::size_t>(count % 3),
+                                 static_cast<char>('a' + count % 7));
+        } else {
+            bytes += "line " + std::to_string(count % 1000);
+            bytes += std::string(static_cast<std::size_t>(count % 90), '.');
+        }
         bytes += endings[count++ % 3];
     };
     const auto placeAt = [&](std::size_t position, const char* text) {
@@ -253,6 +262,9 @@ TEST(TextLoader, ALargeFileReadInPartsAtOnceSplitsLikeAPlainReading) {
     bytes += "tail";
     EXPECT_EQ(linesOf(loadText(bytes)), splitPlainly(bytes));
 }
+
+INSTANTIATE_TEST_SUITE_P(Lines, LargeFileInParts, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Short" : "Long"; });
 
 TEST(TextLoader, AFileThatEndsBeforeItsSizeAtOpeningHasChanged) {
     // Cut short in a part read at once, in a part read alone, and inside a line.
