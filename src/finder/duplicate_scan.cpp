@@ -25,6 +25,8 @@ constexpr std::uint64_t kLinesForThreads = 1 << 17;
 constexpr std::uint64_t kBytesForThreads = std::uint64_t{8} << 20;
 
 constexpr std::size_t kNoPartition = ~std::size_t{0};
+// The hash kept for an empty line. A line of text may hash to it too, so its text decides.
+constexpr std::uint64_t kEmptyLineHash = 0;
 // Fresh memory is touched this much at a time by one worker, a write to each page.
 constexpr std::size_t kTouchBytes = std::size_t{2} << 20;
 constexpr std::size_t kPageBytes = 4096;
@@ -75,22 +77,32 @@ ScanStart DuplicateScan::start(const LoadedText& text, std::size_t workers,
         return {nullptr, ScanRefusal::TooManyLines};
     }
     // The lines themselves are checked once hashing has counted those that are not empty.
+    // Their hashes are kept only where the partitioned lines would still fit beside them.
+    const std::optional<std::uint64_t> available = memoryAvailable();
+    const MemoryProbe asChecked = [available] { return available; };
     const std::uint64_t needed =
         memory_need::scanTables(lineCount, std::uint64_t{1} << partitionBitsFor(lineCount),
                                 blocksFor(text), workersFor(text, workers));
     if (std::optional<MemoryShortage> shortage =
-            findShortage(MemoryUse::ScanFile, needed, memoryAvailable)) {
+            findShortage(MemoryUse::ScanFile, needed, asChecked)) {
         return {nullptr, ScanRefusal::TooLittleMemory, std::move(shortage)};
     }
+    const LineHashes hashes = findShortage(MemoryUse::ScanFile,
+                                           needed + memory_need::lineHashes(lineCount) +
+                                               memory_need::partitionedLines(lineCount),
+                                           asChecked)
+                                  ? LineHashes::Remade
+                                  : LineHashes::Kept;
     try {
-        return {std::make_unique<DuplicateScan>(text, workers, hasher, std::move(memoryAvailable))};
+        return {std::make_unique<DuplicateScan>(text, workers, hasher, std::move(memoryAvailable),
+                                                hashes)};
     } catch (const std::bad_alloc&) {
         return {nullptr, ScanRefusal::TooLittleMemory};
     }
 }
 
 DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers, LineHasher hasher,
-                             MemoryProbe memoryAvailable)
+                             MemoryProbe memoryAvailable, LineHashes hashes)
     : m_text(text),
       m_hasher(hasher),
       m_lineCount(text.lineCount()),
@@ -101,6 +113,10 @@ DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers, LineHa
     m_partitionCount = std::size_t{1} << m_partitionBits;
     m_blockPartitionSlots.assign(m_blockCount * m_partitionCount, 0);
     m_emptyLinesPerBlock.assign(m_blockCount, 0);
+    if (hashes == LineHashes::Kept) {
+        m_lineHashes = std::make_unique_for_overwrite<std::uint64_t[]>(m_lineCount);
+        adviseHugePages(m_lineHashes.get(), m_lineCount * sizeof(std::uint64_t));
+    }
     m_pool = std::make_unique<WorkerPool>(workersFor(text, workers));
     for (std::size_t lane = 0; lane < m_pool->workerCount(); ++lane) {
         m_lanes.push_back(std::make_unique<GroupingLane>(m_text, m_hasher, m_memoryAvailable));
@@ -154,6 +170,7 @@ bool DuplicateScan::stepPhases(SliceBudget& budget) {
                                [this](std::size_t block, std::size_t) { partitionBlock(block); },
                                budget)) {
                     release(m_blockPartitionSlots);
+                    m_lineHashes.reset();
                     m_phase = Phase::Grouping;
                 }
                 break;
@@ -235,13 +252,19 @@ void DuplicateScan::stop() {
 
 void DuplicateScan::countBlock(std::size_t block) {
     std::uint64_t* const counts = &m_blockPartitionSlots[block * m_partitionCount];
+    std::uint64_t* const hashes = m_lineHashes.get();
     std::uint64_t empty = 0;
     for (std::uint64_t line = block * m_blockLines, end = blockEnd(block); line < end; ++line) {
         const std::string_view text = m_text.line(line);
+        std::uint64_t hash = kEmptyLineHash;
         if (text.empty()) {
             ++empty;
         } else {
-            ++counts[partitionOf(m_hasher(text))];
+            hash = m_hasher(text);
+            ++counts[partitionOf(hash)];
+        }
+        if (hashes != nullptr) {
+            hashes[line] = hash;
         }
     }
     m_emptyLinesPerBlock[block] = empty;
@@ -295,7 +318,18 @@ bool DuplicateScan::touchPartitioned() {
 
 void DuplicateScan::partitionBlock(std::size_t block) {
     std::uint64_t* const next = &m_blockPartitionSlots[block * m_partitionCount];
-    for (std::uint64_t line = block * m_blockLines, end = blockEnd(block); line < end; ++line) {
+    const std::uint64_t begin = block * m_blockLines;
+    const std::uint64_t end = blockEnd(block);
+    if (const std::uint64_t* const hashes = m_lineHashes.get()) {
+        for (std::uint64_t line = begin; line < end; ++line) {
+            const std::uint64_t hash = hashes[line];
+            if (hash != kEmptyLineHash || !m_text.line(line).empty()) {
+                m_partitioned[next[partitionOf(hash)]++] = {line, hash};
+            }
+        }
+        return;
+    }
+    for (std::uint64_t line = begin; line < end; ++line) {
         const std::string_view text = m_text.line(line);
         if (!text.empty()) {
             const std::uint64_t hash = m_hasher(text);
@@ -413,6 +447,7 @@ void DuplicateScan::releaseWorkingMemory() {
     release(m_blockPartitionSlots);
     release(m_emptyLinesPerBlock);
     release(m_partitionStarts);
+    m_lineHashes.reset();
     m_partitioned.reset();
     release(m_repeatedRuns);
     m_listing = ScanResults{};

@@ -18,6 +18,10 @@ namespace lintwin {
 
 class DuplicateScan;
 
+// Whether a scan keeps every line's hash from counting to partitioning (8 bytes a line), or
+// hashes each line again to partition it when memory is short.
+enum class LineHashes { Kept, Remade };
+
 // Why a scan could not begin.
 enum class ScanRefusal { TooManyLines, TooLittleMemory };
 
@@ -43,7 +47,8 @@ public:
     enum class Phase { Hashing, Partitioning, Grouping, Listing, Done };
 
     // Checks that the text can be scanned with the memory left, then allocates the working
-    // tables; a shortage is an answer, never an exception.
+    // tables, with the lines' hashes kept where they fit; a shortage is an answer, never an
+    // exception.
     static ScanStart start(const LoadedText& text,
                            std::size_t workers = WorkerPool::defaultWorkerCount(),
                            MemoryProbe memoryAvailable = systemMemoryAvailable,
@@ -54,7 +59,8 @@ public:
     explicit DuplicateScan(const LoadedText& text,
                            std::size_t workers = WorkerPool::defaultWorkerCount(),
                            LineHasher hasher = LineHasher::keyedAtRandom(),
-                           MemoryProbe memoryAvailable = systemMemoryAvailable);
+                           MemoryProbe memoryAvailable = systemMemoryAvailable,
+                           LineHashes hashes = LineHashes::Kept);
     ~DuplicateScan();
 
     // Works until the budget is spent or the scan is complete; false once it is complete.
@@ -136,6 +142,8 @@ private:
     std::vector<std::uint64_t> m_blockPartitionSlots;
     std::vector<std::uint64_t> m_emptyLinesPerBlock;
     std::vector<std::uint64_t> m_partitionStarts;
+    // Every line's hash, from counting until partitioning is done.
+    std::unique_ptr<std::uint64_t[]> m_lineHashes;
     // Non-empty lines with their hashes, partition after partition, each in line order;
     // once a partition is grouped, its front holds the lines of its repeated groups.
     std::unique_ptr<HashedLine[]> m_partitioned;

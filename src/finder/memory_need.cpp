@@ -18,6 +18,10 @@ std::uint64_t scanTables(std::uint64_t lineCount, std::uint64_t partitions, std:
     return 8 * blocks * (partitions + 1) + workers * groupingTables(perPartition);
 }
 
+std::uint64_t lineHashes(std::uint64_t lineCount) {
+    return kHashBytesPerLine * lineCount;
+}
+
 std::uint64_t partitionedLines(std::uint64_t nonEmptyLines) {
     return kScanBytesPerLine * nonEmptyLines;
 }

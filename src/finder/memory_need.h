@@ -16,6 +16,9 @@ namespace memory_need {
 inline constexpr std::uint64_t kLineTableBytesPerLine = 8;
 // The scan's tables while it partitions and groups: a line and its hash for every line.
 inline constexpr std::uint64_t kScanBytesPerLine = 16;
+// Every line's hash, kept from counting to partitioning where memory allows, so that no
+// line is hashed twice.
+inline constexpr std::uint64_t kHashBytesPerLine = 8;
 
 // A text of `textBytes` bytes held with its line table.
 std::uint64_t loadedText(std::uint64_t textBytes, std::uint64_t lineCount);
@@ -23,6 +26,8 @@ std::uint64_t loadedText(std::uint64_t textBytes, std::uint64_t lineCount);
 // partition, and a grouping table for each of `workers` threads.
 std::uint64_t scanTables(std::uint64_t lineCount, std::uint64_t partitions, std::uint64_t blocks,
                          std::uint64_t workers);
+// Every line's hash, kept from counting to partitioning.
+std::uint64_t lineHashes(std::uint64_t lineCount);
 // The lines the scan partitions, with their hashes: its empty lines are not among them.
 std::uint64_t partitionedLines(std::uint64_t nonEmptyLines);
 // The slots a partition of `lineCount` lines is grouped in at first: a table for all of its

@@ -42,8 +42,9 @@ struct Outcome {
 };
 
 Outcome scanAll(const LoadedText& text, SliceBudget (*budget)(), std::size_t workers,
-                LineHasher hasher = LineHasher::keyedAtRandom()) {
-    DuplicateScan scan(text, workers, hasher);
+                LineHasher hasher = LineHasher::keyedAtRandom(),
+                LineHashes hashes = LineHashes::Kept) {
+    DuplicateScan scan(text, workers, hasher, systemMemoryAvailable, hashes);
     for (;;) {
         SliceBudget slice = budget();
         if (!scan.step(slice)) {
@@ -140,6 +141,10 @@ std::uint64_t fewValuesOneTag(std::string_view line, const HashKey&) {
 std::uint64_t onePartition(std::string_view line, const HashKey& key) {
     return hashLine(line, key) >> 12;
 }
+// Half the texts hash to zero, as an empty line's kept hash does.
+std::uint64_t zeroForEvenLengths(std::string_view line, const HashKey& key) {
+    return line.size() % 2 == 0 ? 0 : hashLine(line, key);
+}
 
 struct Hashing {
     const char* name;
@@ -158,7 +163,8 @@ TEST(DuplicateScan, AgreesWithTheReferenceInSlicesAndThreads) {
     const Hashing hashings[] = {{"keyed", hashLine},
                                 {"constant", constantHash},
                                 {"few values", fewValuesOneTag},
-                                {"one partition", onePartition}};
+                                {"one partition", onePartition},
+                                {"zero for some", zeroForEvenLengths}};
     for (const Shape shape :
          {Shape{1, 1}, Shape{50, 3}, Shape{2000, 40}, Shape{3000, 5000}, Shape{200000, 60000},
           // Few lines but many bytes: blocks of fewer lines, on several threads.
@@ -175,6 +181,10 @@ TEST(DuplicateScan, AgreesWithTheReferenceInSlicesAndThreads) {
                 EXPECT_EQ(whole.entries, expected.entries);
                 EXPECT_EQ(whole.steps, expected.steps);
             }
+            // Where memory is short each line is hashed again instead of its hash kept.
+            const Outcome remade = scanAll(text, unlimited, 4, hasher, LineHashes::Remade);
+            EXPECT_EQ(remade.entries, expected.entries) << "hashed twice";
+            EXPECT_EQ(remade.steps, expected.steps);
             if (shape.lines <= 3000) {
                 const Outcome sliced = scanAll(text, oneUnit, 2, hasher);
                 EXPECT_EQ(sliced.entries, expected.entries) << "in slices";
