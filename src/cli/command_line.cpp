@@ -220,31 +220,27 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
            OutputStream& out, OutputStream& err) {
     const std::optional<std::uint64_t> budget =
         options.memory ? options.memory : defaultMemoryBudget(memoryAvailable);
-    // The loader takes about twice the bytes it holds; a stream is read ahead that far to
-    // learn whether it fits.
+    // The loader takes about twice the bytes it holds; a stream is held up to that far, and
+    // one that goes on is worked through in scratch files.
     const std::uint64_t holdable = budget ? *budget / 2 : UINT64_MAX;
-    if (source->isStream()) {
-        auto head = std::make_unique<StreamHead>(std::move(source));
-        const ReadOutcome readAhead = head->fill(holdable);
-        if (readAhead.failed()) {
-            err.write(fileProblem(path, readAhead.error));
-            return kTrouble;
-        }
-        if (!head->complete()) {
-            // The size is not known: a partition that turns out too large is dealt out again.
-            constexpr std::size_t kStreamPartitions = 256;
-            return reportSpilled(linesOfSource(*head, options.recordEnd), kStreamPartitions, path,
-                                 options, *budget, space, out, err);
-        }
-        source = std::move(head);
-    } else if (source->expectedSize() > holdable) {
+    if (!source->isStream() && source->expectedSize() > holdable) {
         return reportSpilled(linesOfSource(*source, options.recordEnd),
                              partitionsForBytes(source->expectedSize(), *budget), path, options,
                              *budget, space, out, err);
     }
     LoadedText text;
     TextLoader loader(std::move(source), text, memoryAvailable, options.recordEnd);
+    if (budget) {
+        loader.limitStream(holdable);
+    }
     runToEnd(loader);
+    if (loader.state() == TextLoader::State::BeyondLimit) {
+        // The size is not known: a partition that turns out too large is dealt out again.
+        constexpr std::size_t kStreamPartitions = 256;
+        StreamHead head(loader.takeStreamHead());
+        return reportSpilled(linesOfSource(head, options.recordEnd), kStreamPartitions, path,
+                             options, *budget, space, out, err);
+    }
     if (loader.failure() == TextLoader::Failure::Changed) {
         err.write(std::string(kProgram) + ": " + status::changedWhileRead(quotedName(path)) + "\n");
         return kTrouble;

@@ -13,6 +13,15 @@ namespace lintwin {
 // spares hundreds of thousands of page faults when a big file's bytes are first touched.
 void adviseHugePages(void* data, std::size_t bytes);
 
+// Backs [data, data + bytes) with memory now, without writing to it, so that a thread
+// writing there later takes no page faults; other threads may be writing there meanwhile.
+// Only a hint: nothing happens where the system has no such call.
+void faultInForWriting(void* data, std::size_t bytes);
+
+// Gives the whole pages within [data, data + bytes) back to the system; reading them again
+// gives zeros.
+void releasePages(void* data, std::size_t bytes);
+
 struct AlignedBytesDelete {
     std::align_val_t alignment;
     void operator()(char* bytes) const { ::operator delete[](bytes, alignment); }

@@ -4,6 +4,7 @@
 #include "line_break_search.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -30,7 +31,55 @@ constexpr std::uint64_t kCheckEveryLines = std::uint64_t{4} << 20;
 constexpr std::uint64_t kPartLines = std::uint64_t{1} << 16;
 constexpr std::uint64_t kMinPartBytes = std::uint64_t{64} << 10;
 
+// A stream is read in large pieces: a pipe hands over what it holds, up to the piece's size.
+constexpr std::size_t kStreamReadBytes = std::size_t{4} << 20;
+// Memory is faulted in this far ahead of the reading thread, a step at a time.
+constexpr std::uint64_t kFaultAheadBytes = std::uint64_t{64} << 20;
+constexpr std::uint64_t kFaultStepBytes = std::uint64_t{8} << 20;
+// Set in a stream's progress once the thread reading it is done.
+constexpr std::uint64_t kFillDone = std::uint64_t{1} << 63;
+
 }  // namespace
+
+// What the loader and the thread reading a stream share. The thread writes bytes to
+// `target` and publishes how far it got; it owns the source until it is done. A loader that
+// ends while the thread still waits on the stream leaves it the memory it writes to.
+struct TextLoader::StreamFill {
+    std::unique_ptr<ByteSource> source;
+    char* target = nullptr;
+    std::uint64_t capacity = 0;
+    std::atomic<std::uint64_t> progress = 0;  // bytes read, and kFillDone once done
+    // Written by the thread before it is done.
+    std::string error;
+    bool ended = false;
+    BulkBytes keptForThread;
+
+    void read() {
+        std::uint64_t filled = 0;
+        try {
+            while (filled < capacity) {
+                const std::size_t wanted = static_cast<std::size_t>(
+                    std::min<std::uint64_t>(kStreamReadBytes, capacity - filled));
+                const ReadOutcome outcome = source->readAt(filled, {target + filled, wanted});
+                if (outcome.failed()) {
+                    error = outcome.error;
+                    break;
+                }
+                if (outcome.bytesRead == 0) {
+                    ended = true;
+                    break;
+                }
+                filled += outcome.bytesRead;
+                progress.store(filled, std::memory_order_release);
+                progress.notify_one();
+            }
+        } catch (const std::exception& failure) {
+            error = failure.what();
+        }
+        progress.store(filled | kFillDone, std::memory_order_release);
+        progress.notify_one();
+    }
+};
 
 TextLoader::TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target,
                        MemoryProbe memoryAvailable, RecordEnd recordEnd,
@@ -47,6 +96,20 @@ TextLoader::TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target,
     }
 }
 
+TextLoader::~TextLoader() {
+    releaseStreamFill();
+}
+
+void TextLoader::limitStream(std::uint64_t maxBytes) {
+    if (m_source != nullptr && m_source->isStream()) {
+        m_streamLimit = maxBytes;
+    }
+}
+
+TextLoader::StreamHeadBytes TextLoader::takeStreamHead() {
+    return std::move(m_streamHead);
+}
+
 std::uint64_t TextLoader::expectedBytes() const {
     return std::max(m_expected, m_fileBytesRead);
 }
@@ -58,6 +121,9 @@ bool TextLoader::step(SliceBudget& budget) {
     try {
         do {
             const ReadOutcome outcome = readMore();
+            if (m_state != State::Reading) {
+                return false;  // a stream beyond its limit
+            }
             if (outcome.failed()) {
                 fail(Failure::Unreadable, outcome.error);
                 return false;
@@ -94,6 +160,12 @@ bool TextLoader::step(SliceBudget& budget) {
 }
 
 ReadOutcome TextLoader::readMore() {
+    if (m_streamLimit && m_fill == nullptr) {
+        startStreamFill();
+    }
+    if (m_fill != nullptr) {
+        return m_decoder ? readFilledDecoded() : readFilled();
+    }
     if (m_decoder) {
         return readDecoded();
     }
@@ -132,6 +204,173 @@ ReadOutcome TextLoader::readDecoded() {
                          : m_decoder->decode({m_undecoded.get(), outcome.bytesRead}, out);
     m_fileBytesRead += outcome.bytesRead;
     return outcome;
+}
+
+void TextLoader::startStreamFill() {
+    // One byte beyond the limit tells a stream that goes on from one that ends there. The
+    // memory is only reserved: it is taken as the stream fills it. Where the system will not
+    // reserve that much, less is reserved, and that is the limit.
+    constexpr std::uint64_t kLeastReserved = std::uint64_t{64} << 20;
+    std::uint64_t reserved = std::min<std::uint64_t>(*m_streamLimit, PTRDIFF_MAX - 1) + 1;
+    for (;;) {
+        try {
+            m_text.m_bytes = allocateBulkBytes(static_cast<std::size_t>(reserved));
+            break;
+        } catch (const std::bad_alloc&) {
+            if (reserved <= kLeastReserved) {
+                throw;
+            }
+            reserved /= 2;
+        }
+    }
+    m_text.m_capacity = reserved;
+    m_fill = std::make_shared<StreamFill>();
+    m_fill->source = std::move(m_source);
+    m_fill->target = m_text.m_bytes.get();
+    m_fill->capacity = m_text.m_capacity;
+    m_fillThread = std::thread([fill = m_fill] { fill->read(); });
+    if (WorkerPool::defaultWorkerCount() > 1) {
+        m_pool = std::make_unique<WorkerPool>();
+    }
+}
+
+// The stream's progress once it has more than has been taken here, or once it is done.
+std::uint64_t TextLoader::waitForFill() {
+    for (;;) {
+        const std::uint64_t progress = m_fill->progress.load(std::memory_order_acquire);
+        if ((progress & ~kFillDone) > m_fileBytesRead || (progress & kFillDone) != 0) {
+            return progress;
+        }
+        faultInAhead(progress);
+        if (m_fill->progress.load(std::memory_order_acquire) == progress) {
+            m_fill->progress.wait(progress, std::memory_order_acquire);
+        }
+    }
+}
+
+void TextLoader::faultInAhead(std::uint64_t filled) {
+    // The reading thread is the one that sets the pace; page faults are taken off it.
+    const std::uint64_t until = std::min(m_fill->capacity, filled + kFaultAheadBytes);
+    const std::uint64_t from = std::max(m_faultedTo, filled);
+    if (from < until) {
+        const std::uint64_t step = std::min(until - from, kFaultStepBytes);
+        faultInForWriting(m_fill->target + from, static_cast<std::size_t>(step));
+        m_faultedTo = from + step;
+    }
+}
+
+ReadOutcome TextLoader::readFilled() {
+    const std::uint64_t filled = waitForFill() & ~kFillDone;
+    if (filled <= m_fileBytesRead) {
+        return endOfFill();
+    }
+    const std::uint64_t start = m_text.m_size;
+    if (m_pool != nullptr && m_startChecked) {
+        m_partBytes = partBytes();
+    }
+    const std::size_t units = static_cast<std::size_t>((filled - start) / m_partBytes);
+    if (m_pool != nullptr && m_startChecked && m_text.m_recordEnd == RecordEnd::LineBreak &&
+        units >= 2) {
+        // Several parts at once, each split by a worker of its own as a file's parts are,
+        // since one thread alone falls behind the pipe. Each worker also faults in up to two
+        // read units of memory ahead of the reading thread, so as to draw ahead of it.
+        const std::size_t partCount = std::min(units, wavePartCount());
+        const std::uint64_t faultFrom = std::max(m_faultedTo, filled);
+        const std::uint64_t faultTo = std::min(
+            {m_fill->capacity, filled + kFaultAheadBytes, faultFrom + 2 * partCount * kReadUnit});
+        const std::uint64_t faultShare =
+            faultTo > faultFrom ? (faultTo - faultFrom + partCount - 1) / partCount : 0;
+        m_partStarts.resize(partCount);
+        m_pool->run(0, partCount, [&](std::size_t part, std::size_t) {
+            const std::uint64_t offset = start + part * m_partBytes;
+            m_partStarts[part].clear();
+            findLineStarts(offset, offset + m_partBytes, m_partStarts[part]);
+            const std::uint64_t from = faultFrom + part * faultShare;
+            if (from < faultTo) {
+                faultInForWriting(m_fill->target + from,
+                                  static_cast<std::size_t>(std::min(faultShare, faultTo - from)));
+            }
+        });
+        m_faultedTo = std::max(m_faultedTo, faultTo);
+        std::size_t found = 1;  // a line cut at a part's edge
+        for (std::size_t part = 0; part < partCount; ++part) {
+            found += m_partStarts[part].size();
+        }
+        growLineStarts(found);
+        m_text.m_size = start + partCount * m_partBytes;
+        takePartStarts(start, partCount);
+    } else {
+        faultInAhead(filled);
+        m_text.m_size = std::min<std::uint64_t>(filled, start + 4 * kReadUnit);
+    }
+    const std::uint64_t taken = m_text.m_size - start;
+    m_fileBytesRead = m_text.m_size;
+    return {static_cast<std::size_t>(taken), {}};
+}
+
+ReadOutcome TextLoader::readFilledDecoded() {
+    ensureRoom(Utf16Decoder::maxOutput(kReadUnit));
+    const std::uint64_t filled = waitForFill() & ~kFillDone;
+    char* const out = m_text.m_bytes.get() + m_text.m_size;
+    if (filled > m_fileBytesRead) {
+        const std::size_t taken =
+            static_cast<std::size_t>(std::min<std::uint64_t>(filled - m_fileBytesRead, kReadUnit));
+        m_text.m_size += m_decoder->decode({m_rawStream.get() + m_fileBytesRead, taken}, out);
+        m_fileBytesRead += taken;
+        return {taken, {}};
+    }
+    const ReadOutcome outcome = endOfFill();
+    if (!outcome.failed() && m_state == State::Reading) {
+        m_text.m_size += m_decoder->finish(out);
+    }
+    return outcome;
+}
+
+void TextLoader::growLineStarts(std::size_t more) {
+    auto& starts = m_text.m_lineStarts;
+    if (starts.size() + more <= starts.capacity()) {
+        return;
+    }
+    // Doubled, and on huge pages before the lines are copied over: a table grown in small
+    // pages faults in every 4 KiB of it while it is copied.
+    std::vector<std::uint64_t> grown;
+    grown.reserve(std::max(starts.size() + more, 2 * starts.capacity()));
+    adviseHugePages(grown.data(), grown.capacity() * sizeof(std::uint64_t));
+    grown.insert(grown.end(), starts.begin(), starts.end());
+    starts.swap(grown);
+}
+
+// Once the thread is done and everything it read has been taken: the end, a failure, or a
+// stream beyond its limit.
+ReadOutcome TextLoader::endOfFill() {
+    m_fillThread.join();
+    if (!m_fill->error.empty()) {
+        return {0, m_fill->error};
+    }
+    if (!m_fill->ended) {
+        m_streamHead.bytes = m_decoder ? std::move(m_rawStream) : std::move(m_text.m_bytes);
+        m_streamHead.size = m_fileBytesRead;
+        m_streamHead.rest = std::move(m_fill->source);
+        m_fill.reset();
+        m_text = LoadedText{};
+        m_state = State::BeyondLimit;
+    }
+    return {};
+}
+
+// Ends the thread's part: at once when it is done, else it is left to finish on its own
+// with the memory it writes to, since a stream may keep it waiting for ever.
+void TextLoader::releaseStreamFill() {
+    if (m_fillThread.joinable()) {
+        if ((m_fill->progress.load(std::memory_order_acquire) & kFillDone) != 0) {
+            m_fillThread.join();
+        } else {
+            m_fill->keptForThread = m_decoder ? std::move(m_rawStream) : std::move(m_text.m_bytes);
+            m_fillThread.detach();
+        }
+    }
+    m_fill.reset();
+    m_rawStream.reset();
 }
 
 std::size_t TextLoader::wavePartCount() const {
@@ -248,12 +487,22 @@ void TextLoader::stop() {
     if (m_text.m_lineStarts.empty()) {
         m_text.m_lineStarts.push_back(m_text.m_size);
     }
+    if (m_fill != nullptr && !m_decoder) {
+        // The thread may still write beyond what was taken: the text keeps a copy of its own.
+        BulkBytes taken = allocateBulkBytes(static_cast<std::size_t>(m_text.m_size) + 1);
+        std::memcpy(taken.get(), m_text.m_bytes.get(), static_cast<std::size_t>(m_text.m_size));
+        releaseStreamFill();
+        m_text.m_bytes = std::move(taken);
+        m_text.m_capacity = m_text.m_size + 1;
+    }
+    releaseStreamFill();
     m_source.reset();
     m_pool.reset();
     m_state = State::Stopped;
 }
 
 void TextLoader::fail(Failure failure, std::string systemReason) {
+    releaseStreamFill();
     m_text = LoadedText{};
     m_source.reset();
     m_pool.reset();
@@ -269,6 +518,7 @@ void TextLoader::finish() {
         fail(Failure::Changed);
         return;
     }
+    releaseStreamFill();
     m_source.reset();
     m_pool.reset();
     m_state = State::Loaded;
@@ -314,9 +564,19 @@ void TextLoader::checkStart(bool atEnd) {
 
 void TextLoader::startDecoding(Utf16Decoder::ByteOrder order) {
     // What was read so far is UTF-16 after its mark; from now on reads go through the decoder.
-    const std::string undecoded(
-        m_text.m_bytes.get() + kUtf16LittleEndianMark.size(),
-        static_cast<std::size_t>(m_text.m_size) - kUtf16LittleEndianMark.size());
+    // A stream's raw bytes stay where its thread writes them, and the text gets its own.
+    std::string copied;
+    std::string_view undecoded;
+    if (m_fill != nullptr) {
+        m_rawStream = std::move(m_text.m_bytes);
+        m_text.m_capacity = 0;
+        undecoded = {m_rawStream.get() + kUtf16LittleEndianMark.size(),
+                     static_cast<std::size_t>(m_fileBytesRead) - kUtf16LittleEndianMark.size()};
+    } else {
+        copied.assign(m_text.m_bytes.get() + kUtf16LittleEndianMark.size(),
+                      static_cast<std::size_t>(m_text.m_size) - kUtf16LittleEndianMark.size());
+        undecoded = copied;
+    }
     m_pool.reset();
     m_decoder.emplace(order);
     m_text.m_fileEncoding = order == Utf16Decoder::ByteOrder::LittleEndian
@@ -409,8 +669,12 @@ void TextLoader::checkMemoryNow() {
     // only when the guess outgrows it; while it is copied, the old one is held too.
     const std::uint64_t wanted = lines + lines / 20 + 64;
     const bool grow = lines > starts.capacity();
-    checkMemory(std::max<std::uint64_t>(m_text.m_capacity, expectedBytes() + 1),
-                grow ? wanted : lines,
+    // A stream's reserved memory is taken only as it fills: what it holds and a little more.
+    const std::uint64_t textBytes =
+        m_fill != nullptr && !m_decoder
+            ? m_text.m_size + kCheckEveryBytes
+            : std::max<std::uint64_t>(m_text.m_capacity, expectedBytes() + 1);
+    checkMemory(textBytes, grow ? wanted : lines,
                 grow ? starts.size() * memory_need::kLineTableBytesPerLine : 0);
     if (grow) {
         try {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace lintwin {
@@ -23,7 +24,8 @@ namespace lintwin {
 // with a UTF-16 byte order mark is held as UTF-8, so that all else sees one kind of text.
 class TextLoader {
 public:
-    enum class State { Reading, Loaded, Stopped, Failed };
+    // BeyondLimit: a stream went on past the most it may hold (see limitStream).
+    enum class State { Reading, Loaded, Stopped, Failed, BeyondLimit };
     // Why a load failed: the file could not be read, it ended before the size it had when
     // opened, or the text would not fit in memory.
     enum class Failure { None, Unreadable, Changed, NoMemory };
@@ -34,6 +36,23 @@ public:
     TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target,
                MemoryProbe memoryAvailable = systemMemoryAvailable,
                RecordEnd recordEnd = RecordEnd::LineBreak, std::uint64_t laterBytesPerLine = 0);
+    ~TextLoader();
+    TextLoader(const TextLoader&) = delete;
+    TextLoader& operator=(const TextLoader&) = delete;
+
+    // For a stream: holds at most `maxBytes` of it. The stream is then read on a thread of
+    // its own into memory reserved once, and its lines are split as its bytes arrive. One
+    // that goes on past `maxBytes` ends the load in BeyondLimit with nothing loaded; what was
+    // read of it and the rest are then takeStreamHead()'s. Called before the first step.
+    void limitStream(std::uint64_t maxBytes);
+
+    // The bytes of a stream that went beyond its limit, as it sent them, and its unread rest.
+    struct StreamHeadBytes {
+        BulkBytes bytes;
+        std::uint64_t size = 0;
+        std::unique_ptr<ByteSource> rest;
+    };
+    StreamHeadBytes takeStreamHead();
 
     // Reads and splits until the budget is spent or the file ends. Returns false once the
     // loader is no longer reading.
@@ -58,7 +77,17 @@ public:
     static constexpr std::uint64_t kParallelFrom = std::uint64_t{32} << 20;
 
 private:
+    struct StreamFill;
+
     ReadOutcome readMore();
+    void startStreamFill();
+    std::uint64_t waitForFill();
+    ReadOutcome readFilled();
+    ReadOutcome readFilledDecoded();
+    ReadOutcome endOfFill();
+    void faultInAhead(std::uint64_t filled);
+    void growLineStarts(std::size_t more);
+    void releaseStreamFill();
     ReadOutcome readDecoded();
     ReadOutcome readWave();
     void findLineStarts(std::uint64_t from, std::uint64_t to,
@@ -105,6 +134,14 @@ private:
     std::size_t m_partBytes = kReadUnit;  // of each part of the parallel read under way
     // The line starts each part of a parallel read found, kept for the next read.
     std::vector<std::vector<std::uint64_t>> m_partStarts;
+    // A stream read on a thread of its own: the most it may hold, what the thread shares,
+    // the raw bytes when the text held is decoded from them, and how far memory is faulted in.
+    std::optional<std::uint64_t> m_streamLimit;
+    std::shared_ptr<StreamFill> m_fill;
+    std::thread m_fillThread;
+    BulkBytes m_rawStream;
+    std::uint64_t m_faultedTo = 0;
+    StreamHeadBytes m_streamHead;
 };
 
 }  // namespace lintwin

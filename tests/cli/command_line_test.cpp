@@ -257,6 +257,24 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
     }
 }
 
+// Megabytes of repeated lines whose terminators fall on each side of every megabyte's edge:
+// CR LF across it, a lone CR just before it, LF just before it, a CR as the last byte.
+std::string linesAcrossMegabyteEdges(std::size_t megabytes) {
+    constexpr std::size_t kMegabyte = 1 << 20;
+    std::string text;
+    for (std::size_t edge = 1; edge <= megabytes; ++edge) {
+        const std::string_view end = edge % 3 == 0 ? "\r\n" : edge % 3 == 1 ? "\r" : "\n";
+        const std::size_t lineEnd = edge * kMegabyte - (end == "\r\n" ? 1 : end.size());
+        for (std::size_t line = 0; text.size() + 40 < lineEnd; ++line) {
+            text += "line " + std::to_string(line % 1000) + (line % 2 == 0 ? "\n" : "\r\n");
+        }
+        text.append(lineEnd - text.size(), 'z');
+        text += end;
+    }
+    text += "line 7\r";
+    return text;
+}
+
 TEST(CommandLine, AStreamGivesWhatTheSameBytesInAFileGive) {
     struct Case {
         std::string name;
@@ -268,6 +286,7 @@ TEST(CommandLine, AStreamGivesWhatTheSameBytesInAFileGive) {
         "\xFF\xFE"
         "a\0\r\0\n\0b\0\n\0a\0",
         14);
+    const std::string megabytes = linesAcrossMegabyteEdges(9);
     const Case cases[] = {
         {"empty", "", {}},
         {"no final terminator", "x\ny\nx", {}},
@@ -276,6 +295,9 @@ TEST(CommandLine, AStreamGivesWhatTheSameBytesInAFileGive) {
         {"UTF-16 byte order mark", utf16, {}, 3},
         {"NUL records", std::string("r\0s\nr\0r\0s\n", 10), {"-0"}, 2},
         {"folded and counted", "Q\nq \nQ\n", {"--ignore-case", "--ignore-space", "--count"}, 1},
+        // Split a megabyte at a time on several threads while the stream is still read.
+        {"line ends at the edges of parts split at once", megabytes, {}, 300000},
+        {"the same, with a byte order mark", "\xEF\xBB\xBF" + megabytes, {"--count"}},
     };
     for (const Case& c : cases) {
         testing::InMemoryFiles files;
