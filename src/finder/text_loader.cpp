@@ -274,7 +274,8 @@ ReadOutcome TextLoader::readFilled() {
         // Several parts at once, each split by a worker of its own as a file's parts are,
         // since one thread alone falls behind the pipe. Each worker also faults in up to two
         // read units of memory ahead of the reading thread, so as to draw ahead of it.
-        const std::size_t partCount = std::min(units, wavePartCount());
+        // A backlog is taken by every worker at once, so that it is made up soon.
+        const std::size_t partCount = std::min(units, m_pool->workerCount());
         const std::uint64_t faultFrom = std::max(m_faultedTo, filled);
         const std::uint64_t faultTo = std::min(
             {m_fill->capacity, filled + kFaultAheadBytes, faultFrom + 2 * partCount * kReadUnit});
