@@ -38,13 +38,15 @@ inline char* writeDecimal(char* out, std::uint64_t number) {
         if (number < 100000000) {
             const auto high = static_cast<std::uint32_t>(number / 10000);
             const auto low = static_cast<std::uint32_t>(number % 10000);
-            char digits[8];
-            std::memcpy(digits, kDigitPairs + 2 * (high / 100), 2);
-            std::memcpy(digits + 2, kDigitPairs + 2 * (high % 100), 2);
-            std::memcpy(digits + 4, kDigitPairs + 2 * (low / 100), 2);
-            std::memcpy(digits + 6, kDigitPairs + 2 * (low % 100), 2);
-            std::uint64_t word;
-            std::memcpy(&word, digits, 8);
+            // Put together in a register: a word loaded from four smaller stores would wait
+            // for them to reach memory.
+            const auto pair = [](std::uint32_t value) {
+                std::uint16_t digits;
+                std::memcpy(&digits, kDigitPairs + 2 * value, 2);
+                return std::uint64_t{digits};
+            };
+            std::uint64_t word = pair(high / 100) | (pair(high % 100) << 16) |
+                                 (pair(low / 100) << 32) | (pair(low % 100) << 48);
             // The first digit is the lowest byte; a '0' XOR '0' is a zero byte. Zero itself
             // keeps its last digit.
             const std::uint64_t zeros = (word ^ 0x3030303030303030) | (std::uint64_t{1} << 56);
