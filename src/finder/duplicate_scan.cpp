@@ -35,6 +35,12 @@ constexpr std::size_t kPageBytes = 4096;
 // covered by the check when the scan starts.
 constexpr std::uint64_t kCheckedPartitionLines = std::uint64_t{1} << 20;
 
+// A partition at least this large and this many times the average is sampled for a text
+// most of its lines share; its lines are compared with it in pieces of this many.
+constexpr std::uint64_t kSiftedPartitionLines = std::uint64_t{1} << 16;
+constexpr std::uint64_t kSiftedPartitionShare = 8;
+constexpr std::uint64_t kSiftPieceLines = std::uint64_t{1} << 15;
+
 unsigned partitionBitsFor(std::uint64_t lineCount) {
     return std::min<unsigned>(
         kMaxPartitionBits, static_cast<unsigned>(std::bit_width(lineCount / kLinesPerPartition)));
@@ -175,7 +181,24 @@ bool DuplicateScan::stepPhases(SliceBudget& budget) {
                 }
                 break;
             case Phase::Grouping:
-                if (runGroupingWave(budget)) {
+                if (!m_siftsChosen) {
+                    chooseSifts();
+                    m_siftsChosen = true;
+                } else if (m_groupingStage == GroupingStage::Sifting) {
+                    if (runWave(
+                            m_siftPieces.size(),
+                            [this](std::size_t piece, std::size_t) { siftPiece(piece); }, budget)) {
+                        takeOneGroupPartitions();
+                        m_groupingStage = GroupingStage::MarkingOneGroup;
+                    }
+                } else if (m_groupingStage == GroupingStage::MarkingOneGroup) {
+                    if (runWave(
+                            m_siftPieces.size(),
+                            [this](std::size_t piece, std::size_t) { markPiece(piece); }, budget)) {
+                        release(m_siftPieces);
+                        m_groupingStage = GroupingStage::Grouping;
+                    }
+                } else if (runGroupingWave(budget)) {
                     m_phase = Phase::Listing;
                 }
                 break;
@@ -338,6 +361,70 @@ void DuplicateScan::partitionBlock(std::size_t block) {
     }
 }
 
+void DuplicateScan::chooseSifts() {
+    // A partition far larger than the others holds a text repeated many times, as equal
+    // lines share a partition: one thread would spend long comparing each line with it.
+    const std::uint64_t lines = m_partitionStarts[m_partitionCount];
+    const std::uint64_t large =
+        std::max(kSiftedPartitionLines, kSiftedPartitionShare * (lines / m_partitionCount));
+    m_oneGroup.assign(m_partitionCount, 0);
+    for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
+        const std::uint64_t begin = m_partitionStarts[partition];
+        const std::uint64_t end = m_partitionStarts[partition + 1];
+        if (end - begin < large) {
+            continue;
+        }
+        if (const std::optional<CommonText> common =
+                sampleCommonText(m_text, m_partitioned.get() + begin, end - begin)) {
+            for (std::uint64_t piece = begin; piece < end; piece += kSiftPieceLines) {
+                m_siftPieces.push_back(
+                    {partition, piece, std::min(piece + kSiftPieceLines, end), *common});
+            }
+        }
+    }
+}
+
+void DuplicateScan::takeOneGroupPartitions() {
+    // A partition all of whose lines have its common text is one group, in line order
+    // already: it is marked so in pieces, and no grouping lane takes it.
+    std::vector<std::uint64_t> found(m_partitionCount, 0);
+    for (const SiftPiece& piece : m_siftPieces) {
+        found[piece.partition] += piece.found;
+    }
+    std::erase_if(m_siftPieces, [&](const SiftPiece& piece) {
+        const std::size_t partition = piece.partition;
+        return found[partition] != m_partitionStarts[partition + 1] - m_partitionStarts[partition];
+    });
+    for (const SiftPiece& piece : m_siftPieces) {
+        const std::size_t partition = piece.partition;
+        if (m_oneGroup[partition] == 0) {
+            m_oneGroup[partition] = 1;
+            m_repeatedRuns[partition] = {m_partitioned.get() + m_partitionStarts[partition],
+                                         found[partition], 1};
+            m_steps.fetch_add(1, std::memory_order_relaxed);
+            m_partitionsGrouped.fetch_add(1, std::memory_order_relaxed);
+            ++m_workDone;
+        }
+    }
+}
+
+void DuplicateScan::markPiece(std::size_t piece) {
+    const SiftPiece& mark = m_siftPieces[piece];
+    const std::uint64_t begin = m_partitionStarts[mark.partition];
+    markOneGroup(m_partitioned.get() + begin, m_partitionStarts[mark.partition + 1] - begin,
+                 mark.begin - begin, mark.end - begin);
+    m_groupingWork.fetch_add(mark.end - mark.begin, std::memory_order_relaxed);
+}
+
+void DuplicateScan::siftPiece(std::size_t piece) {
+    SiftPiece& sift = m_siftPieces[piece];
+    sift.found = siftCommonText(m_text, sift.common, m_partitioned.get() + sift.begin,
+                                m_partitioned.get() + sift.end);
+    const std::uint64_t bytes = sift.found * m_text.line(sift.common.line).size();
+    m_groupingWork.fetch_add(sift.end - sift.begin + bytes / PartitionGrouping::kBytesPerWork,
+                             std::memory_order_relaxed);
+}
+
 bool DuplicateScan::runGroupingWave(const SliceBudget& budget) {
     m_pool->run(0, m_lanes.size(), [this, &budget](std::size_t lane, std::size_t) {
         // A slice that may run to the end goes on while partitions are left, with no wait
@@ -359,6 +446,9 @@ bool DuplicateScan::groupInLane(GroupingLane& lane) {
             if (partition >= m_partitionCount) {
                 partitionsLeft = false;
                 break;
+            }
+            if (m_oneGroup[partition] != 0) {
+                continue;
             }
             lane.partition = partition;
             const std::uint64_t begin = m_partitionStarts[partition];
@@ -450,6 +540,8 @@ void DuplicateScan::releaseWorkingMemory() {
     m_lineHashes.reset();
     m_partitioned.reset();
     release(m_repeatedRuns);
+    release(m_siftPieces);
+    release(m_oneGroup);
     m_listing = ScanResults{};
     m_lanes.clear();
 }

@@ -102,12 +102,26 @@ private:
         std::uint64_t firstGroup;
     };
     struct GroupingLane;
+    // A piece of a partition whose lines are compared with its common text.
+    struct SiftPiece {
+        std::size_t partition;
+        std::uint64_t begin;
+        std::uint64_t end;
+        CommonText common;
+        std::uint64_t found = 0;  // lines of the common text
+    };
+    // Large partitions are sifted for a common text before the partitions are grouped.
+    enum class GroupingStage { Sifting, MarkingOneGroup, Grouping };
 
     void countBlock(std::size_t block);
     void partitionBlock(std::size_t block);
     // One slice's share of grouping; false once no partition is left to take.
     bool groupInLane(GroupingLane& lane);
     bool runGroupingWave(const SliceBudget& budget);
+    void chooseSifts();
+    void siftPiece(std::size_t piece);
+    void takeOneGroupPartitions();
+    void markPiece(std::size_t piece);
     bool stepPhases(SliceBudget& budget);
     void preparePartitions();
     bool touchPartitioned();
@@ -148,6 +162,11 @@ private:
     // once a partition is grouped, its front holds the lines of its repeated groups.
     std::unique_ptr<HashedLine[]> m_partitioned;
     std::vector<RepeatedRun> m_repeatedRuns;
+    bool m_siftsChosen = false;
+    GroupingStage m_groupingStage = GroupingStage::Sifting;
+    std::vector<SiftPiece> m_siftPieces;
+    // Partitions of one text only, grouped as soon as they are sifted.
+    std::vector<char> m_oneGroup;
 
     std::unique_ptr<WorkerPool> m_pool;
     // One partition in hand per worker at most, taken in turn.

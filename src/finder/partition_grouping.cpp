@@ -35,6 +35,45 @@ void release(std::vector<T>& storage) {
 
 }  // namespace
 
+std::optional<CommonText> sampleCommonText(const LoadedText& text, const HashedLine* lines,
+                                           std::uint64_t count) {
+    const HashedLine samples[] = {lines[count / 4], lines[count / 2], lines[count * 3 / 4]};
+    const auto same = [&](const HashedLine& left, const HashedLine& right) {
+        return left.hash == right.hash && text.line(left.line) == text.line(right.line);
+    };
+    if (same(samples[1], samples[0]) || same(samples[1], samples[2])) {
+        return CommonText{samples[1].line, samples[1].hash};
+    }
+    if (same(samples[0], samples[2])) {
+        return CommonText{samples[0].line, samples[0].hash};
+    }
+    return std::nullopt;
+}
+
+std::uint64_t siftCommonText(const LoadedText& text, const CommonText& common, HashedLine* begin,
+                             HashedLine* end) {
+    constexpr std::ptrdiff_t kBytesAhead = 8;
+    const std::string_view commonText = text.line(common.line);
+    std::uint64_t found = 0;
+    for (HashedLine* entry = begin; entry != end; ++entry) {
+        if (end - entry > kBytesAhead && entry[kBytesAhead].hash == common.hash) {
+            text.prefetchLineBytes(entry[kBytesAhead].line);
+        }
+        if (entry->hash == common.hash && text.line(entry->line) == commonText) {
+            entry->line |= HashedLine::kCommonText;
+            ++found;
+        }
+    }
+    return found;
+}
+
+void markOneGroup(HashedLine* partition, std::uint64_t size, std::uint64_t from, std::uint64_t to) {
+    for (std::uint64_t k = from; k < to; ++k) {
+        partition[k].line &= ~HashedLine::kCommonText;
+        partition[k].hash = RepeatedRun::word(k, size, 0);
+    }
+}
+
 std::uint64_t RepeatedRun::firstGroupFrom(std::uint64_t line) const {
     // Groups lie in the order of their first lines, so the first line of the group holding
     // each place only grows along the run.
@@ -64,6 +103,7 @@ void PartitionGrouping::start(HashedLine* lines, std::uint64_t count) {
     m_groupStarts.clear();
     m_runSize = 0;
     m_numbered = 0;
+    m_commonGroup = kNotRepeated;
     if (count == 0) {
         beginJob(Job::Done, 0);
         return;
@@ -185,19 +225,40 @@ bool PartitionGrouping::numberLines(std::int64_t& work) {
     return m_next == m_count;
 }
 
+void PartitionGrouping::numberCommonLine(HashedLine& entry) {
+    // The common text's group is kept out of the table: every line of that text is marked,
+    // so a line that is not has another text, whatever its hash.
+    entry.line &= ~HashedLine::kCommonText;
+    if (m_commonGroup == kNotRepeated) {
+        m_commonGroup = m_groupFirstLine.size();
+        m_groupFirstLine.push_back(entry.line);
+        m_groupHash.push_back(entry.hash);
+        m_groupSize.push_back(1);
+        entry.hash = m_commonGroup | kMark;
+    } else {
+        ++m_groupSize[m_commonGroup];
+        entry.hash = m_commonGroup;
+    }
+}
+
 void PartitionGrouping::numberLine(std::uint64_t k, std::int64_t& work) {
     // The lines of a partition lie far apart in the file: fetch where a line starts, then
     // its bytes, a few lines before it may be compared.
     constexpr std::uint64_t kStartsAhead = 16;
     constexpr std::uint64_t kBytesAhead = 8;
+    constexpr std::uint64_t kLine = ~HashedLine::kCommonText;
     if (k + kStartsAhead < m_count) {
-        m_text.prefetchLineStart(m_lines[k + kStartsAhead].line);
+        m_text.prefetchLineStart(m_lines[k + kStartsAhead].line & kLine);
     }
-    if (k + kBytesAhead < m_count) {
+    if (k + kBytesAhead < m_count && (m_lines[k + kBytesAhead].line & ~kLine) == 0) {
         m_text.prefetchLineBytes(m_lines[k + kBytesAhead].line);
     }
     // Once read, a line's hash gives way to its group's number.
     HashedLine& entry = m_lines[k];
+    if ((entry.line & HashedLine::kCommonText) != 0) {
+        numberCommonLine(entry);
+        return;
+    }
     const std::uint64_t hash = entry.hash;
     const std::uint64_t tag = tagOf(hash);
     const std::uint64_t mask = m_slotCount - 1;
@@ -254,6 +315,9 @@ void PartitionGrouping::beginGrowing() {
 }
 
 void PartitionGrouping::rehash(std::uint64_t group) {
+    if (group == m_commonGroup) {
+        return;
+    }
     const std::uint64_t hash = m_groupHash[group];
     const std::uint64_t mask = m_slotCount - 1;
     std::uint64_t pos = hash & mask;
@@ -363,12 +427,9 @@ void PartitionGrouping::markLine(std::uint64_t k) {
         const std::uint64_t end =
             m_markedGroups < m_groupStarts.size() ? m_groupStarts[m_markedGroups] : m_placedCount;
         m_markStart = k;
-        m_lines[k].hash = RepeatedRun::kFirst | (end - k);
-    } else if (k == m_markStart + 1) {
-        m_lines[k].hash = RepeatedRun::kSecond | (m_markedGroups - 1);
-    } else {
-        m_lines[k].hash = k - m_markStart;
+        m_markSize = end - k;
     }
+    m_lines[k].hash = RepeatedRun::word(k - m_markStart, m_markSize, m_markedGroups - 1);
 }
 
 }  // namespace lintwin

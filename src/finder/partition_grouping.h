@@ -7,6 +7,7 @@
 #include "system_memory.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace lintwin {
@@ -14,9 +15,30 @@ namespace lintwin {
 // A line of a partition. While it is grouped, `hash` is taken over for the grouping's own
 // numbers; once grouped, it tells where the line's group begins (see RepeatedRun).
 struct HashedLine {
+    // Set on `line` before grouping when the line's text is known to be the partition's
+    // most common one (see siftCommonText).
+    static constexpr std::uint64_t kCommonText = std::uint64_t{1} << 63;
+
     std::uint64_t line;
     std::uint64_t hash;
 };
+
+// A text that a large part of a partition's lines share, found by sampling: the lines of a
+// partition that holds one text repeated millions of times can then be compared with it in
+// pieces on many threads, and the grouping only counts them.
+struct CommonText {
+    std::uint64_t line;  // one of its lines
+    std::uint64_t hash;
+};
+// The text most of three lines spread over the partition share; none when all differ.
+std::optional<CommonText> sampleCommonText(const LoadedText& text, const HashedLine* lines,
+                                           std::uint64_t count);
+// Marks the lines of [begin, end) that have the common text; returns how many have it.
+std::uint64_t siftCommonText(const LoadedText& text, const CommonText& common, HashedLine* begin,
+                             HashedLine* end);
+// For a partition whose `size` lines all have its common text: makes the lines of it from
+// place `from` to `to` the run of its one group, a piece at a time.
+void markOneGroup(HashedLine* partition, std::uint64_t size, std::uint64_t from, std::uint64_t to);
 
 // A grouped partition's front: its repeated groups, one run of lines each, in the order of
 // their first lines, each in line order. The word of a group's first line holds kFirst and
@@ -42,6 +64,11 @@ struct RepeatedRun {
     }
     // The place of the first group whose first line is `line` or later (`entries` if none).
     std::uint64_t firstGroupFrom(std::uint64_t line) const;
+
+    // The word of the line `offset` places into a group of `size` lines numbered `number`.
+    static std::uint64_t word(std::uint64_t offset, std::uint64_t size, std::uint64_t number) {
+        return offset == 0 ? kFirst | size : offset == 1 ? kSecond | number : offset;
+    }
 };
 
 // Groups the lines of one partition by their text, a slice at a time, in a few jobs:
@@ -97,6 +124,7 @@ private:
     bool grow(std::vector<std::uint64_t>& table, std::uint64_t size, std::int64_t& work);
     bool numberLines(std::int64_t& work);
     void numberLine(std::uint64_t k, std::int64_t& work);
+    void numberCommonLine(HashedLine& entry);
     void beginGrowing();
     void rehash(std::uint64_t group);
     void afterNumbering();
@@ -126,6 +154,7 @@ private:
     std::vector<std::uint64_t> m_groupFirstLine;
     std::vector<std::uint64_t> m_groupHash;
     std::vector<std::uint64_t> m_groupSize;  // marked while texts share its hash
+    std::uint64_t m_commonGroup = 0;         // of the lines marked kCommonText, once one is met
     std::uint64_t m_sharedGroups = 0;
     std::uint64_t m_sharedLines = 0;      // in those groups
     std::vector<std::uint64_t> m_shared;  // lines of such groups, by their place in the partition
@@ -140,6 +169,7 @@ private:
     std::vector<std::uint64_t> m_groupStarts;  // of the repeated groups, in the run
     std::uint64_t m_markedGroups = 0;
     std::uint64_t m_markStart = 0;  // of the group being marked
+    std::uint64_t m_markSize = 0;
 };
 
 }  // namespace lintwin

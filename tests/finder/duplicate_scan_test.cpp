@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <random>
@@ -27,11 +28,20 @@ testing::ExpectedScan reference(const LoadedText& text) {
     return testing::scanPlainly(lines);
 }
 
+// The entries as text; and as groups of equal lines, a group beginning where the text changes.
 Entries entriesOf(const LoadedText& text, const ScanResults& results) {
     Entries entries;
+    std::vector<std::size_t> groupStarts;
     for (const std::uint64_t line : results.entryLines) {
+        if (entries.empty() ||
+            text.line(line) != text.line(results.entryLines[entries.size() - 1])) {
+            groupStarts.push_back(entries.size());
+        }
         entries.push_back(formatResultEntry(line + 1, text.line(line)));
     }
+    EXPECT_TRUE(std::equal(groupStarts.begin(), groupStarts.end(), results.groupStarts.begin(),
+                           results.groupStarts.end()))
+        << "group starts differ";
     return entries;
 }
 
@@ -232,6 +242,53 @@ TEST(DuplicateScan, LinesThatAllShareAHashAreGroupedInBoundedSlices) {
     EXPECT_EQ(scan.stepsDone(), expected.steps);
 }
 
+TEST(DuplicateScan, ATextMostLinesShareIsGroupedLikeAnyOtherInBoundedSlices) {
+    // Most lines one text, the others a mix of repeats and near-misses of it; or that text
+    // alone between empty lines. The one partition far larger than the rest is compared
+    // with that text in pieces first.
+    const unsigned seed = std::random_device{}();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::mt19937_64 random(seed);
+    const std::string common = "the same words on most lines";
+    std::string mixed;
+    std::string onlyIt;
+    for (int i = 0; i < 150000; ++i) {
+        const int pick = static_cast<int>(random() % 10);
+        mixed += pick < 7   ? common
+                 : pick < 9 ? "w" + std::to_string(random() % 5000)
+                            : common + "!";
+        mixed += '\n';
+        onlyIt += pick == 0 ? "\n" : common + "\n";
+    }
+    const Hashing hashings[] = {{"keyed", hashLine}, {"constant", constantHash}};
+    for (const std::string* bytes : {&mixed, &onlyIt}) {
+        const LoadedText text = testing::loadText(*bytes);
+        const testing::ExpectedScan expected = reference(text);
+        for (const Hashing& hashing : hashings) {
+            SCOPED_TRACE(std::string(bytes == &mixed ? "mixed, " : "one text, ") + hashing.name +
+                         " hash");
+            const LineHasher hasher(HashKey::random(), hashing.function);
+            const Outcome whole = scanAll(text, unlimited, 4, hasher);
+            EXPECT_EQ(whole.entries, expected.entries);
+            EXPECT_EQ(whole.steps, expected.steps);
+
+            constexpr std::size_t kWorkers = 2;
+            DuplicateScan scan(text, kWorkers, hasher);
+            std::uint64_t mostInOneSlice = 0;
+            bool more = true;
+            while (more) {
+                const std::uint64_t before = scan.groupingWorkDone();
+                SliceBudget budget = SliceBudget::forUnits(1);
+                more = scan.step(budget);
+                mostInOneSlice = std::max(mostInOneSlice, scan.groupingWorkDone() - before);
+            }
+            EXPECT_LE(mostInOneSlice, kWorkers * (DuplicateScan::kGroupingWorkPerSlice + 1000));
+            EXPECT_EQ(entriesOf(text, scan.results()), expected.entries);
+            EXPECT_EQ(scan.stepsDone(), expected.steps);
+        }
+    }
+}
+
 TEST(DuplicateScan, RefusesToStartWithoutTheMemoryItNeeds) {
     const LoadedText text = testing::loadText("a\nb\na\n");
     const MemoryProbe almostNothingFree = [] { return std::optional<std::uint64_t>(10); };
@@ -268,14 +325,19 @@ TEST(DuplicateScan, NamesThePhaseThatRunsOutOfMemory) {
     EXPECT_EQ(scanFailing(small, 1), MemoryUse::ScanFile);  // before partitioning
     EXPECT_EQ(scanFailing(small, 2), MemoryUse::ListDuplicates);
     EXPECT_EQ(scanFailing(small, 3), std::nullopt);
-    // Equal lines share one partition, which is checked on its own before it is grouped.
+    // Equal lines share one partition. One of a single text is a group as it stands; one
+    // that holds other texts too is checked on its own before it is grouped.
     std::string identical;
     for (int i = 0; i < (1 << 20) + 10; ++i) {
         identical += "same\n";
     }
-    const LoadedText oneGroup = testing::loadText(identical);
-    EXPECT_EQ(scanFailing(oneGroup, 2), MemoryUse::ScanFile);
-    EXPECT_EQ(scanFailing(oneGroup, 3), MemoryUse::ListDuplicates);
+    EXPECT_EQ(scanFailing(testing::loadText(identical), 2), MemoryUse::ListDuplicates);
+    for (int i = 0; i < 100000; ++i) {
+        identical += "other " + std::to_string(i) + "\n";
+    }
+    const LoadedText mostlyOneText = testing::loadText(identical);
+    EXPECT_EQ(scanFailing(mostlyOneText, 2), MemoryUse::ScanFile);
+    EXPECT_EQ(scanFailing(mostlyOneText, 3), MemoryUse::ListDuplicates);
 }
 
 TEST(DuplicateScan, EmptyLinesNeedNoRoomInTheScansTables) {
