@@ -27,6 +27,8 @@ constexpr std::uint64_t kBytesForThreads = std::uint64_t{8} << 20;
 constexpr std::size_t kNoPartition = ~std::size_t{0};
 // The hash kept for an empty line. A line of text may hash to it too, so its text decides.
 constexpr std::uint64_t kEmptyLineHash = 0;
+// Entries listed between looks at a stop request, within one group.
+constexpr std::uint64_t kListedBetweenStopChecks = std::uint64_t{1} << 18;
 // Fresh memory is touched this much at a time by one worker, a write to each page.
 constexpr std::size_t kTouchBytes = std::size_t{2} << 20;
 constexpr std::size_t kPageBytes = 4096;
@@ -208,8 +210,14 @@ bool DuplicateScan::stepPhases(SliceBudget& budget) {
                     m_listingReady = true;
                 } else if (runWave(
                                kListingRanges,
-                               [this](std::size_t range, std::size_t) { listRange(range); },
+                               [this, &budget](std::size_t range, std::size_t) {
+                                   listRange(range, budget);
+                               },
                                budget)) {
+                    if (m_unlistedFrom < kListingRanges) {
+                        m_nextUnit = m_unlistedFrom;  // a stop cut a range short
+                        break;
+                    }
                     m_results = std::move(m_listing);
                     releaseWorkingMemory();
                     m_phase = Phase::Done;
@@ -264,7 +272,7 @@ void DuplicateScan::stop() {
     }
     if (m_phase == Phase::Listing) {
         // The ranges listed so far hold whole groups, the first ones of the file.
-        const ListingRange end = listingStart(m_nextUnit);
+        const ListingRange end = listingStart(std::min<std::size_t>(m_nextUnit, m_unlistedFrom));
         m_listing.entryLines.resize(end.firstEntry);
         m_listing.groupStarts.resize(end.firstGroup);
         m_results = std::move(m_listing);
@@ -503,7 +511,7 @@ std::uint64_t DuplicateScan::rangeStartLine(std::size_t range) const {
     return range >= kListingRanges ? m_lineCount : m_lineCount / kListingRanges * range;
 }
 
-void DuplicateScan::listRange(std::size_t range) {
+void DuplicateScan::listRange(std::size_t range, const SliceBudget& budget) {
     // Puts the partitions' groups that start in this range in the order of their first
     // lines: each first line has one place in a table of the range's lines, so the order
     // costs one pass however many partitions there are (a range is 1/256 of the lines).
@@ -529,7 +537,18 @@ void DuplicateScan::listRange(std::size_t range) {
         const std::uint64_t size = first->hash & ~RepeatedRun::kFirst;
         for (std::uint64_t k = 0; k < size; ++k) {
             m_listing.entryLines[entry++] = first[k].line;
+            // A group may hold most of the file's lines; a stop need not wait for all of it.
+            if (k % kListedBetweenStopChecks == 0 && budget.stopRequested()) {
+                leaveUnlisted(range);
+                return;
+            }
         }
+    }
+}
+
+void DuplicateScan::leaveUnlisted(std::size_t range) {
+    std::size_t first = m_unlistedFrom.load(std::memory_order_relaxed);
+    while (range < first && !m_unlistedFrom.compare_exchange_weak(first, range)) {
     }
 }
 

@@ -128,7 +128,9 @@ private:
     void checkGroupingMemory(std::uint64_t lineCount) const;
     bool runWave(std::size_t unitCount, const WorkerPool::Task& task, const SliceBudget& budget);
     void beginListing();
-    void listRange(std::size_t range);
+    void listRange(std::size_t range, const SliceBudget& budget);
+    // Marks `range` as left part-listed by a stop: the results end before it.
+    void leaveUnlisted(std::size_t range);
     ListingRange listingStart(std::size_t range) const;
     std::uint64_t rangeStartLine(std::size_t range) const;
     void releaseWorkingMemory();
@@ -142,6 +144,7 @@ private:
     std::atomic<std::uint64_t> m_steps = 0;
     std::atomic<std::uint64_t> m_workDone = 0;
     std::size_t m_nextUnit = 0;
+    std::atomic<std::size_t> m_unlistedFrom = kListingRanges;
     bool m_listingReady = false;
     bool m_partitionedTouched = false;
     std::size_t m_touchedUnits = 0;

@@ -25,6 +25,18 @@ const LoadedText& repeatedText() {
     return text;
 }
 
+// One group of most of the lines, listed as one piece of work.
+const LoadedText& oneTextRepeated() {
+    static const LoadedText text = [] {
+        std::string bytes = "first\n";
+        for (int line = 0; line < 1'500'000; ++line) {
+            bytes += "same\n";
+        }
+        return testing::loadText(bytes + "first\n");
+    }();
+    return text;
+}
+
 ScanResults scanToTheEnd(const LoadedText& text) {
     DuplicateScan scan(text, 4);
     runToEnd(scan);
@@ -50,14 +62,20 @@ TEST(BackgroundScan, HandsBackWhatAScanRunToItsEndFinds) {
     EXPECT_EQ(outcome.results.groupStarts, expected.groupStarts);
 }
 
-TEST(BackgroundScan, StoppedAtAnyMomentKeepsOnlyTheFirstGroupsWhole) {
-    const ScanResults all = scanToTheEnd(repeatedText());
-    // Stopped at once, and a little later each time: wherever the stop lands, what is kept
-    // is the start of the full results, ending at a group's end.
-    for (const int waitMs : {0, 1, 5, 20, 60}) {
+class BackgroundScanStopped : public ::testing::TestWithParam<const LoadedText& (*)()> {};
+
+TEST_P(BackgroundScanStopped, KeepsOnlyTheFirstGroupsWhole) {
+    const LoadedText& text = GetParam()();
+    const ScanResults all = scanToTheEnd(text);
+    // Stopped at once, and a millisecond later each time until a scan ends before its stop:
+    // wherever the stop lands, what is kept is the start of the full results, ending at a
+    // group's end.
+    for (int waitMs = 0;; ++waitMs) {
         SCOPED_TRACE(waitMs);
-        BackgroundScan scan(repeatedText(), 4, systemMemoryAvailable);
-        scan.waitFor(std::chrono::milliseconds(waitMs));
+        BackgroundScan scan(text, 4, systemMemoryAvailable);
+        if (scan.waitFor(std::chrono::milliseconds(waitMs))) {
+            break;
+        }
         scan.stop();
         while (!scan.waitFor(std::chrono::milliseconds(10))) {
         }
@@ -77,6 +95,9 @@ TEST(BackgroundScan, StoppedAtAnyMomentKeepsOnlyTheFirstGroupsWhole) {
             std::equal(kept.groupStarts.begin(), kept.groupStarts.end(), all.groupStarts.begin()));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, BackgroundScanStopped,
+                         ::testing::Values(&repeatedText, &oneTextRepeated));
 
 TEST(BackgroundScan, EndsWhenDroppedWhileRunning) {
     // The scan reads the text; dropping it must stop and wait for its thread first.
