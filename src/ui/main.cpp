@@ -38,19 +38,18 @@ int print(int fd, const std::string& text, int status) {
 
 int main(int argc, char* argv[]) {
     using Action = lintwin::WindowArguments::Action;
-    // Help and version need no window system, so they are answered before it starts.
-    const lintwin::WindowArguments early = lintwin::parseWindowArguments(argumentsOf(argc, argv));
-    if (early.action == Action::PrintHelp || early.action == Action::PrintVersion) {
-        return print(STDOUT_FILENO, early.text, 0);
-    }
-
-    QApplication application(argc, argv);  // takes out Qt's own options
+    // The toolkit's own options are passed over by the parser, so help, version and wrong
+    // usage are all answered before the window system starts: they need no display.
     const lintwin::WindowArguments arguments =
         lintwin::parseWindowArguments(argumentsOf(argc, argv));
+    if (arguments.action == Action::PrintHelp || arguments.action == Action::PrintVersion) {
+        return print(STDOUT_FILENO, arguments.text, 0);
+    }
     if (arguments.action != Action::ShowWindow) {
         return print(STDERR_FILENO, arguments.text, 2);
     }
 
+    QApplication application(argc, argv);
     lintwin::PosixFileAccess files;
     lintwin::FileDialogChooser chooser;
     lintwin::FileDialogSaveChooser saveChooser;

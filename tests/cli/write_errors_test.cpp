@@ -14,7 +14,14 @@
 
 namespace {
 
-enum class Stdout { DevFull, Closed, ReaderGone, ReaderGoneSignalIgnored, NonBlockingSlowReader };
+enum class Stdout {
+    Pipe,
+    DevFull,
+    Closed,
+    ReaderGone,
+    ReaderGoneSignalIgnored,
+    NonBlockingSlowReader
+};
 
 struct Ending {
     bool killedBySignalPipe = false;
@@ -41,7 +48,9 @@ std::string readAll(int fd, bool slowly) {
     return text;
 }
 
-Ending runProgram(const char* program, const std::vector<std::string>& arguments, Stdout setup) {
+// `withoutDisplay`: as on a machine with no window system, where starting one aborts.
+Ending runProgram(const char* program, const std::vector<std::string>& arguments, Stdout setup,
+                  bool withoutDisplay = false) {
     int errEnds[2];
     int outEnds[2];
     if (::pipe(errEnds) != 0 || ::pipe(outEnds) != 0) {
@@ -76,6 +85,11 @@ Ending runProgram(const char* program, const std::vector<std::string>& arguments
         }
         if (!readerGone) {
             ::close(outEnds[0]);
+        }
+        if (withoutDisplay) {
+            ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
         }
         ::execv(argv[0], argv.data());
         ::_exit(127);
@@ -164,6 +178,16 @@ TEST(WindowWriteErrors, HelpAndVersionThatCannotBeWrittenAreTrouble) {
         EXPECT_EQ(gone.status, 2) << option;
         EXPECT_EQ(gone.err, "") << option;
     }
+}
+
+TEST(WindowWriteErrors, AnswersOnTheTerminalNeedNoDisplay) {
+    const Ending help = runProgram(LINTWIN_WINDOW_PROGRAM, {"--help"}, Stdout::Pipe, true);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru")) << help.out;
+    const Ending wrong = runProgram(LINTWIN_WINDOW_PROGRAM, {"--bogus"}, Stdout::Pipe, true);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_TRUE(wrong.err.starts_with("lintwin-zaru: unknown option --bogus\nUsage: "))
+        << wrong.err;
 }
 #endif
 
