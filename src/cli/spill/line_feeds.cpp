@@ -2,6 +2,7 @@
 
 #include "line_splitter.h"
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -29,11 +30,10 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
             } else {
                 splitter.feed({buffer.get(), outcome.bytesRead}, lines);
             }
-            for (const std::string_view line : lines) {
-                if (!partitions.add(lineNumber++, line)) {
-                    return std::nullopt;  // the partitions say why
-                }
+            if (!partitions.addLines(lineNumber, lines)) {
+                return std::nullopt;  // the partitions say why
             }
+            lineNumber += lines.size();
         }
         return std::nullopt;
     };
@@ -41,8 +41,16 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
 
 LineFeed linesOfText(const LoadedText& text) {
     return [&text](PartitionSet& partitions) -> std::optional<std::string> {
-        for (std::size_t line = 0; line < text.lineCount(); ++line) {
-            if (!partitions.add(line, text.line(line))) {
+        // The lines follow each other in the text: they are handed over many at a time.
+        constexpr std::size_t kLinesAtOnce = std::size_t{1} << 15;
+        std::vector<std::string_view> lines;
+        for (std::size_t first = 0; first < text.lineCount(); first += kLinesAtOnce) {
+            lines.clear();
+            const std::size_t end = std::min(text.lineCount(), first + kLinesAtOnce);
+            for (std::size_t line = first; line < end; ++line) {
+                lines.push_back(text.line(line));
+            }
+            if (!partitions.addLines(first, lines)) {
                 break;
             }
         }

@@ -124,7 +124,7 @@ private:
         const std::uint64_t need = partition.textBytes + 56 * partition.lines;
         const auto count = static_cast<std::size_t>(std::clamp<std::uint64_t>(
             need / std::max<std::uint64_t>(settings.memory / 2, 1) + 1, 2, 64));
-        PartitionSet parts(count, settings.bufferBytes, settings.comparison);
+        PartitionSet parts(count, settings.bufferBytes, settings.comparison, settings.scanWorkers);
         std::vector<std::unique_ptr<ScratchFile>> files;
         for (std::size_t i = 0; i < count; ++i) {
             files.push_back(create(outcome));
@@ -171,7 +171,8 @@ SpillOutcome spilledScan(const LineFeed& feed, std::size_t partitionCount,
     SpillOutcome outcome;
     std::vector<Partition> partitions;
     {
-        PartitionSet dealt(partitionCount, settings.bufferBytes, settings.comparison);
+        PartitionSet dealt(partitionCount, settings.bufferBytes, settings.comparison,
+                           settings.scanWorkers);
         if (std::optional<std::string> failure = dealt.open(space)) {
             outcome.scratchError = failure;
             return outcome;
