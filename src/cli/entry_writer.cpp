@@ -174,7 +174,9 @@ private:
 };
 
 // Pieces formatted ahead of the writer, a ring of them: a piece is taken for formatting
-// only once the piece that held its place before has been written.
+// only once the piece that held its place before has been written. Each side wakes only a
+// thread that waits for what it did: a written piece makes room for one formatter, and a
+// formatted piece matters to the writer only when it is the one the writer waits for.
 class PieceRing {
 public:
     explicit PieceRing(std::size_t places, std::size_t pieceCount)
@@ -183,9 +185,14 @@ public:
     // The next piece to format, or false once there is none or the run is ending.
     bool take(std::size_t& piece) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] {
+        const auto canTake = [&] {
             return m_ending || m_next >= m_pieceCount || m_next < m_written + m_places.size();
-        });
+        };
+        while (!canTake()) {
+            ++m_formattersWaiting;
+            m_roomMade.wait(lock);
+            --m_formattersWaiting;
+        }
         if (m_ending || m_next >= m_pieceCount) {
             return false;
         }
@@ -195,28 +202,38 @@ public:
     PieceBuffer& place(std::size_t piece) { return m_places[piece % m_places.size()].buffer; }
 
     void formatted(std::size_t piece) {
+        bool awaited;
         {
             const std::lock_guard lock(m_mutex);
             m_places[piece % m_places.size()].ready = piece + 1;
+            awaited = m_awaited == piece + 1;
         }
-        m_changed.notify_all();
+        if (awaited) {
+            m_pieceReady.notify_one();
+        }
     }
 
     // Waits for piece `piece`; false when the run ended first.
     bool awaitFormatted(std::size_t piece) {
         std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [&] {
+        m_awaited = piece + 1;
+        m_pieceReady.wait(lock, [&] {
             return m_failure || m_places[piece % m_places.size()].ready == piece + 1;
         });
+        m_awaited = 0;
         return !m_failure;
     }
 
     void written() {
+        bool waiting;
         {
             const std::lock_guard lock(m_mutex);
             ++m_written;
+            waiting = m_formattersWaiting > 0;
         }
-        m_changed.notify_all();
+        if (waiting) {
+            m_roomMade.notify_one();
+        }
     }
 
     // Stops the formatters; a failure of theirs is kept for the writer.
@@ -228,7 +245,8 @@ public:
                 m_failure = failure;
             }
         }
-        m_changed.notify_all();
+        m_roomMade.notify_all();
+        m_pieceReady.notify_all();
     }
     std::exception_ptr failure() {
         const std::lock_guard lock(m_mutex);
@@ -243,11 +261,14 @@ private:
     };
 
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable m_roomMade;
+    std::condition_variable m_pieceReady;
     std::vector<Place> m_places;
     const std::size_t m_pieceCount;
     std::size_t m_next = 0;
     std::size_t m_written = 0;
+    std::size_t m_formattersWaiting = 0;
+    std::size_t m_awaited = 0;  // the piece the writer waits for, plus one; 0 while none
     bool m_ending = false;
     std::exception_ptr m_failure;
 };

@@ -44,8 +44,9 @@ void WorkerPool::run(std::size_t first, std::size_t last, const Task& task) {
     {
         const std::lock_guard lock(m_mutex);
         m_task = &task;
-        m_next = first;
+        m_next.store(first, std::memory_order_relaxed);
         m_last = last;
+        m_failed.store(false, std::memory_order_relaxed);
         m_busy = m_threads.size() + 1;
         m_failure = nullptr;
         ++m_generation;
@@ -91,32 +92,32 @@ void WorkerPool::workerLoop(std::size_t worker) {
 }
 
 void WorkerPool::work(std::size_t worker) {
-    for (;;) {
-        std::size_t unit;
-        const Task* task;
-        {
-            const std::lock_guard lock(m_mutex);
-            if (m_next >= m_last || m_failure) {
-                break;
-            }
-            unit = m_next++;
-            task = m_task;
+    // Units are taken by an atomic count, with no lock: with many workers and short units a
+    // lock per unit had them queue for it. The run's task and bounds were set under the lock
+    // this worker took to see the run begin.
+    const Task& task = *m_task;
+    const std::size_t last = m_last;
+    while (!m_failed.load(std::memory_order_relaxed)) {
+        const std::size_t unit = m_next.fetch_add(1, std::memory_order_relaxed);
+        if (unit >= last) {
+            break;
         }
         try {
-            (*task)(unit, worker);
+            task(unit, worker);
         } catch (...) {
             const std::lock_guard lock(m_mutex);
             if (!m_failure) {
                 m_failure = std::current_exception();
             }
+            m_failed.store(true, std::memory_order_relaxed);
         }
     }
-    bool last;
+    bool lastOut;
     {
         const std::lock_guard lock(m_mutex);
-        last = --m_busy == 0;
+        lastOut = --m_busy == 0;
     }
-    if (last) {
+    if (lastOut) {
         m_idle.notify_all();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
@@ -53,8 +54,9 @@ private:
     std::condition_variable m_idle;
     std::vector<std::thread> m_threads;
     const Task* m_task = nullptr;
-    std::size_t m_next = 0;
+    std::atomic<std::size_t> m_next = 0;
     std::size_t m_last = 0;
+    std::atomic<bool> m_failed = false;
     std::size_t m_busy = 0;
     std::size_t m_generation = 0;
     bool m_closing = false;
