@@ -67,20 +67,20 @@ char* Utf16Decoder::decodeUnit(char16_t unit, char* out) {
         if (isTrailSurrogate(unit)) {
             return putUtf8(0x10000 + ((lead - 0xD800) << 10) + (unit - 0xDC00), out);
         }
-        out = putUtf8(kReplacement, out);
+        out = putUtf8(lead, out);
     }
     if (isLeadSurrogate(unit)) {
         m_leadSurrogate = unit;
         return out;
     }
-    return putUtf8(isTrailSurrogate(unit) ? kReplacement : char32_t{unit}, out);
+    return putUtf8(unit, out);
 }
 
 std::size_t Utf16Decoder::finish(char* const out) {
     char* next = out;
     if (m_leadSurrogate != 0) {
+        next = putUtf8(m_leadSurrogate, next);
         m_leadSurrogate = 0;
-        next = putUtf8(kReplacement, next);
     }
     if (m_hasOddByte) {
         m_hasOddByte = false;

@@ -6,7 +6,9 @@
 namespace lintwin {
 
 // Turns UTF-16 that arrives in pieces of any size into UTF-8. A code unit or surrogate pair
-// split between two pieces is completed by the next one; what is not text becomes U+FFFD.
+// split between two pieces is completed by the next one. A surrogate without its partner is
+// written in the three-byte form UTF-8 leaves out, so that lines broken in different ways stay
+// different and a copy can be written back unit for unit; a final half unit becomes U+FFFD.
 class Utf16Decoder {
 public:
     enum class ByteOrder { LittleEndian, BigEndian };
@@ -22,7 +24,8 @@ public:
     // written.
     std::size_t decode(std::span<const char> input, char* out);
 
-    // Ends the text: a half code unit or a lone leading surrogate left over becomes U+FFFD.
+    // Ends the text: a lone leading surrogate left over is written as such, a half code unit
+    // becomes U+FFFD.
     std::size_t finish(char* out);
 
 private:

@@ -47,7 +47,7 @@ char32_t readCodePoint(std::string_view text, std::size_t& index) {
         }
         code = (code << 6) | (byteAt(text, index + i) & 0x3F);
     }
-    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000)) {
+    if (code < lowest || code > 0x10FFFF) {
         ++index;
         return kReplacement;
     }

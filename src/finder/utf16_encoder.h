@@ -7,8 +7,9 @@
 
 namespace lintwin {
 
-// Appends UTF-8 `text` to `out` as UTF-16 in `order`, without a byte order mark. A byte that
-// does not belong to well-formed UTF-8 becomes U+FFFD.
+// Appends UTF-8 `text` to `out` as UTF-16 in `order`, without a byte order mark. A surrogate
+// in its three-byte form, as the decoder writes one found alone, goes back as that unit; any
+// other byte that does not belong to well-formed UTF-8 becomes U+FFFD.
 void appendUtf16(std::string_view text, Utf16Decoder::ByteOrder order, std::string& out);
 
 }  // namespace lintwin

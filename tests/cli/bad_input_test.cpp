@@ -86,7 +86,9 @@ TEST_F(BadInput, FilesOfEveryShapeGiveTheLinesTheLineRuleSays) {
          "[1]\t\xC3\xA9\n[2]\t\xC3\xA9\n"},
         {"UTF-16 BE with a pair and a lone surrogate",
          std::string("\xFE\xFF\xD8\x3D\xDE\0\0\n\xD8\x3D\xDE\0\0\n\xDE\0\0\n\xDE\0", 20),
-         "[1]\t\xF0\x9F\x98\x80\n[2]\t\xF0\x9F\x98\x80\n[3]\t\xEF\xBF\xBD\n[4]\t\xEF\xBF\xBD\n"},
+         "[1]\t\xF0\x9F\x98\x80\n[2]\t\xF0\x9F\x98\x80\n[3]\t\xED\xB8\x80\n[4]\t\xED\xB8\x80\n"},
+        {"UTF-16 LE with two different lone surrogates", std::string("\xFF\xFE\0\xD8\n\0\0\xDC", 8),
+         ""},
     };
     for (const Row& row : rows) {
         const Outcome outcome = run(file("f", row.bytes));

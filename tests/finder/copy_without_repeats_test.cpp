@@ -85,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                  utf16("\xC3\xA9\r\nb\r\n\xF0\x9F\x98\x80\n", true), 1},
         CopyCase{"Utf16BigEndian", utf16("a\nb\na\nb\n\n\n\xE2\x82\xAC", false),
                  utf16("a\nb\n\n\n\xE2\x82\xAC", false), 2},
-        CopyCase{"Utf16OnlyItsMark", "\xFF\xFE", "\xFF\xFE", 0}));
+        CopyCase{"Utf16OnlyItsMark", "\xFF\xFE", "\xFF\xFE", 0},
+        // Lone surrogates: two different ones stay, a repeat goes, each written back as it was.
+        CopyCase{"Utf16LoneSurrogates", std::string("\xFF\xFE\0\xD8\n\0\0\xDC\n\0\0\xD8\n\0", 14),
+                 std::string("\xFF\xFE\0\xD8\n\0\0\xDC\n\0", 10), 1}));
 
 TEST(CopyWithoutRepeats, KeepsNulEndedRecordsWithTheirEnds) {
     const std::string file = std::string("a\nb\0c\0a\nb\0c", 12);

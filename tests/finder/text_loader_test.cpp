@@ -114,19 +114,19 @@ INSTANTIATE_TEST_SUITE_P(
                   u"a\xD83D"
                   u"b\n",
                   "",
-                  {"a\xEF\xBF\xBD"
+                  {"a\xED\xA0\xBD"
                    "b"}},
-        Utf16Case{"LeadSurrogateBeforeALineEnd", u"\xD83D\nz", "", {"\xEF\xBF\xBD", "z"}},
-        Utf16Case{"LeadSurrogateAtTheEnd", u"q\xD83D", "", {"q\xEF\xBF\xBD"}},
-        Utf16Case{"TwoLeadSurrogates", u"\xD83D\xD83D\xDE00", "", {"\xEF\xBF\xBD\xF0\x9F\x98\x80"}},
+        Utf16Case{"LeadSurrogateBeforeALineEnd", u"\xD83D\nz", "", {"\xED\xA0\xBD", "z"}},
+        Utf16Case{"LeadSurrogateAtTheEnd", u"q\xD83D", "", {"q\xED\xA0\xBD"}},
+        Utf16Case{"TwoLeadSurrogates", u"\xD83D\xD83D\xDE00", "", {"\xED\xA0\xBD\xF0\x9F\x98\x80"}},
         Utf16Case{"LoneTrailSurrogate",
                   u"\xDE00"
                   u"a",
                   "",
-                  {"\xEF\xBF\xBD"
+                  {"\xED\xB8\x80"
                    "a"}},
         Utf16Case{"HalfAUnitAtTheEnd", u"a\n", "\x41", {"a", "\xEF\xBF\xBD"}},
-        Utf16Case{"LeadSurrogateAndHalfAUnit", u"a\xD83D", "\x3D", {"a\xEF\xBF\xBD\xEF\xBF\xBD"}},
+        Utf16Case{"LeadSurrogateAndHalfAUnit", u"a\xD83D", "\x3D", {"a\xED\xA0\xBD\xEF\xBF\xBD"}},
         Utf16Case{"SecondMarkIsText", u"\uFEFFx", "", {"\xEF\xBB\xBFx"}},
         Utf16Case{"NulUnitInsideLine", std::u16string(u"a\0b", 3), "", {std::string("a\0b", 3)}}),
     [](const auto& info) { return std::string(info.param.name); });

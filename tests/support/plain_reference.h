@@ -11,8 +11,8 @@
 
 namespace lintwin::testing {
 
-// UTF-16 decoded plainly, unit by unit, to UTF-8: a surrogate without its partner and a
-// final half unit become U+FFFD.
+// UTF-16 decoded plainly, unit by unit, to UTF-8: a surrogate without its partner is encoded
+// as it stands, a final half unit becomes U+FFFD.
 inline std::string utf16ToUtf8Plainly(std::string_view bytes, bool littleEndian) {
     std::vector<char32_t> units;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
@@ -28,7 +28,7 @@ inline std::string utf16ToUtf8Plainly(std::string_view bytes, bool littleEndian)
             codes.push_back(0x10000 + (unit - 0xD800) * 0x400 + (units[i + 1] - 0xDC00));
             ++i;
         } else {
-            codes.push_back(unit >= 0xD800 && unit < 0xE000 ? 0xFFFD : unit);
+            codes.push_back(unit);
         }
     }
     if (bytes.size() % 2 == 1) {
