@@ -16,6 +16,7 @@
 #include "result_entries_model.h"
 #include "result_navigation.h"
 #include "source_lines_model.h"
+#include "status_label.h"
 #include "widget_display.h"
 
 #include <QCloseEvent>
@@ -166,9 +167,8 @@ void MainWindow::createStatusLine() {
     line->setObjectName(QLatin1String(object_name::kStatusLine));
     line->setFixedHeight(m_scale.pixelsY(kStatusLineHeight));
     // A permanent widget, so that the tips shown while hovering never replace the text.
-    m_statusText = new QLabel(line);
+    m_statusText = new StatusLabel(line);
     m_statusText->setObjectName(QLatin1String(object_name::kStatusText));
-    m_statusText->setTextFormat(Qt::PlainText);
     line->addPermanentWidget(m_statusText, 1);
 }
 
