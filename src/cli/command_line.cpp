@@ -8,6 +8,8 @@
 #include "line_feeds.h"
 #include "loaded_text.h"
 #include "memory_budget.h"
+#include "memory_need.h"
+#include "partition_grouping.h"
 #include "program_version.h"
 #include "result_entry.h"
 #include "scratch_space.h"
@@ -152,14 +154,8 @@ std::variant<ScanResults, std::string> scanAll(const LoadedText& text,
     return started.scan->takeResults();
 }
 
-// What holding the text and scanning it takes: the text and its line offsets, the scan's
-// 24 bytes a line, and the keys when lines are compared other than byte for byte.
 std::uint64_t inMemoryNeed(const LoadedText& text, const Comparison& comparison) {
-    std::uint64_t need = text.byteCount() + 32 * std::uint64_t{text.lineCount()};
-    if (!comparison.exact()) {
-        need += text.byteCount() + 8 * std::uint64_t{text.lineCount()};
-    }
-    return need;
+    return memory_need::scannedText(text.byteCount(), text.lineCount(), !comparison.exact());
 }
 
 std::string tooLargeForBudget(std::uint64_t budget) {
@@ -207,10 +203,9 @@ int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::s
 }
 
 // How many scratch files to deal a text of about `bytes` out to, guessing 32 bytes a line:
-// a few are grouped at once, each in a share of three quarters of the budget, and lines
-// never spread quite evenly.
+// a few are grouped at once, each in a share of three quarters of the budget.
 std::size_t partitionsForBytes(std::uint64_t bytes, std::uint64_t budget) {
-    const std::uint64_t need = bytes + 56 * (bytes / 32);
+    const std::uint64_t need = dealtPartitionNeed(bytes, bytes / 32);
     return static_cast<std::size_t>(
         std::clamp<std::uint64_t>(need / std::max<std::uint64_t>(budget / 12, 1) + 1, 2, 256));
 }

@@ -11,6 +11,12 @@ std::uint64_t loadedText(std::uint64_t textBytes, std::uint64_t lineCount) {
     return textBytes + kLineTableBytesPerLine * (lineCount + 1);
 }
 
+std::uint64_t scannedText(std::uint64_t textBytes, std::uint64_t lineCount, bool withKeys) {
+    const std::uint64_t keys = withKeys ? loadedText(textBytes, lineCount) : 0;
+    return loadedText(textBytes, lineCount) + lineHashes(lineCount) + partitionedLines(lineCount) +
+           keys;
+}
+
 std::uint64_t scanTables(std::uint64_t lineCount, std::uint64_t partitions, std::uint64_t blocks,
                          std::uint64_t workers) {
     // A grouping table for each thread is sized for an even share of lines.

@@ -22,6 +22,9 @@ inline constexpr std::uint64_t kHashBytesPerLine = 8;
 
 // A text of `textBytes` bytes held with its line table.
 std::uint64_t loadedText(std::uint64_t textBytes, std::uint64_t lineCount);
+// A text held and scanned: the text with its line table, the scan's lines and their hashes,
+// and with `withKeys` a text of comparison keys as large besides.
+std::uint64_t scannedText(std::uint64_t textBytes, std::uint64_t lineCount, bool withKeys);
 // The scan's tables before it partitions `lineCount` lines: a count per block of lines and
 // partition, and a grouping table for each of `workers` threads.
 std::uint64_t scanTables(std::uint64_t lineCount, std::uint64_t partitions, std::uint64_t blocks,

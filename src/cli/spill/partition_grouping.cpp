@@ -4,6 +4,7 @@
 #include "duplicate_scan.h"
 #include "entry_lines.h"
 #include "loaded_text_builder.h"
+#include "memory_need.h"
 #include "slice_budget.h"
 
 #include <algorithm>
@@ -44,15 +45,22 @@ bool readFailed(const LineRecordReader& reader, std::string& error) {
 
 }  // namespace
 
+std::uint64_t partitionNeed(std::uint64_t textBytes, std::uint64_t lines,
+                            const Comparison& comparison) {
+    // The scan's, each line's number beside it, and the results.
+    return memory_need::scannedText(textBytes, lines, !comparison.exact()) + 8 * lines +
+           memory_need::results(lines, 0);
+}
+
+std::uint64_t dealtPartitionNeed(std::uint64_t textBytes, std::uint64_t lines) {
+    // Lines never spread quite evenly over the partitions.
+    return partitionNeed(textBytes, lines, Comparison{}) + 8 * lines;
+}
+
 GroupingOutcome groupInMemory(const Partition& partition, const SpillSettings& settings,
                               GroupSink& sink, std::string& error) {
-    // The text, its line offsets, each line's number, the scan's 24 bytes a line and the
-    // results; the keys besides when lines are folded.
-    std::uint64_t need = partition.textBytes + 48 * partition.lines;
-    if (!settings.comparison.exact()) {
-        need += partition.textBytes + 8 * partition.lines;
-    }
-    if (need > settings.memory) {
+    if (partitionNeed(partition.textBytes, partition.lines, settings.comparison) >
+        settings.memory) {
         return GroupingOutcome::TooLarge;
     }
     LoadedTextBuilder builder(settings.recordEnd);

@@ -4,11 +4,18 @@
 #include "partition_set.h"
 #include "spill_settings.h"
 
+#include <cstdint>
 #include <string>
 
 namespace lintwin {
 
 enum class GroupingOutcome { Grouped, TooLarge, Failed };
+
+// What grouping a partition of `lines` lines and `textBytes` bytes in memory takes.
+std::uint64_t partitionNeed(std::uint64_t textBytes, std::uint64_t lines,
+                            const Comparison& comparison);
+// The same for a partition yet to be dealt out, whose size is only known on average.
+std::uint64_t dealtPartitionNeed(std::uint64_t textBytes, std::uint64_t lines);
 
 // Groups a partition's lines with the scan, all of them in memory at once, and prints its
 // groups into `sink` in the order of their first lines. TooLarge when they do not fit.

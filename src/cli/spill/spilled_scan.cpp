@@ -121,7 +121,7 @@ private:
     // with the memory this partition had, and merges them.
     bool dealAgain(const Partition& partition, const SpillSettings& settings, GroupSink& sink,
                    SpillOutcome& outcome) {
-        const std::uint64_t need = partition.textBytes + 56 * partition.lines;
+        const std::uint64_t need = dealtPartitionNeed(partition.textBytes, partition.lines);
         const auto count = static_cast<std::size_t>(std::clamp<std::uint64_t>(
             need / std::max<std::uint64_t>(settings.memory / 2, 1) + 1, 2, 64));
         PartitionSet parts(count, settings.bufferBytes, settings.comparison, settings.scanWorkers);
