@@ -34,23 +34,22 @@ std::uint64_t partitionedLines(std::uint64_t nonEmptyLines) {
 
 namespace {
 
-// A partition this large or larger is mostly one text or a few repeated many times: equal
-// lines share a partition, while lines of different texts spread over all of them.
-constexpr std::uint64_t kGrowingTableLines = std::uint64_t{1} << 15;
 constexpr std::uint64_t kMinSlots = 16;
 constexpr std::uint64_t kSlotBytes = 8;
 constexpr std::uint64_t kTextBytes = 4 * 8;
+constexpr std::uint64_t kPlaceBytes = 8;
 
 }  // namespace
 
 std::uint64_t firstGroupingSlots(std::uint64_t lineCount) {
-    const std::uint64_t lines = std::min(lineCount, kGrowingTableLines);
+    const std::uint64_t lines = std::min(lineCount, kFirstGroupingTableLines);
     return std::bit_ceil(std::max(kMinSlots, lines + lines / 2));
 }
 
 std::uint64_t groupingTables(std::uint64_t lineCount) {
-    return kSlotBytes * firstGroupingSlots(lineCount) +
-           kTextBytes * std::min(lineCount, kGrowingTableLines);
+    const std::uint64_t usual = std::min(lineCount, kFirstGroupingTableLines);
+    return kSlotBytes * firstGroupingSlots(lineCount) + kTextBytes * usual +
+           (lineCount > kFirstGroupingTableLines ? 0 : kPlaceBytes * usual);
 }
 
 std::uint64_t groupingGrowth(std::uint64_t slots) {

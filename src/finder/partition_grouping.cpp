@@ -181,12 +181,18 @@ bool PartitionGrouping::advance(std::int64_t& work) {
                 break;
             case Job::SplittingShared:
                 if (runItems(work, [&](std::uint64_t i) { splitShared(m_shared[i], work); })) {
+                    beginPlacing();
+                }
+                break;
+            case Job::SizingPlaced:
+                if (grow(m_placed, m_count, work)) {
                     beginJob(Job::Placing, m_count);
                 }
                 break;
             case Job::Placing:
                 if (runItems(work, [&](std::uint64_t k) { placeLine(k); })) {
-                    beginJob(Job::Moving, m_placedCount);
+                    beginJob(m_inPlace ? Job::Moving : Job::Marking, m_placedCount);
+                    m_markedGroups = 0;
                 }
                 break;
             case Job::Moving:
@@ -329,7 +335,7 @@ void PartitionGrouping::rehash(std::uint64_t group) {
 
 void PartitionGrouping::afterNumbering() {
     if (m_sharedGroups == 0) {
-        beginJob(Job::Placing, m_count);
+        beginPlacing();
         return;
     }
     requireMemory(MemoryUse::ScanFile, memory_need::sortedSharedLines(m_sharedLines),
@@ -337,6 +343,19 @@ void PartitionGrouping::afterNumbering() {
     m_shared.clear();
     m_shared.reserve(m_sharedLines);
     beginJob(Job::GatheringShared, m_count);
+}
+
+void PartitionGrouping::beginPlacing() {
+    // A partition of a usual size is placed through a list of its own, which is faster than
+    // moving lines in place; a larger one, of a few texts repeated many times, is not given
+    // a list of its size.
+    m_inPlace = m_count > memory_need::kFirstGroupingTableLines;
+    if (m_inPlace) {
+        beginJob(Job::Placing, m_count);
+    } else {
+        m_placed.clear();
+        beginJob(Job::SizingPlaced, 0);
+    }
 }
 
 void PartitionGrouping::gatherShared(std::uint64_t k) {
@@ -403,6 +422,12 @@ void PartitionGrouping::placeLine(std::uint64_t k) {
             m_placedCount += size;
         }
     }
+    if (!m_inPlace) {
+        if (next != kNotRepeated) {
+            m_placed[next++] = m_lines[k].line;
+        }
+        return;
+    }
     m_lines[k].hash = next != kNotRepeated ? next++ : m_count - 1 - m_unrepeatedCount++;
 }
 
@@ -428,6 +453,9 @@ void PartitionGrouping::markLine(std::uint64_t k) {
             m_markedGroups < m_groupStarts.size() ? m_groupStarts[m_markedGroups] : m_placedCount;
         m_markStart = k;
         m_markSize = end - k;
+    }
+    if (!m_inPlace) {
+        m_lines[k].line = m_placed[k];
     }
     m_lines[k].hash = RepeatedRun::word(k - m_markStart, m_markSize, m_markedGroups - 1);
 }

@@ -112,6 +112,7 @@ private:
         GatheringShared,
         SortingShared,
         SplittingShared,
+        SizingPlaced,
         Placing,
         Moving,
         Marking,
@@ -131,6 +132,7 @@ private:
     void gatherShared(std::uint64_t k);
     bool sortedBefore(std::uint64_t left, std::uint64_t right, std::int64_t& work) const;
     void splitShared(std::uint64_t k, std::int64_t& work);
+    void beginPlacing();
     void placeLine(std::uint64_t k);
     bool moveLines(std::int64_t& work);
     void markLine(std::uint64_t k);
@@ -164,6 +166,8 @@ private:
     std::uint64_t m_runFrom = 0;
     std::uint64_t m_runGroup = 0;
     std::uint64_t m_runSize = 0;
+    bool m_inPlace = false;
+    std::vector<std::uint64_t> m_placed;  // the lines in their places, unless moved in place
     std::uint64_t m_placedCount = 0;
     std::uint64_t m_unrepeatedCount = 0;
     std::vector<std::uint64_t> m_groupStarts;  // of the repeated groups, in the run
