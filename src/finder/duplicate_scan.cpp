@@ -208,6 +208,10 @@ bool DuplicateScan::stepPhases(SliceBudget& budget) {
                 if (!m_listingReady) {
                     beginListing();  // as long as a slice, so it is a unit of its own
                     m_listingReady = true;
+                } else if (!m_rangesLocated) {
+                    m_rangesLocated = runWave(
+                        m_repeatedRuns.size(),
+                        [this](std::size_t run, std::size_t) { locateRanges(run); }, budget);
                 } else if (runWave(
                                kListingRanges,
                                [this, &budget](std::size_t range, std::size_t) {
@@ -272,7 +276,8 @@ void DuplicateScan::stop() {
     }
     if (m_phase == Phase::Listing) {
         // The ranges listed so far hold whole groups, the first ones of the file.
-        const ListingRange end = listingStart(std::min<std::size_t>(m_nextUnit, m_unlistedFrom));
+        const ListingRange end =
+            listingStart(m_rangesLocated ? std::min<std::size_t>(m_nextUnit, m_unlistedFrom) : 0);
         m_listing.entryLines.resize(end.firstEntry);
         m_listing.groupStarts.resize(end.firstGroup);
         m_results = std::move(m_listing);
@@ -486,23 +491,52 @@ void DuplicateScan::checkGroupingMemory(std::uint64_t lineCount) const {
 }
 
 void DuplicateScan::beginListing() {
-    const ListingRange end = listingStart(kListingRanges);
+    ListingRange end{0, 0};
+    for (const RepeatedRun& run : m_repeatedRuns) {
+        end.firstEntry += run.entries;
+        end.firstGroup += run.groups;
+    }
     m_lanes.clear();
-    requireMemory(MemoryUse::ListDuplicates, memory_need::results(end.firstEntry, end.firstGroup),
+    requireMemory(MemoryUse::ListDuplicates,
+                  memory_need::results(end.firstEntry, end.firstGroup) +
+                      memory_need::listingPlaces(m_repeatedRuns.size(), kListingRanges),
                   m_memoryAvailable);
+    m_rangePlaces.resize((kListingRanges + 1) * m_repeatedRuns.size());
     m_listing.entryLines.resize(end.firstEntry);
     adviseHugePages(m_listing.entryLines.data(), end.firstEntry * sizeof(std::uint64_t));
     m_listing.groupStarts.resize(end.firstGroup);
 }
 
+void DuplicateScan::locateRanges(std::size_t run) {
+    // A run of few groups is walked group by group, one of many searched at each range start.
+    constexpr std::uint64_t kWalkedGroupsPerRange = 32;
+    const RepeatedRun& groups = m_repeatedRuns[run];
+    const std::size_t runs = m_repeatedRuns.size();
+    std::uint64_t place = 0;
+    for (std::size_t range = 0; range <= kListingRanges; ++range) {
+        const std::uint64_t line = rangeStartLine(range);
+        if (groups.groups > kWalkedGroupsPerRange * (kListingRanges + 1)) {
+            place = groups.firstGroupFrom(line);
+        } else {
+            while (place < groups.entries && groups.lines[place].line < line) {
+                place += groups.groupSize(place);
+            }
+        }
+        m_rangePlaces[range * runs + run] = {place, groups.groupNumber(place)};
+    }
+}
+
 DuplicateScan::ListingRange DuplicateScan::listingStart(std::size_t range) const {
     // The groups that start before the range's first line come before it in the results.
     ListingRange start{0, 0};
-    const std::uint64_t line = rangeStartLine(range);
-    for (const RepeatedRun& run : m_repeatedRuns) {
-        const std::uint64_t place = run.firstGroupFrom(line);
-        start.firstEntry += place;
-        start.firstGroup += run.groupNumber(place);
+    if (range == 0) {
+        return start;
+    }
+    const std::size_t runs = m_repeatedRuns.size();
+    for (std::size_t run = 0; run < runs; ++run) {
+        const RunPlace& at = m_rangePlaces[std::min(range, kListingRanges) * runs + run];
+        start.firstEntry += at.place;
+        start.firstGroup += at.group;
     }
     return start;
 }
@@ -519,9 +553,11 @@ void DuplicateScan::listRange(std::size_t range, const SliceBudget& budget) {
     const std::uint64_t end = rangeStartLine(range + 1);
     constexpr const HashedLine* kNoGroup = nullptr;
     std::vector<const HashedLine*> startingAt(static_cast<std::size_t>(end - begin), kNoGroup);
-    for (const RepeatedRun& run : m_repeatedRuns) {
-        const std::uint64_t last = run.firstGroupFrom(end);
-        for (std::uint64_t place = run.firstGroupFrom(begin); place < last;
+    const std::size_t runs = m_repeatedRuns.size();
+    for (std::size_t index = 0; index < runs; ++index) {
+        const RepeatedRun& run = m_repeatedRuns[index];
+        const std::uint64_t last = m_rangePlaces[(range + 1) * runs + index].place;
+        for (std::uint64_t place = m_rangePlaces[range * runs + index].place; place < last;
              place += run.groupSize(place)) {
             startingAt[static_cast<std::size_t>(run.lines[place].line - begin)] = &run.lines[place];
         }
@@ -559,6 +595,7 @@ void DuplicateScan::releaseWorkingMemory() {
     m_lineHashes.reset();
     m_partitioned.reset();
     release(m_repeatedRuns);
+    release(m_rangePlaces);
     release(m_siftPieces);
     release(m_oneGroup);
     m_listing = ScanResults{};

@@ -127,6 +127,7 @@ private:
     bool touchPartitioned();
     void checkGroupingMemory(std::uint64_t lineCount) const;
     bool runWave(std::size_t unitCount, const WorkerPool::Task& task, const SliceBudget& budget);
+    void locateRanges(std::size_t run);
     void beginListing();
     void listRange(std::size_t range, const SliceBudget& budget);
     // Marks `range` as left part-listed by a stop: the results end before it.
@@ -145,6 +146,7 @@ private:
     std::atomic<std::uint64_t> m_workDone = 0;
     std::size_t m_nextUnit = 0;
     std::atomic<std::size_t> m_unlistedFrom = kListingRanges;
+    bool m_rangesLocated = false;
     bool m_listingReady = false;
     bool m_partitionedTouched = false;
     std::size_t m_touchedUnits = 0;
@@ -165,6 +167,13 @@ private:
     // once a partition is grouped, its front holds the lines of its repeated groups.
     std::unique_ptr<HashedLine[]> m_partitioned;
     std::vector<RepeatedRun> m_repeatedRuns;
+    // Per range start, then per run: where the run's first group from that line begins, and
+    // its number.
+    struct RunPlace {
+        std::uint64_t place;
+        std::uint64_t group;
+    };
+    std::vector<RunPlace> m_rangePlaces;
     bool m_siftsChosen = false;
     GroupingStage m_groupingStage = GroupingStage::Sifting;
     std::vector<SiftPiece> m_siftPieces;

@@ -62,6 +62,10 @@ std::uint64_t sortedSharedLines(std::uint64_t lineCount) {
     return 2 * 8 * lineCount;
 }
 
+std::uint64_t listingPlaces(std::uint64_t runs, std::uint64_t ranges) {
+    return 16 * runs * (ranges + 1);
+}
+
 std::uint64_t results(std::uint64_t entryCount, std::uint64_t groupCount) {
     return 8 * entryCount + 8 * groupCount;
 }

@@ -48,6 +48,8 @@ std::uint64_t groupingTables(std::uint64_t lineCount);
 std::uint64_t groupingGrowth(std::uint64_t slots);
 // Sorting `lineCount` lines of texts that share a hash.
 std::uint64_t sortedSharedLines(std::uint64_t lineCount);
+// Where each of `runs` runs of groups stands at each of `ranges` + 1 range starts.
+std::uint64_t listingPlaces(std::uint64_t runs, std::uint64_t ranges);
 // The results: one entry a listed line, one start a group.
 std::uint64_t results(std::uint64_t entryCount, std::uint64_t groupCount);
 

@@ -295,7 +295,7 @@ TEST(DuplicateScan, RefusesToStartWithoutTheMemoryItNeeds) {
     const ScanStart refused = DuplicateScan::start(text, 1, almostNothingFree);
     EXPECT_TRUE(refused.refused());
     EXPECT_EQ(refused.refusal, ScanRefusal::TooLittleMemory);
-    const MemoryProbe enough = [] { return std::optional<std::uint64_t>(1000); };
+    const MemoryProbe enough = [] { return std::optional<std::uint64_t>(1 << 16); };
     const ScanStart started = DuplicateScan::start(text, 1, enough);
     ASSERT_FALSE(started.refused());
     runToEnd(*started.scan);
