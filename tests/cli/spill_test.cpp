@@ -155,6 +155,9 @@ TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
     files.add("file", text);
     files.add("broken", text).failAfter = text.size() - 1000;
     files.add("long", repeated(std::string(3 << 20, 'L'), 2));
+    // Reading past what the budget could group fails: a line is given up before that.
+    files.add("endless", std::string(16 << 20, 'E')).failAfter = 4 << 20;
+    files.standardInput(std::string(16 << 20, 'E')).failAfter = 4 << 20;
     struct Case {
         std::string name;
         std::vector<std::string_view> arguments;
@@ -178,6 +181,17 @@ TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
          {"-S", "1M", "long"},
          UINT64_MAX,
          "lintwin-zaru-cli: long: Larger than the memory budget of 1 MB: its longest lines do "
+         "not fit; give more with -S\n"},
+        {"a line with no end",
+         {"-S", "1M", "endless"},
+         UINT64_MAX,
+         "lintwin-zaru-cli: endless: Larger than the memory budget of 1 MB: its longest lines do "
+         "not fit; give more with -S\n"},
+        {"a stream with no line break",
+         {"-S", "1M", "-"},
+         UINT64_MAX,
+         "lintwin-zaru-cli: standard input: Larger than the memory budget of 1 MB: its longest "
+         "lines do "
          "not fit; give more with -S\n"},
         {"--unique",
          {"-S", "1M", "--unique", "file"},

@@ -10,17 +10,17 @@
 namespace lintwin {
 
 LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
-    return [&source, recordEnd](PartitionSet& partitions) -> std::optional<std::string> {
+    return [&source, recordEnd](PartitionSet& partitions, std::uint64_t longestLine) -> FeedEnd {
         constexpr std::size_t kReadBytes = 1 << 20;
         const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBytes);
-        LineSplitter splitter(recordEnd);
+        LineSplitter splitter(recordEnd, longestLine);
         std::vector<std::string_view> lines;
         std::uint64_t offset = 0;
         std::uint64_t lineNumber = 0;
         for (bool atEnd = false; !atEnd;) {
             const ReadOutcome outcome = source.readAt(offset, {buffer.get(), kReadBytes});
             if (outcome.failed()) {
-                return outcome.error;
+                return {.inputError = outcome.error};
             }
             offset += outcome.bytesRead;
             atEnd = outcome.bytesRead == 0;
@@ -30,17 +30,21 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
             } else {
                 splitter.feed({buffer.get(), outcome.bytesRead}, lines);
             }
+            if (splitter.lineTooLong()) {
+                return {.inputError = std::nullopt, .lineTooLong = true};
+            }
             if (!partitions.addLines(lineNumber, lines)) {
-                return std::nullopt;  // the partitions say why
+                return {};  // the partitions say why
             }
             lineNumber += lines.size();
         }
-        return std::nullopt;
+        return {};
     };
 }
 
 LineFeed linesOfText(const LoadedText& text) {
-    return [&text](PartitionSet& partitions) -> std::optional<std::string> {
+    // Its lines are in memory already, however long.
+    return [&text](PartitionSet& partitions, std::uint64_t /*longestLine*/) -> FeedEnd {
         // The lines follow each other in the text: they are handed over many at a time.
         constexpr std::size_t kLinesAtOnce = std::size_t{1} << 15;
         std::vector<std::string_view> lines;
@@ -54,7 +58,7 @@ LineFeed linesOfText(const LoadedText& text) {
                 break;
             }
         }
-        return std::nullopt;
+        return {};
     };
 }
 

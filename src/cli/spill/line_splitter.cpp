@@ -2,7 +2,9 @@
 
 #include "line_break_search.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace lintwin {
 
@@ -19,8 +21,24 @@ void LineSplitter::dropConsumed() {
     m_consumed = 0;
 }
 
+// Grows the line being split by doubling, but never much past the longest line it may hold.
+void LineSplitter::makeRoomFor(std::size_t bytes) {
+    const std::size_t needed = m_text.size() + bytes;
+    if (needed <= m_text.capacity()) {
+        return;
+    }
+    const std::size_t most = m_longestLine > std::numeric_limits<std::size_t>::max() - bytes
+                                 ? std::numeric_limits<std::size_t>::max()
+                                 : m_longestLine + bytes;
+    m_text.reserve(std::max(needed, std::min(2 * m_text.capacity(), most)));
+}
+
 void LineSplitter::feed(std::span<const char> bytes, std::vector<std::string_view>& lines) {
+    if (m_lineTooLong) {
+        return;
+    }
     dropConsumed();
+    makeRoomFor(m_decoder ? Utf16Decoder::maxOutput(bytes.size()) : bytes.size());
     if (m_decoder) {
         const std::size_t start = m_text.size();
         m_text.resize(start + Utf16Decoder::maxOutput(bytes.size()));
@@ -32,9 +50,13 @@ void LineSplitter::feed(std::span<const char> bytes, std::vector<std::string_vie
     if (m_startChecked) {
         split(false, lines);
     }
+    m_lineTooLong = m_text.size() - m_consumed > m_longestLine;
 }
 
 void LineSplitter::finish(std::vector<std::string_view>& lines) {
+    if (m_lineTooLong) {
+        return;
+    }
     dropConsumed();
     checkStart(true);
     if (m_decoder) {

@@ -4,6 +4,7 @@
 #include "utf16_decoder.h"
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,9 +16,15 @@ namespace lintwin {
 // Splits a text that arrives in pieces into lines by the same rules as the loader: a UTF-8
 // byte order mark is not part of the first line, a text that starts with a UTF-16 one is
 // decoded to UTF-8, and a CR at the end of a piece waits for the LF that may follow.
+// A line growing past `longestLine` is not held further: the splitter says so and takes no
+// more, so a text with no line break holds no more memory than that.
 class LineSplitter {
 public:
-    explicit LineSplitter(RecordEnd recordEnd) : m_recordEnd(recordEnd) {}
+    explicit LineSplitter(RecordEnd recordEnd,
+                          std::size_t longestLine = std::numeric_limits<std::size_t>::max())
+        : m_recordEnd(recordEnd), m_longestLine(longestLine) {}
+
+    bool lineTooLong() const { return m_lineTooLong; }
 
     // Adds the next bytes and appends the lines they complete to `lines`; the views stay
     // valid until the next call.
@@ -29,8 +36,11 @@ private:
     void split(bool atEnd, std::vector<std::string_view>& lines);
     void checkStart(bool atEnd);
     void dropConsumed();
+    void makeRoomFor(std::size_t bytes);
 
     RecordEnd m_recordEnd;
+    std::size_t m_longestLine;
+    bool m_lineTooLong = false;
     std::string m_text;            // from the start of the line being split
     std::size_t m_consumed = 0;    // lines handed out, let go on the next call
     std::size_t m_searchedTo = 0;  // past m_consumed, known to hold no terminator

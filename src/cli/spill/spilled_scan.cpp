@@ -177,8 +177,10 @@ SpillOutcome spilledScan(const LineFeed& feed, std::size_t partitionCount,
             outcome.scratchError = failure;
             return outcome;
         }
-        outcome.inputError = feed(dealt);
-        if (outcome.inputError) {
+        const FeedEnd fed = feed(dealt, settings.memory);
+        if (fed.inputError || fed.lineTooLong) {
+            outcome.inputError = fed.inputError;
+            outcome.budgetTooSmall = fed.lineTooLong;
             return outcome;
         }
         if (dealt.error()) {

@@ -20,8 +20,15 @@ struct SpillOutcome {
     bool budgetTooSmall = false;              // even one partition's distinct lines do not fit
 };
 
-// Gives every line of the text, in order, to the partitions; says why reading failed.
-using LineFeed = std::function<std::optional<std::string>(PartitionSet& partitions)>;
+// How handing out the lines ended.
+struct FeedEnd {
+    std::optional<std::string> inputError;  // reading the text failed
+    bool lineTooLong = false;               // a line is longer than `longestLine`
+};
+
+// Gives every line of the text, in order, to the partitions. A line longer than `longestLine`
+// cannot be grouped: the feed ends there rather than hold more of it.
+using LineFeed = std::function<FeedEnd(PartitionSet& partitions, std::uint64_t longestLine)>;
 
 // Finds the repeated lines of a text too large for memory: the lines are dealt out to
 // `partitionCount` scratch files by hash, each is grouped on its own (a partition still too
