@@ -61,38 +61,62 @@ private:
     std::size_t m_size = 0;
 };
 
-// Writes entries of one line's text: a short text is copied in one fixed-size move from a
-// padded copy of its own, with no call and no branch on its length.
-class SharedLineWriter {
+// Writes the entries of one group, all of one line's text. A text of up to 64 bytes is
+// copied in one move of a fixed size from a padded copy of its own, with no call and no
+// branch on its length; the size is chosen once for the group.
+class GroupWriter {
 public:
-    static constexpr std::size_t kShort = 16;
+    static constexpr std::size_t kPadded = 64;
 
-    explicit SharedLineWriter(std::string_view line) : m_line(line) {
-        if (isShort() && !line.empty()) {
+    explicit GroupWriter(std::string_view line) : m_line(line) {
+        if (line.size() <= kPadded && !line.empty()) {
             std::memcpy(m_padded, line.data(), line.size());
         }
     }
 
     // The most bytes one entry may write, the move's overrun included.
-    std::size_t entryRoom() const { return kEntryFrame + (isShort() ? kShort : m_line.size()); }
+    std::size_t entryRoom() const {
+        return kEntryFrame + std::max(m_line.size(), moveSize(m_line.size()));
+    }
 
-    char* write(char* out, std::uint64_t lineNumber) const {
-        out = writeResultEntryHead(out, lineNumber);
-        if (isShort()) {
-            std::memcpy(out, m_padded, kShort);
-        } else {
-            std::memcpy(out, m_line.data(), m_line.size());
+    // Entries for the 0-based line numbers in [first, last); returns where they end.
+    char* write(char* out, const std::uint64_t* first, const std::uint64_t* last) const {
+        switch (moveSize(m_line.size())) {
+            case 16:
+                return writeMoved<16>(out, first, last);
+            case 32:
+                return writeMoved<32>(out, first, last);
+            case 64:
+                return writeMoved<64>(out, first, last);
+            default:
+                for (; first != last; ++first) {
+                    out = writeResultEntryHead(out, *first + 1);
+                    std::memcpy(out, m_line.data(), m_line.size());
+                    out += m_line.size();
+                    *out++ = '\n';
+                }
+                return out;
         }
-        out += m_line.size();
-        *out++ = '\n';
-        return out;
     }
 
 private:
-    bool isShort() const { return m_line.size() <= kShort; }
+    static std::size_t moveSize(std::size_t size) {
+        return size <= 16 ? 16 : size <= 32 ? 32 : size <= kPadded ? 64 : 0;
+    }
+
+    template <std::size_t kMove>
+    char* writeMoved(char* out, const std::uint64_t* first, const std::uint64_t* last) const {
+        for (; first != last; ++first) {
+            out = writeResultEntryHead(out, *first + 1);
+            std::memcpy(out, m_padded, kMove);
+            out += m_line.size();
+            *out++ = '\n';
+        }
+        return out;
+    }
 
     std::string_view m_line;
-    char m_padded[kShort] = {};
+    char m_padded[kPadded] = {};
 };
 
 // Cuts the entries into pieces of about kPieceBytes and formats one piece at a time.
@@ -139,12 +163,10 @@ private:
             }
             const std::size_t groupEnd =
                 std::min(end, group + 1 < groupCount ? starts[group + 1] : lines.size());
-            const SharedLineWriter writer(m_text.line(lines[starts[group]]));
-            char* out = buffer.reserve((groupEnd - entry) * writer.entryRoom());
-            for (; entry < groupEnd; ++entry) {
-                out = writer.write(out, lines[entry] + 1);
-            }
-            buffer.commit(out);
+            const GroupWriter writer(m_text.line(lines[starts[group]]));
+            char* const out = buffer.reserve((groupEnd - entry) * writer.entryRoom());
+            buffer.commit(writer.write(out, lines.data() + entry, lines.data() + groupEnd));
+            entry = groupEnd;
             ++group;
         }
     }
