@@ -97,7 +97,10 @@ TEST_P(BackgroundScanStopped, KeepsOnlyTheFirstGroupsWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, BackgroundScanStopped,
-                         ::testing::Values(&repeatedText, &oneTextRepeated));
+                         ::testing::Values(&repeatedText, &oneTextRepeated), [](const auto& info) {
+                             return info.param == &repeatedText ? "SmallGroups"
+                                                                : "OneGroupOfMostLines";
+                         });
 
 TEST(BackgroundScan, EndsWhenDroppedWhileRunning) {
     // The scan reads the text; dropping it must stop and wait for its thread first.
