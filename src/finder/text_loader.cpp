@@ -375,8 +375,9 @@ void TextLoader::releaseStreamFill() {
 }
 
 std::size_t TextLoader::wavePartCount() const {
-    // A few parts at once are enough to speed up the copying, and keep a slice short.
-    return std::min<std::size_t>(m_pool->workerCount(), 8);
+    // A part for every worker: the parts are read and split side by side, so a wave of them
+    // takes about as long as one part, however many workers there are.
+    return m_pool->workerCount();
 }
 
 std::size_t TextLoader::partBytes() const {
