@@ -33,7 +33,8 @@ enum class Activity { Idle, Loading, Scanning, Saving };
 
 // The state the main window's commands share, and the commands themselves: Open, Scan and
 // Quit-or-Stop. Long commands run in slices between events, so the window stays live and a
-// Stop click is seen at the next slice.
+// Stop click is seen at the next slice; a scan runs on a thread of its own, which the slices
+// wait for a little at a time.
 class MainWindowState {
 public:
     MainWindowState(WindowDisplay& display, WindowPlatform& platform, const FileAccess& files,
