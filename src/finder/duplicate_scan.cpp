@@ -189,14 +189,16 @@ bool DuplicateScan::stepPhases(SliceBudget& budget) {
                 } else if (m_groupingStage == GroupingStage::Sifting) {
                     if (runWave(
                             m_siftPieces.size(),
-                            [this](std::size_t piece, std::size_t) { siftPiece(piece); }, budget)) {
+                            [this](std::size_t piece, std::size_t) { siftPiece(piece); }, budget,
+                            false)) {
                         takeOneGroupPartitions();
                         m_groupingStage = GroupingStage::MarkingOneGroup;
                     }
                 } else if (m_groupingStage == GroupingStage::MarkingOneGroup) {
                     if (runWave(
                             m_siftPieces.size(),
-                            [this](std::size_t piece, std::size_t) { markPiece(piece); }, budget)) {
+                            [this](std::size_t piece, std::size_t) { markPiece(piece); }, budget,
+                            false)) {
                         release(m_siftPieces);
                         m_groupingStage = GroupingStage::Grouping;
                     }
@@ -211,7 +213,7 @@ bool DuplicateScan::stepPhases(SliceBudget& budget) {
                 } else if (!m_rangesLocated) {
                     m_rangesLocated = runWave(
                         m_repeatedRuns.size(),
-                        [this](std::size_t run, std::size_t) { locateRanges(run); }, budget);
+                        [this](std::size_t run, std::size_t) { locateRanges(run); }, budget, false);
                 } else if (runWave(
                                kListingRanges,
                                [this, &budget](std::size_t range, std::size_t) {
@@ -239,7 +241,8 @@ bool DuplicateScan::stepPhases(SliceBudget& budget) {
 }
 
 bool DuplicateScan::runWave(std::size_t unitCount, const WorkerPool::Task& task,
-                            const SliceBudget& budget) {
+                            const SliceBudget& budget, bool metered) {
+    const std::uint64_t unitWork = metered ? 1 : 0;
     std::size_t last = 0;
     if (budget.isUnlimited()) {
         // Every unit at once, with no wait between waves. A stop ends it once the units
@@ -252,7 +255,7 @@ bool DuplicateScan::runWave(std::size_t unitCount, const WorkerPool::Task& task,
                     break;
                 }
                 task(unit, worker);
-                m_workDone.fetch_add(1, std::memory_order_relaxed);
+                m_workDone.fetch_add(unitWork, std::memory_order_relaxed);
             }
         });
         last = std::min(next.load(), unitCount);
@@ -260,7 +263,7 @@ bool DuplicateScan::runWave(std::size_t unitCount, const WorkerPool::Task& task,
         // A unit for every worker: enough to share out, small enough to end the slice soon.
         last = std::min(m_nextUnit + m_pool->workerCount(), unitCount);
         m_pool->run(m_nextUnit, last, task);
-        m_workDone.fetch_add(last - m_nextUnit, std::memory_order_relaxed);
+        m_workDone.fetch_add(unitWork * (last - m_nextUnit), std::memory_order_relaxed);
     }
     m_nextUnit = last;
     if (m_nextUnit < unitCount) {

@@ -126,7 +126,10 @@ private:
     void preparePartitions();
     bool touchPartitioned();
     void checkGroupingMemory(std::uint64_t lineCount) const;
-    bool runWave(std::size_t unitCount, const WorkerPool::Task& task, const SliceBudget& budget);
+    // Units of a wave that is not `metered` are left out of workDone(): their count is not
+    // part of workTotal().
+    bool runWave(std::size_t unitCount, const WorkerPool::Task& task, const SliceBudget& budget,
+                 bool metered = true);
     void locateRanges(std::size_t run);
     void beginListing();
     void listRange(std::size_t range, const SliceBudget& budget);

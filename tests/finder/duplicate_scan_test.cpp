@@ -62,6 +62,7 @@ Outcome scanAll(const LoadedText& text, SliceBudget (*budget)(), std::size_t wor
         }
     }
     EXPECT_EQ(scan.phase(), DuplicateScan::Phase::Done);
+    EXPECT_EQ(scan.workDone(), scan.workTotal()) << "the meter ends full";
     return {entriesOf(text, scan.results()), scan.stepsDone(), scan.results().groupCount()};
 }
 
@@ -283,6 +284,7 @@ TEST(DuplicateScan, ATextMostLinesShareIsGroupedLikeAnyOtherInBoundedSlices) {
                 mostInOneSlice = std::max(mostInOneSlice, scan.groupingWorkDone() - before);
             }
             EXPECT_LE(mostInOneSlice, kWorkers * (DuplicateScan::kGroupingWorkPerSlice + 1000));
+            EXPECT_EQ(scan.workDone(), scan.workTotal());
             EXPECT_EQ(entriesOf(text, scan.results()), expected.entries);
             EXPECT_EQ(scan.stepsDone(), expected.steps);
         }
