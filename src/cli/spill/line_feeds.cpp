@@ -3,22 +3,118 @@
 #include "line_splitter.h"
 
 #include <algorithm>
+#include <array>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 namespace lintwin {
 
+namespace {
+
+constexpr std::size_t kReadBytes = 1 << 20;
+
+// Reads a file in order on a thread of its own, one read ahead of the bytes being split.
+// Only for files: a read of a stream may wait for ever, and the thread is waited for.
+class ReadAhead {
+public:
+    explicit ReadAhead(const ByteSource& source) : m_source(source) {
+        for (Slot& slot : m_slots) {
+            slot.bytes = std::make_unique_for_overwrite<char[]>(kReadBytes);
+        }
+        m_thread = std::thread([this] { read(); });
+    }
+    ~ReadAhead() {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_closing = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    ReadAhead(const ReadAhead&) = delete;
+    ReadAhead& operator=(const ReadAhead&) = delete;
+
+    // The next read, whose bytes stay valid until the next call: none at the end.
+    ReadOutcome next(const char*& bytes) {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_handedOut) {
+            m_slots[1 - m_next].full = false;  // the read handed out before is done with
+            m_changed.notify_all();
+        }
+        m_changed.wait(lock, [this] { return m_slots[m_next].full; });
+        m_handedOut = true;
+        bytes = m_slots[m_next].bytes.get();
+        const ReadOutcome outcome = m_slots[m_next].outcome;
+        m_next = 1 - m_next;
+        return outcome;
+    }
+
+private:
+    struct Slot {
+        std::unique_ptr<char[]> bytes;
+        ReadOutcome outcome;
+        bool full = false;
+    };
+
+    void read() {
+        std::uint64_t offset = 0;
+        for (std::size_t slot = 0;; slot = 1 - slot) {
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return m_closing || !m_slots[slot].full; });
+                if (m_closing) {
+                    return;
+                }
+            }
+            const ReadOutcome outcome =
+                m_source.readAt(offset, {m_slots[slot].bytes.get(), kReadBytes});
+            offset += outcome.bytesRead;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_slots[slot].outcome = outcome;
+                m_slots[slot].full = true;
+            }
+            m_changed.notify_all();
+            if (outcome.failed() || outcome.bytesRead == 0) {
+                return;
+            }
+        }
+    }
+
+    const ByteSource& m_source;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::array<Slot, 2> m_slots;
+    std::size_t m_next = 0;
+    bool m_handedOut = false;
+    bool m_closing = false;
+    std::thread m_thread;  // last: it starts once all else is there
+};
+
+}  // namespace
+
 LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
     return [&source, recordEnd](PartitionSet& partitions, std::uint64_t longestLine) -> FeedEnd {
-        constexpr std::size_t kReadBytes = 1 << 20;
-        const auto buffer = std::make_unique_for_overwrite<char[]>(kReadBytes);
+        std::unique_ptr<char[]> buffer;
+        std::optional<ReadAhead> ahead;
+        if (source.isStream()) {
+            buffer = std::make_unique_for_overwrite<char[]>(kReadBytes);
+        } else {
+            ahead.emplace(source);  // reading takes as long as splitting and dealing
+        }
         LineSplitter splitter(recordEnd, longestLine);
         std::vector<std::string_view> lines;
         std::uint64_t offset = 0;
         std::uint64_t lineNumber = 0;
         for (bool atEnd = false; !atEnd;) {
-            const ReadOutcome outcome = source.readAt(offset, {buffer.get(), kReadBytes});
+            const char* bytes = buffer.get();
+            const ReadOutcome outcome =
+                ahead ? ahead->next(bytes) : source.readAt(offset, {buffer.get(), kReadBytes});
             if (outcome.failed()) {
                 return {.inputError = outcome.error};
             }
@@ -28,7 +124,7 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
             if (atEnd) {
                 splitter.finish(lines);
             } else {
-                splitter.feed({buffer.get(), outcome.bytesRead}, lines);
+                splitter.feed({bytes, outcome.bytesRead}, lines);
             }
             if (splitter.lineTooLong()) {
                 return {.inputError = std::nullopt, .lineTooLong = true};
