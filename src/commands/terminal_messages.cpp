@@ -101,7 +101,12 @@ std::string quotedName(std::string_view name) {
         return std::string(name);
     }
     if (!escaped) {
-        return "'" + std::string(name) + "'";
+        std::string quoted;
+        quoted.reserve(name.size() + 2);
+        quoted += '\'';
+        quoted += name;
+        quoted += '\'';
+        return quoted;
     }
     std::string text = "$'";
     for (std::size_t at = 0; at < name.size();) {
