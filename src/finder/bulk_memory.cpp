@@ -13,6 +13,23 @@ namespace {
 constexpr std::size_t kHugePage = std::size_t{2} << 20;
 constexpr std::size_t kPage = 4096;
 
+#if defined(__linux__)
+enum class Pages { Touched, WhollyInside };
+
+// Gives `advice` for the pages of size `page` that [data, data + bytes) touches, or for those
+// wholly inside it.
+void advisePages(void* data, std::size_t bytes, std::uintptr_t page, Pages which, int advice) {
+    const bool touched = which == Pages::Touched;
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t mask = page - 1;
+    const std::uintptr_t first = touched ? begin & ~mask : (begin + mask) & ~mask;
+    const std::uintptr_t last = touched ? (begin + bytes + mask) & ~mask : (begin + bytes) & ~mask;
+    if (last > first) {
+        ::madvise(reinterpret_cast<void*>(first), last - first, advice);
+    }
+}
+#endif
+
 }  // namespace
 
 BulkBytes allocateBulkBytes(std::size_t bytes) {
@@ -26,37 +43,19 @@ BulkBytes allocateBulkBytes(std::size_t bytes) {
 void faultInForWriting([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {
 #if defined(__linux__)
     constexpr int kPopulateWrite = 23;  // MADV_POPULATE_WRITE, from Linux 5.14
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t mask = kPage - 1;
-    const std::uintptr_t first = begin & ~mask;
-    const std::uintptr_t last = (begin + bytes + mask) & ~mask;
-    if (last > first) {
-        ::madvise(reinterpret_cast<void*>(first), last - first, kPopulateWrite);
-    }
+    advisePages(data, bytes, kPage, Pages::Touched, kPopulateWrite);
 #endif
 }
 
 void releasePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {
 #if defined(__linux__)
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t mask = kPage - 1;
-    const std::uintptr_t first = (begin + mask) & ~mask;
-    const std::uintptr_t last = (begin + bytes) & ~mask;
-    if (last > first) {
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
-    }
+    advisePages(data, bytes, kPage, Pages::WhollyInside, MADV_DONTNEED);
 #endif
 }
 
 void adviseHugePages([[maybe_unused]] void* data, [[maybe_unused]] std::size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t mask = kHugePage - 1;
-    const std::uintptr_t first = (begin + mask) & ~mask;
-    const std::uintptr_t last = (begin + bytes) & ~mask;
-    if (last > first) {
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-    }
+    advisePages(data, bytes, kHugePage, Pages::WhollyInside, MADV_HUGEPAGE);
 #endif
 }
 
