@@ -47,4 +47,34 @@ inline const char* pastLineBreak(const char* terminator, const char* end, bool a
     return next;
 }
 
+// Goes through the line breaks in [from, end), calling `atBreak(terminator, next)` for each
+// whose line is complete, `next` being where the line after it starts. Returns where a later
+// search goes on from: `end`, or a CR at the end that waits for the LF that may follow.
+template <typename AtBreak>
+const char* forEachLineBreak(const char* from, const char* end, bool atEnd, AtBreak atBreak) {
+    for (;;) {
+        const char* const terminator = findLineBreak(from, end);
+        if (terminator == end) {
+            return end;
+        }
+        const char* const next = pastLineBreak(terminator, end, atEnd);
+        if (next == nullptr) {
+            return terminator;
+        }
+        atBreak(terminator, next);
+        from = next;
+    }
+}
+
+// The same for records ended by NUL bytes, where no end waits for more.
+template <typename AtBreak>
+const char* forEachNul(const char* from, const char* end, AtBreak atBreak) {
+    while (const void* const nul = std::memchr(from, '\0', static_cast<std::size_t>(end - from))) {
+        const char* const terminator = static_cast<const char*>(nul);
+        from = terminator + 1;
+        atBreak(terminator, from);
+    }
+    return end;
+}
+
 }  // namespace lintwin

@@ -593,12 +593,11 @@ void TextLoader::startDecoding(Utf16Decoder::ByteOrder order) {
 void TextLoader::splitRecords(bool atEnd) {
     const char* const base = m_text.m_bytes.get();
     const char* const end = base + m_text.m_size;
-    const char* from = base + std::max(m_lineStart, m_searchedTo);
-    while (const void* const nul = std::memchr(from, '\0', static_cast<std::size_t>(end - from))) {
-        from = static_cast<const char*>(nul) + 1;
-        m_text.m_lineStarts.push_back(static_cast<std::uint64_t>(from - base));
-        m_lineStart = static_cast<std::uint64_t>(from - base);
-    }
+    forEachNul(base + std::max(m_lineStart, m_searchedTo), end,
+               [&](const char* /*terminator*/, const char* next) {
+                   m_text.m_lineStarts.push_back(static_cast<std::uint64_t>(next - base));
+                   m_lineStart = static_cast<std::uint64_t>(next - base);
+               });
     if (atEnd && m_lineStart < m_text.m_size) {
         m_text.m_lineStarts.push_back(m_text.m_size);  // a last record without terminator
         m_lineStart = m_text.m_size;
@@ -616,22 +615,12 @@ void TextLoader::splitLines(bool atEnd) {
     auto& starts = m_text.m_lineStarts;
 
     const char* lineStart = base + m_lineStart;
-    const char* searchFrom = base + std::max(m_lineStart, m_searchedTo);
-    for (;;) {
-        const char* const terminator = findLineBreak(searchFrom, end);
-        if (terminator == end) {
-            searchFrom = end;
-            break;
-        }
-        const char* const next = pastLineBreak(terminator, end, atEnd);
-        if (next == nullptr) {
-            searchFrom = terminator;
-            break;
-        }
-        starts.push_back(static_cast<std::uint64_t>(next - base));
-        lineStart = next;
-        searchFrom = next;
-    }
+    const char* const searchFrom =
+        forEachLineBreak(base + std::max(m_lineStart, m_searchedTo), end, atEnd,
+                         [&](const char* /*terminator*/, const char* next) {
+                             starts.push_back(static_cast<std::uint64_t>(next - base));
+                             lineStart = next;
+                         });
     if (atEnd && lineStart < end) {
         starts.push_back(m_text.m_size);  // a last line without terminator
         lineStart = end;

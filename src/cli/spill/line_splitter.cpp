@@ -3,7 +3,6 @@
 #include "line_break_search.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
 
 namespace lintwin {
@@ -95,31 +94,13 @@ void LineSplitter::split(bool atEnd, std::vector<std::string_view>& lines) {
     const char* const base = m_text.data();
     const char* const end = base + m_text.size();
     const char* lineStart = base;
-    const char* searchFrom = base + m_searchedTo;
-    for (;;) {
-        const char* terminator = nullptr;
-        if (m_recordEnd == RecordEnd::Nul) {
-            terminator = static_cast<const char*>(
-                std::memchr(searchFrom, '\0', static_cast<std::size_t>(end - searchFrom)));
-            if (terminator == nullptr) {
-                terminator = end;
-            }
-        } else {
-            terminator = findLineBreak(searchFrom, end);
-        }
-        if (terminator == end) {
-            searchFrom = end;
-            break;
-        }
-        const char* const next = pastLineBreak(terminator, end, atEnd);
-        if (next == nullptr) {
-            searchFrom = terminator;
-            break;
-        }
+    const auto atBreak = [&](const char* terminator, const char* next) {
         lines.emplace_back(lineStart, static_cast<std::size_t>(terminator - lineStart));
         lineStart = next;
-        searchFrom = next;
-    }
+    };
+    const char* const searchFrom = m_recordEnd == RecordEnd::Nul
+                                       ? forEachNul(base + m_searchedTo, end, atBreak)
+                                       : forEachLineBreak(base + m_searchedTo, end, atEnd, atBreak);
     if (atEnd && lineStart < end) {
         lines.emplace_back(lineStart, static_cast<std::size_t>(end - lineStart));
         lineStart = end;
