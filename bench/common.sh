@@ -9,6 +9,14 @@ die() {
     exit 2
 }
 
+# The tools in build folder $1: the CLI (or $2 when given), the line generator and the floor.
+# shellcheck disable=SC2034  # the sourcing script reads them
+locate_tools() {
+    cli=${2:-$1/src/cli/lintwin-zaru-cli}
+    generator=$1/bench/generate-lines
+    floor=$1/bench/line-count-floor
+}
+
 # The scripts build nothing: every tool they time must be there already.
 require_built() {
     local tool

@@ -44,9 +44,7 @@ while [ $# -gt 0 ]; do
     shift
 done
 
-cli=${cli:-$build/src/cli/lintwin-zaru-cli}
-generator=$build/bench/generate-lines
-floor=$build/bench/line-count-floor
+locate_tools "$build" "$cli"
 require_built "$cli" "$generator" "$floor"
 install_missing hyperfine /usr/bin/time=time jq
 command -v "$awk_command" > /dev/null || die "no $awk_command found"

@@ -26,8 +26,7 @@ while [ $# -gt 0 ]; do
     esac
     shift
 done
-cli=$build/src/cli/lintwin-zaru-cli
-generator=$build/bench/generate-lines
+locate_tools "$build"
 require_built "$cli" "$generator"
 require_commands hyperfine jq /usr/bin/time=time
 

@@ -51,9 +51,7 @@ while [ $# -gt 0 ]; do
     shift
 done
 
-cli=${cli:-$build/src/cli/lintwin-zaru-cli}
-generator=$build/bench/generate-lines
-floor=$build/bench/line-count-floor
+locate_tools "$build" "$cli"
 require_built "$cli" "$generator" "$floor"
 require_commands hyperfine jq taskset=util-linux /usr/bin/time=time
 

@@ -20,8 +20,7 @@ while [ $# -gt 0 ]; do
     shift
 done
 
-cli=$build/src/cli/lintwin-zaru-cli
-generator=$build/bench/generate-lines
+locate_tools "$build"
 require_built "$cli" "$generator"
 require_commands hyperfine jq
 data="$here/data"

@@ -23,9 +23,8 @@ while [ $# -gt 0 ]; do
     shift
 done
 
-cli=$build/src/cli/lintwin-zaru-cli
+locate_tools "$build"
 window=$build/bench/ui/window-bench
-generator=$build/bench/generate-lines
 require_built "$cli" "$window" "$generator"
 if [ -z "$file" ]; then
     data="$here/data"
