@@ -52,7 +52,9 @@ public:
     // Hints that line `index` will be read soon: first where it starts, then its bytes.
     void prefetchLineStart(std::size_t index) const { __builtin_prefetch(&m_lineStarts[index]); }
     void prefetchLineBytes(std::size_t index) const {
+        // Its terminator is read too, and a short line may still cross into the next cache line.
         __builtin_prefetch(m_bytes.get() + m_lineStarts[index]);
+        __builtin_prefetch(m_bytes.get() + m_lineStarts[index + 1] - 1);
     }
 
     // Where line `index` starts, for index up to lineCount(); at lineCount() it is where the

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <utility>
 
 namespace lintwin {
@@ -33,13 +34,31 @@ void release(std::vector<T>& storage) {
     std::vector<T>().swap(storage);
 }
 
+// Most texts compared are equal and many are short: a call to compare a few bytes costs
+// more than the bytes.
+bool sameText(std::string_view left, std::string_view right) {
+    constexpr std::size_t kShort = 16;
+    if (left.size() != right.size()) {
+        return false;
+    }
+    if (left.size() > kShort) {
+        return std::memcmp(left.data(), right.data(), left.size()) == 0;
+    }
+    for (std::size_t i = 0; i < left.size(); ++i) {
+        if (left[i] != right[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<CommonText> sampleCommonText(const LoadedText& text, const HashedLine* lines,
                                            std::uint64_t count) {
     const HashedLine samples[] = {lines[count / 4], lines[count / 2], lines[count * 3 / 4]};
     const auto same = [&](const HashedLine& left, const HashedLine& right) {
-        return left.hash == right.hash && text.line(left.line) == text.line(right.line);
+        return left.hash == right.hash && sameText(text.line(left.line), text.line(right.line));
     };
     if (same(samples[1], samples[0]) || same(samples[1], samples[2])) {
         return CommonText{samples[1].line, samples[1].hash};
@@ -59,7 +78,7 @@ std::uint64_t siftCommonText(const LoadedText& text, const CommonText& common, H
         if (end - entry > kBytesAhead && entry[kBytesAhead].hash == common.hash) {
             text.prefetchLineBytes(entry[kBytesAhead].line);
         }
-        if (entry->hash == common.hash && text.line(entry->line) == commonText) {
+        if (entry->hash == common.hash && sameText(text.line(entry->line), commonText)) {
             entry->line |= HashedLine::kCommonText;
             ++found;
         }
@@ -148,6 +167,11 @@ bool PartitionGrouping::advance(std::int64_t& work) {
                 break;
             case Job::Numbering:
                 if (numberLines(work)) {
+                    beginJob(Job::Verifying, m_count);
+                }
+                break;
+            case Job::Verifying:
+                if (verifyLines(work)) {
                     afterNumbering();
                 }
                 break;
@@ -248,18 +272,9 @@ void PartitionGrouping::numberCommonLine(HashedLine& entry) {
 }
 
 void PartitionGrouping::numberLine(std::uint64_t k, std::int64_t& work) {
-    // The lines of a partition lie far apart in the file: fetch where a line starts, then
-    // its bytes, a few lines before it may be compared.
-    constexpr std::uint64_t kStartsAhead = 16;
-    constexpr std::uint64_t kBytesAhead = 8;
-    constexpr std::uint64_t kLine = ~HashedLine::kCommonText;
-    if (k + kStartsAhead < m_count) {
-        m_text.prefetchLineStart(m_lines[k + kStartsAhead].line & kLine);
-    }
-    if (k + kBytesAhead < m_count && (m_lines[k + kBytesAhead].line & ~kLine) == 0) {
-        m_text.prefetchLineBytes(m_lines[k + kBytesAhead].line);
-    }
-    // Once read, a line's hash gives way to its group's number.
+    // Numbering reads only the lines' hashes: their texts, which lie far apart in the file,
+    // are compared afterwards, when each line's group is known and both texts can be
+    // fetched ahead.
     HashedLine& entry = m_lines[k];
     if ((entry.line & HashedLine::kCommonText) != 0) {
         numberCommonLine(entry);
@@ -286,23 +301,57 @@ void PartitionGrouping::numberLine(std::uint64_t k, std::int64_t& work) {
         if (m_groupHash[group] != hash) {
             continue;
         }
-        const std::string_view text = m_text.line(entry.line);
-        work -= workFor(text.size());
+        ++m_groupSize[group];
+        entry.hash = group;
+        return;
+    }
+}
+
+bool PartitionGrouping::verifyLines(std::int64_t& work) {
+    // Each later line of a group is compared with the group's first: where the first's
+    // line start lies is fetched well ahead, both texts a little later.
+    constexpr std::uint64_t kStartsAhead = 24;
+    constexpr std::uint64_t kBytesAhead = 12;
+    const auto laterLineGroup = [&](std::uint64_t k) {
+        const std::uint64_t value = m_lines[k].hash;
+        return (value & kMark) != 0 || value == m_commonGroup ? kNotRepeated : value;
+    };
+    for (; m_next < m_count && work > 0; ++m_next) {
+        --work;
+        const std::uint64_t k = m_next;
+        if (k + kStartsAhead < m_count) {
+            if (const std::uint64_t group = laterLineGroup(k + kStartsAhead);
+                group != kNotRepeated) {
+                m_text.prefetchLineStart(m_lines[k + kStartsAhead].line);
+                m_text.prefetchLineStart(m_groupFirstLine[group]);
+            }
+        }
+        if (k + kBytesAhead < m_count) {
+            if (const std::uint64_t group = laterLineGroup(k + kBytesAhead);
+                group != kNotRepeated) {
+                m_text.prefetchLineBytes(m_lines[k + kBytesAhead].line);
+                m_text.prefetchLineBytes(m_groupFirstLine[group]);
+            }
+        }
+        const std::uint64_t group = laterLineGroup(k);
+        if (group == kNotRepeated) {
+            continue;
+        }
         std::uint64_t& size = m_groupSize[group];
-        if ((size & kMark) == 0 && m_text.line(m_groupFirstLine[group]) != text) {
+        if ((size & kMark) != 0) {
+            continue;
+        }
+        const std::string_view text = textOf(k);
+        work -= workFor(text.size());
+        if (!sameText(m_text.line(m_groupFirstLine[group]), text)) {
             // Different texts with one hash share a group until sorting splits it, so that
             // however many there are, each line is still placed in one probe.
             m_sharedLines += size;
             size |= kMark;
             ++m_sharedGroups;
         }
-        ++size;
-        if ((size & kMark) != 0) {
-            ++m_sharedLines;
-        }
-        entry.hash = group;
-        return;
     }
+    return m_next == m_count;
 }
 
 void PartitionGrouping::beginGrowing() {
@@ -386,7 +435,7 @@ void PartitionGrouping::splitShared(std::uint64_t k, std::int64_t& work) {
     if (sameRun) {
         const std::string_view first = textOf(m_runFirst);
         work -= workFor(first.size());
-        sameRun = first == textOf(k);
+        sameRun = sameText(first, textOf(k));
     }
     if (!sameRun) {
         m_runFirst = k;

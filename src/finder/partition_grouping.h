@@ -72,7 +72,8 @@ struct RepeatedRun {
 };
 
 // Groups the lines of one partition by their text, a slice at a time, in a few jobs:
-// number the lines into groups of equal hash through a table, split the groups whose
+// number the lines into groups of equal hash through a table, compare each line's text
+// with its group's first, split the groups whose
 // texts differ although their hashes agree by sorting them by their bytes, give every line
 // its place, move the lines of the repeated groups there, at the partition's front, and
 // mark where each group begins. Linear for lines whose hashes differ, O(n log n) however
@@ -107,6 +108,7 @@ private:
     enum class Job {
         SizingTable,
         Numbering,
+        Verifying,
         SizingGrown,
         Rehashing,
         GatheringShared,
@@ -126,6 +128,7 @@ private:
     bool numberLines(std::int64_t& work);
     void numberLine(std::uint64_t k, std::int64_t& work);
     void numberCommonLine(HashedLine& entry);
+    bool verifyLines(std::int64_t& work);
     void beginGrowing();
     void rehash(std::uint64_t group);
     void afterNumbering();
