@@ -30,21 +30,43 @@ inline std::uint64_t read64(const char* bytes) {
     return word;
 }
 
-inline std::uint64_t read32(const char* bytes) {
-    std::uint32_t word;
-    std::memcpy(&word, bytes, 4);
-    return word;
+}  // namespace line_hash_detail
+
+// A line of at most this many bytes hashes one to one: its hash, and no other line's, has
+// kExactHashBit set, so two equal such hashes are two equal texts.
+constexpr std::size_t kExactLineBytes = 7;
+constexpr std::uint64_t kExactHashBit = std::uint64_t{1} << 43;
+
+namespace line_hash_detail {
+
+inline std::uint64_t exactHash(std::string_view line, const HashKey& key) {
+    // The length and up to 7 bytes make a number below 2^59, a different one for every line;
+    // each step maps 63 bits to 63 bits one to one, and the marked bit is put in, not over.
+    constexpr std::uint64_t kLow63 = ~std::uint64_t{0} >> 1;
+    std::uint64_t word = line.size();
+    for (const char byte : line) {
+        word = (word << 8) | static_cast<unsigned char>(byte);
+    }
+    word = ((word ^ key.words[0]) & kLow63) * (key.words[1] | 1) & kLow63;
+    word ^= word >> 31;
+    word = word * 0x9E3779B97F4A7C15 & kLow63;
+    word ^= word >> 29;
+    word = word * (key.words[2] | 1) & kLow63;
+    word ^= word >> 32;
+    return (word & (kExactHashBit - 1)) | kExactHashBit | ((word & ~(kExactHashBit - 1)) << 1);
 }
 
 }  // namespace line_hash_detail
 
-// A fast keyed 64-bit hash of a line's bytes, 16 bytes per multiplication. Equal lines are
-// always confirmed by comparing the text; the key only keeps the spread out of a writer's
-// hands.
+// A fast keyed 64-bit hash of a line's bytes, 16 bytes per multiplication. Longer lines
+// than kExactLineBytes that hash alike are confirmed by comparing the text; the key only
+// keeps the spread out of a writer's hands.
 inline std::uint64_t hashLine(std::string_view line, const HashKey& key) {
     using line_hash_detail::foldedProduct;
-    using line_hash_detail::read32;
     using line_hash_detail::read64;
+    if (line.size() <= kExactLineBytes) {
+        return line_hash_detail::exactHash(line, key);
+    }
     const char* bytes = line.data();
     const std::size_t size = line.size();
     std::uint64_t state = key.words[0];
@@ -61,19 +83,13 @@ inline std::uint64_t hashLine(std::string_view line, const HashKey& key) {
         }
         first = read64(bytes + left - 16);
         second = read64(bytes + left - 8);
-    } else if (size > 8) {
+    } else {
         first = read64(bytes);
         second = read64(bytes + size - 8);
-    } else if (size >= 4) {
-        first = (read32(bytes) << 32) | read32(bytes + size - 4);
-    } else if (size > 0) {
-        const auto byteAt = [bytes](std::size_t i) {
-            return static_cast<std::uint64_t>(static_cast<unsigned char>(bytes[i]));
-        };
-        first = (byteAt(0) << 16) | (byteAt(size / 2) << 8) | byteAt(size - 1);
     }
     state = foldedProduct(first ^ key.words[2], second ^ state);
-    return foldedProduct(state ^ key.words[3], static_cast<std::uint64_t>(size) ^ key.words[1]);
+    return foldedProduct(state ^ key.words[3], static_cast<std::uint64_t>(size) ^ key.words[1]) &
+           ~kExactHashBit;
 }
 
 // How a scan hashes its lines: keyed, or with a function of the caller's (tests use ones
@@ -86,6 +102,9 @@ public:
 
     explicit LineHasher(const HashKey& key, Function function = hashLine)
         : m_key(key), m_function(function) {}
+
+    // Whether kExactHashBit means what it says in this hasher's hashes.
+    bool hashesShortLinesExactly() const { return m_function == &hashLine; }
 
     std::uint64_t operator()(std::string_view line) const {
         // The usual function is called directly, so that it is inlined into the scan's loops.

@@ -312,9 +312,14 @@ bool PartitionGrouping::verifyLines(std::int64_t& work) {
     // line start lies is fetched well ahead, both texts a little later.
     constexpr std::uint64_t kStartsAhead = 24;
     constexpr std::uint64_t kBytesAhead = 12;
+    // Short lines with one hash have one text.
+    const std::uint64_t exactBit = m_hasher.hashesShortLinesExactly() ? kExactHashBit : 0;
     const auto laterLineGroup = [&](std::uint64_t k) {
         const std::uint64_t value = m_lines[k].hash;
-        return (value & kMark) != 0 || value == m_commonGroup ? kNotRepeated : value;
+        return (value & kMark) != 0 || value == m_commonGroup ||
+                       (m_groupHash[value] & exactBit) != 0
+                   ? kNotRepeated
+                   : value;
     };
     for (; m_next < m_count && work > 0; ++m_next) {
         --work;

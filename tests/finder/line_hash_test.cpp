@@ -30,6 +30,41 @@ TEST(LineHash, EveryByteAtEveryLengthCountsAndTheLengthToo) {
     EXPECT_EQ(seen.size(), hashed);
 }
 
+TEST(LineHash, ShortLinesAndOnlyThoseHashOneToOne) {
+    // Every line of up to two bytes, and lines of up to the exact length that differ in one
+    // byte or in their length: all distinct and marked; a byte more and no line is marked.
+    const HashKey key = HashKey::random();
+    std::unordered_set<std::uint64_t> seen;
+    std::size_t hashed = 0;
+    const auto hashMarked = [&](const std::string& line) {
+        const std::uint64_t hash = hashLine(line, key);
+        EXPECT_NE(hash & kExactHashBit, 0u) << line.size();
+        seen.insert(hash);
+        ++hashed;
+    };
+    hashMarked("");
+    for (int first = 0; first < 256; ++first) {
+        hashMarked(std::string(1, static_cast<char>(first)));
+        for (int second = 0; second < 256; ++second) {
+            hashMarked(std::string{static_cast<char>(first), static_cast<char>(second)});
+        }
+    }
+    for (std::size_t length = 3; length <= kExactLineBytes; ++length) {
+        for (int value = 0; value < 256; ++value) {
+            hashMarked(std::string(length - 1, '\xff') + static_cast<char>(value));
+            hashMarked(std::string(length, static_cast<char>(value)));
+        }
+    }
+    // The repeated lines of each length once more.
+    EXPECT_EQ(seen.size(), hashed - (kExactLineBytes - 2));
+    for (const std::size_t length : {kExactLineBytes + 1, std::size_t{16}, std::size_t{100}}) {
+        for (int value = 0; value < 256; ++value) {
+            EXPECT_EQ(hashLine(std::string(length, static_cast<char>(value)), key) & kExactHashBit,
+                      0u);
+        }
+    }
+}
+
 TEST(LineHash, DependsOnTheKeyButNotOnWhereTheBytesLie) {
     const HashKey one = HashKey::random();
     const HashKey other = HashKey::random();
