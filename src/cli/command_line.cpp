@@ -101,6 +101,11 @@ std::string fileProblem(std::string_view path, std::string_view reason) {
     return message;
 }
 
+int changedWhileRead(std::string_view path, OutputStream& err) {
+    err.write(std::string(kProgram) + ": " + status::changedWhileRead(quotedName(path)) + "\n");
+    return kTrouble;
+}
+
 // Ends a run whose output failed: a reader that went away is no news, anything else is said.
 int writeTrouble(const WriteFailure& failure, OutputStream& err) {
     if (!failure.readerGone) {
@@ -164,10 +169,10 @@ std::string tooLargeForBudget(std::uint64_t budget) {
 }
 
 // Lines larger than memory are worked through in scratch files, and printed as a scan in
-// memory prints them.
+// memory prints them. `heldText` is the text they come from, when it is held.
 int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::string& path,
                   const Options& options, std::uint64_t budget, ScratchSpace& space,
-                  OutputStream& out, OutputStream& err) {
+                  OutputStream& out, OutputStream& err, const LoadedText* heldText = nullptr) {
     if (options.unique) {
         err.write(fileProblem(path, tooLargeForBudget(budget) + ", which --unique needs"));
         return kTrouble;
@@ -197,6 +202,9 @@ int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::s
     }
     if (out.failure()) {
         return writeTrouble(*out.failure(), err);
+    }
+    if (heldText != nullptr && !heldText->intact()) {
+        return changedWhileRead(path, err);
     }
     err.write(status::scanEnding(outcome.entries, false) + "\n");
     return outcome.entries > 0 ? kDuplicatesFound : kNoDuplicates;
@@ -228,6 +236,9 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     if (budget) {
         loader.limitStream(holdable);
     }
+    // Reading the file in place spares copying it; the text is checked before and after it
+    // is listed, since another program may change the file meanwhile.
+    loader.mapFile();
     runToEnd(loader);
     if (loader.state() == TextLoader::State::BeyondLimit) {
         // The size is not known: a partition that turns out too large is dealt out again.
@@ -237,8 +248,7 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
                              options, *budget, space, out, err);
     }
     if (loader.failure() == TextLoader::Failure::Changed) {
-        err.write(std::string(kProgram) + ": " + status::changedWhileRead(quotedName(path)) + "\n");
-        return kTrouble;
+        return changedWhileRead(path, err);
     }
     if (loader.state() == TextLoader::State::Failed) {
         err.write(fileProblem(path, status::loadProblem(loader)));
@@ -246,7 +256,7 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     }
     if (budget && inMemoryNeed(text, options.comparison) > *budget) {
         return reportSpilled(linesOfText(text), partitionsForBytes(text.byteCount(), *budget), path,
-                             options, *budget, space, out, err);
+                             options, *budget, space, out, err, &text);
     }
     // Folded lines are scanned as keys of their own; the results then name the file's lines.
     std::variant<ScanResults, std::string> scanned;
@@ -263,6 +273,9 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
         err.write(fileProblem(path, *refusal));
         return kTrouble;
     }
+    if (!text.intact()) {
+        return changedWhileRead(path, err);
+    }
     activity.now = MemoryUse::WriteDuplicates;
     const ScanResults& results = std::get<ScanResults>(scanned);
     if (options.unique) {
@@ -278,6 +291,9 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     }
     if (out.failure()) {
         return writeTrouble(*out.failure(), err);
+    }
+    if (!text.intact()) {
+        return changedWhileRead(path, err);
     }
     err.write(status::scanEnding(results.entryCount(), false) + "\n");
     return results.entryCount() > 0 ? kDuplicatesFound : kNoDuplicates;

@@ -16,6 +16,21 @@ struct ReadOutcome {
     bool failed() const { return !error.empty(); }
 };
 
+// A file's bytes seen in place, read only: no copy of them is made. Another program that
+// writes to the file changes them, and one that cuts it short leaves zeros past its new end.
+class MappedBytes {
+public:
+    virtual ~MappedBytes() = default;
+
+    // The bytes the file had when mapped, followed by at least one zero byte.
+    virtual const char* data() const = 0;
+    virtual std::uint64_t size() const = 0;
+
+    // True once the file is known to differ from what was mapped: it was cut short under
+    // the mapping, or its size or time of change is no longer what it was.
+    virtual bool changed() const = 0;
+};
+
 // An open file. Reads name their offset, so that parts of a large file can be read at once.
 class ByteSource {
 public:
@@ -31,6 +46,10 @@ public:
     // True for a pipe and the like: read once, in order from offset 0, by one thread at a
     // time, and its size is not known before its end (expectedSize() is 0).
     virtual bool isStream() const { return false; }
+
+    // The file's bytes in place, where the system can show them so; null otherwise, and
+    // the file is then read as before.
+    virtual std::unique_ptr<MappedBytes> map() const { return nullptr; }
 };
 
 struct OpenOutcome {

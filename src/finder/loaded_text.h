@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bulk_memory.h"
+#include "text_bytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -74,6 +74,8 @@ public:
     FileEncoding fileEncoding() const { return m_fileEncoding; }
     // True when the file was UTF-16: its text is then UTF-8, whatever the locale's encoding.
     bool decodedFromUtf16() const { return m_fileEncoding != FileEncoding::Bytes; }
+    // False when the bytes are a file's in place and the file has changed since it was read.
+    bool intact() const { return m_bytes.intact(); }
 
 private:
     // The loader and the builder write bytes and lines in place; how much room to make is
@@ -85,7 +87,7 @@ private:
     // Makes room for at least `capacity` bytes in all, keeping the bytes held.
     void growTo(std::uint64_t capacity);
 
-    BulkBytes m_bytes;
+    TextBytes m_bytes;
     std::uint64_t m_size = 0;
     std::uint64_t m_capacity = 0;
     RecordEnd m_recordEnd = RecordEnd::LineBreak;

@@ -32,14 +32,14 @@ void LoadedTextBuilder::appendToLine(std::string_view part) {
     // One byte more keeps room for the terminator.
     grow(part.size() + 1);
     if (!part.empty()) {
-        std::memcpy(m_text.m_bytes.get() + m_text.m_size, part.data(), part.size());
+        std::memcpy(m_text.m_bytes.writable() + m_text.m_size, part.data(), part.size());
     }
     m_text.m_size += part.size();
 }
 
 void LoadedTextBuilder::endLine() {
     grow(1);
-    m_text.m_bytes[m_text.m_size] = m_text.m_recordEnd == RecordEnd::Nul ? '\0' : '\n';
+    m_text.m_bytes.writable()[m_text.m_size] = m_text.m_recordEnd == RecordEnd::Nul ? '\0' : '\n';
     m_text.m_size += 1;
     m_text.m_lineStarts.push_back(m_text.m_size);
 }

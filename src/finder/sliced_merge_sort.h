@@ -27,7 +27,7 @@ public:
         while (!sorted() && work > 0) {
             if (m_width == 0) {
                 const std::size_t end = std::min(m_next + kRunLength, size);
-                std::stable_sort(m_items.begin() + m_next, m_items.begin() + end, less);
+                insertionSort(m_next, end, less);
                 work -= static_cast<std::int64_t>(end - m_next);
                 m_next = end;
                 if (m_next == size) {
@@ -60,8 +60,23 @@ public:
     std::vector<std::uint64_t> takeItems() { return std::move(m_items); }
 
 private:
-    // Short enough that sorting one run whole stays a small piece of a slice.
-    static constexpr std::size_t kRunLength = 64;
+    // Bounded by the run's ends, not by what `less` said before: items whose order changes
+    // while they are sorted (a file rewritten under a scan) never lead it outside the run.
+    template <typename Less>
+    void insertionSort(std::size_t begin, std::size_t end, Less& less) {
+        for (std::size_t next = begin + 1; next < end; ++next) {
+            const std::uint64_t item = m_items[next];
+            std::size_t place = next;
+            for (; place > begin && less(item, m_items[place - 1]); --place) {
+                m_items[place] = m_items[place - 1];
+            }
+            m_items[place] = item;
+        }
+    }
+
+    // Short enough that sorting one run whole stays a small piece of a slice, and that
+    // inserting into it costs no more comparisons than merging would.
+    static constexpr std::size_t kRunLength = 16;
 
     void beginPass(std::size_t width) {
         m_width = width;

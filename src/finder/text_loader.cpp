@@ -110,6 +110,18 @@ TextLoader::StreamHeadBytes TextLoader::takeStreamHead() {
     return std::move(m_streamHead);
 }
 
+void TextLoader::mapFile() {
+    if (m_source == nullptr || m_source->isStream() || m_expected == 0 || m_fileBytesRead > 0) {
+        return;
+    }
+    std::unique_ptr<MappedBytes> mapped = m_source->map();
+    // A file that changed size between its opening and its mapping is read as before.
+    if (mapped != nullptr && mapped->size() == m_expected) {
+        m_text.m_bytes = TextBytes(std::move(mapped));
+        m_text.m_capacity = m_expected;
+    }
+}
+
 std::uint64_t TextLoader::expectedBytes() const {
     return std::max(m_expected, m_fileBytesRead);
 }
@@ -169,7 +181,9 @@ ReadOutcome TextLoader::readMore() {
     if (m_decoder) {
         return readDecoded();
     }
-    ensureRoom(1);
+    if (!m_text.m_bytes.mapped()) {
+        ensureRoom(1);
+    }
     // The first read is one piece, split on its own: it tells how long the lines are.
     if (m_pool != nullptr && m_startChecked) {
         m_partBytes = partBytes();
@@ -180,10 +194,16 @@ ReadOutcome TextLoader::readMore() {
         }
         m_pool.reset();  // the rest is read a piece at a time
     }
+    if (m_text.m_bytes.mapped()) {
+        const ReadOutcome outcome = readFully(m_text.m_size, kReadUnit);
+        m_text.m_size += outcome.bytesRead;
+        m_fileBytesRead = m_text.m_size;
+        return outcome;
+    }
     const std::uint64_t room =
         std::min<std::uint64_t>(kReadUnit, m_text.m_capacity - m_text.m_size);
     const ReadOutcome outcome = m_source->readAt(
-        m_text.m_size, {m_text.m_bytes.get() + m_text.m_size, static_cast<std::size_t>(room)});
+        m_text.m_size, {m_text.m_bytes.writable() + m_text.m_size, static_cast<std::size_t>(room)});
     m_text.m_size += outcome.bytesRead;
     m_fileBytesRead = m_text.m_size;
     return outcome;
@@ -198,7 +218,7 @@ ReadOutcome TextLoader::readDecoded() {
     if (outcome.failed()) {
         return outcome;
     }
-    char* const out = m_text.m_bytes.get() + m_text.m_size;
+    char* const out = m_text.m_bytes.writable() + m_text.m_size;
     m_text.m_size += outcome.bytesRead == 0
                          ? m_decoder->finish(out)
                          : m_decoder->decode({m_undecoded.get(), outcome.bytesRead}, out);
@@ -226,7 +246,7 @@ void TextLoader::startStreamFill() {
     m_text.m_capacity = reserved;
     m_fill = std::make_shared<StreamFill>();
     m_fill->source = std::move(m_source);
-    m_fill->target = m_text.m_bytes.get();
+    m_fill->target = m_text.m_bytes.writable();
     m_fill->capacity = m_text.m_capacity;
     m_fillThread = std::thread([fill = m_fill] { fill->read(); });
     if (WorkerPool::defaultWorkerCount() > 1) {
@@ -312,7 +332,7 @@ ReadOutcome TextLoader::readFilled() {
 ReadOutcome TextLoader::readFilledDecoded() {
     ensureRoom(Utf16Decoder::maxOutput(kReadUnit));
     const std::uint64_t filled = waitForFill() & ~kFillDone;
-    char* const out = m_text.m_bytes.get() + m_text.m_size;
+    char* const out = m_text.m_bytes.writable() + m_text.m_size;
     if (filled > m_fileBytesRead) {
         const std::size_t taken =
             static_cast<std::size_t>(std::min<std::uint64_t>(filled - m_fileBytesRead, kReadUnit));
@@ -349,7 +369,7 @@ ReadOutcome TextLoader::endOfFill() {
         return {0, m_fill->error};
     }
     if (!m_fill->ended) {
-        m_streamHead.bytes = m_decoder ? std::move(m_rawStream) : std::move(m_text.m_bytes);
+        m_streamHead.bytes = m_decoder ? std::move(m_rawStream) : m_text.m_bytes.takeOwned();
         m_streamHead.size = m_fileBytesRead;
         m_streamHead.rest = std::move(m_fill->source);
         m_fill.reset();
@@ -366,7 +386,7 @@ void TextLoader::releaseStreamFill() {
         if ((m_fill->progress.load(std::memory_order_acquire) & kFillDone) != 0) {
             m_fillThread.join();
         } else {
-            m_fill->keptForThread = m_decoder ? std::move(m_rawStream) : std::move(m_text.m_bytes);
+            m_fill->keptForThread = m_decoder ? std::move(m_rawStream) : m_text.m_bytes.takeOwned();
             m_fillThread.detach();
         }
     }
@@ -465,11 +485,16 @@ void TextLoader::takePartStarts(std::uint64_t start, std::size_t partCount) {
 }
 
 ReadOutcome TextLoader::readFully(std::uint64_t offset, std::uint64_t length) const {
+    if (m_text.m_bytes.mapped()) {
+        // The bytes are in place already: reading them is taking them.
+        const std::uint64_t size = m_expected - std::min(offset, m_expected);
+        return {static_cast<std::size_t>(std::min(length, size)), {}};
+    }
     std::uint64_t got = 0;
     while (got < length) {
         const ReadOutcome outcome = m_source->readAt(
             offset + got,
-            {m_text.m_bytes.get() + offset + got, static_cast<std::size_t>(length - got)});
+            {m_text.m_bytes.writable() + offset + got, static_cast<std::size_t>(length - got)});
         if (outcome.failed()) {
             return outcome;
         }
@@ -514,9 +539,9 @@ void TextLoader::fail(Failure failure, std::string systemReason) {
 }
 
 void TextLoader::finish() {
-    if (m_fileBytesRead < m_expected) {
-        // Another program cut the file short: what was read is neither the old text nor
-        // the new one.
+    if (m_fileBytesRead < m_expected || !m_text.intact()) {
+        // Another program cut the file short or wrote to it: what was read is neither the
+        // old text nor the new one.
         fail(Failure::Changed);
         return;
     }
@@ -570,7 +595,7 @@ void TextLoader::startDecoding(Utf16Decoder::ByteOrder order) {
     std::string copied;
     std::string_view undecoded;
     if (m_fill != nullptr) {
-        m_rawStream = std::move(m_text.m_bytes);
+        m_rawStream = m_text.m_bytes.takeOwned();
         m_text.m_capacity = 0;
         undecoded = {m_rawStream.get() + kUtf16LittleEndianMark.size(),
                      static_cast<std::size_t>(m_fileBytesRead) - kUtf16LittleEndianMark.size()};
@@ -578,6 +603,10 @@ void TextLoader::startDecoding(Utf16Decoder::ByteOrder order) {
         copied.assign(m_text.m_bytes.get() + kUtf16LittleEndianMark.size(),
                       static_cast<std::size_t>(m_text.m_size) - kUtf16LittleEndianMark.size());
         undecoded = copied;
+        if (m_text.m_bytes.mapped()) {
+            m_text.m_bytes = TextBytes();  // the decoded text needs memory of its own
+            m_text.m_capacity = 0;
+        }
     }
     m_pool.reset();
     m_decoder.emplace(order);
@@ -587,7 +616,7 @@ void TextLoader::startDecoding(Utf16Decoder::ByteOrder order) {
     m_text.m_size = 0;
     ensureRoom(Utf16Decoder::maxOutput(undecoded.size()));
     // Seen only at the end, the mark is the whole file: nothing is left half decoded.
-    m_text.m_size = m_decoder->decode(undecoded, m_text.m_bytes.get());
+    m_text.m_size = m_decoder->decode(undecoded, m_text.m_bytes.writable());
 }
 
 void TextLoader::splitRecords(bool atEnd) {

@@ -54,6 +54,11 @@ public:
     };
     StreamHeadBytes takeStreamHead();
 
+    // For a regular file: takes its bytes in place where the source can show them so, rather
+    // than copying them, and the text then holds them so. A UTF-16 file is decoded as before.
+    // Called before the first step.
+    void mapFile();
+
     // Reads and splits until the budget is spent or the file ends. Returns false once the
     // loader is no longer reading.
     bool step(SliceBudget& budget);

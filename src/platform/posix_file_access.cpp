@@ -1,5 +1,6 @@
 #include "posix_file_access.h"
 
+#include "mapped_file.h"
 #include "positional_read.h"
 
 #include <fcntl.h>
@@ -49,6 +50,10 @@ public:
     }
 
     std::uint64_t expectedSize() const override { return m_size; }
+
+    std::unique_ptr<MappedBytes> map() const override {
+        return mapOpenFile(m_fd.get(), m_base, m_size);
+    }
 
 private:
     FileDescriptor m_fd;

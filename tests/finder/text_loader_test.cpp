@@ -33,6 +33,8 @@ TEST_P(LineRule, SplitsLinesTheSameWhateverTheReadSize) {
         EXPECT_EQ(linesOf(loadText(c.bytes, bytesPerRead)), c.lines)
             << c.name << ", " << bytesPerRead << " bytes per read";
     }
+    EXPECT_EQ(linesOf(loadText(c.bytes, 1 << 20, RecordEnd::LineBreak, true)), c.lines)
+        << c.name << ", in place";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -95,6 +97,8 @@ TEST_P(Utf16Text, IsHeldAsUtf8WithTheSameLinesWhateverTheReadSize) {
         const LoadedText text = loadText(bytes);
         EXPECT_EQ(linesOf(text), splitPlainly(bytes)) << "reference disagrees";
         EXPECT_TRUE(text.decodedFromUtf16());
+        // Offered in place, it is decoded all the same.
+        EXPECT_EQ(linesOf(loadText(bytes, 1 << 20, RecordEnd::LineBreak, true)), c.lines);
     }
 }
 
@@ -191,6 +195,7 @@ TEST_P(NulRecords, EndOnlyAtNul) {
         EXPECT_EQ(linesOf(loadText(c.bytes, bytesPerRead, RecordEnd::Nul)), c.records)
             << bytesPerRead << " bytes per read";
     }
+    EXPECT_EQ(linesOf(loadText(c.bytes, 1 << 20, RecordEnd::Nul, true)), c.records) << "in place";
     EXPECT_EQ(c.records, splitPlainly(c.bytes, true)) << "reference disagrees";
 }
 
@@ -260,7 +265,9 @@ TEST_P(LargeFileInParts, SplitsLikeAPlainReading) {
         ASSERT_EQ(bytes.substr(boundary * kPiece - 1, 2), boundary % 2 == 1 ? "\r\n" : "\rc");
     }
     bytes += "tail";
-    EXPECT_EQ(linesOf(loadText(bytes)), splitPlainly(bytes));
+    const Lines plainly = splitPlainly(bytes);
+    EXPECT_EQ(linesOf(loadText(bytes)), plainly);
+    EXPECT_EQ(linesOf(loadText(bytes, 1 << 20, RecordEnd::LineBreak, true)), plainly) << "in place";
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LargeFileInParts, ::testing::Values(false, true),
@@ -280,6 +287,43 @@ TEST(TextLoader, AFileThatEndsBeforeItsSizeAtOpeningHasChanged) {
         TextLoader loader(files.open("shrunk").source, text);
         runToEnd(loader);
         ASSERT_EQ(loader.state(), TextLoader::State::Failed) << missing;
+        EXPECT_EQ(loader.failure(), TextLoader::Failure::Changed);
+        EXPECT_EQ(text.lineCount(), 0u);
+    }
+}
+
+TEST(TextLoader, HoldsAFileTakenInPlaceAndTellsWhenItChanges) {
+    testing::InMemoryFiles files;
+    testing::InMemoryFile& file = files.add("f", "a\nb\na\n");
+    file.mappable = true;
+    LoadedText text;
+    TextLoader loader(files.open("f").source, text);
+    loader.mapFile();
+    runToEnd(loader);
+    ASSERT_EQ(loader.state(), TextLoader::State::Loaded);
+    EXPECT_EQ(linesOf(text), (Lines{"a", "b", "a"}));
+    EXPECT_TRUE(text.intact());
+    *file.changed = true;  // the text is the mapping's: it tells
+    EXPECT_FALSE(text.intact());
+}
+
+TEST(TextLoader, AFileChangedUnderItsMappingWhileLoadedHasChanged) {
+    // A mapping that reports a change by the end of the load: the text read is not the file's,
+    // whether it was taken in parts at once or a piece at a time.
+    std::string bytes;
+    for (int i = 0; bytes.size() < TextLoader::kParallelFrom + 3 * TextLoader::kReadUnit; ++i) {
+        bytes += std::to_string(i) + "\n";
+    }
+    for (const std::string& content : {bytes, std::string("short\nfile\n")}) {
+        testing::InMemoryFiles files;
+        testing::InMemoryFile& file = files.add("f", content);
+        file.mappable = true;
+        *file.changed = true;
+        LoadedText text;
+        TextLoader loader(files.open("f").source, text);
+        loader.mapFile();
+        runToEnd(loader);
+        ASSERT_EQ(loader.state(), TextLoader::State::Failed) << content.size();
         EXPECT_EQ(loader.failure(), TextLoader::Failure::Changed);
         EXPECT_EQ(text.lineCount(), 0u);
     }

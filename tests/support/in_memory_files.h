@@ -20,6 +20,9 @@ struct InMemoryFile {
     std::optional<std::uint64_t> reportedSize;
     std::string openError;  // set: opening fails with this reason
     bool stream = false;    // read once, in order, size unknown, as a pipe is
+    bool mappable = false;  // offers its bytes in place
+    // What its mappings report; they outlive the file, as a real one's do.
+    std::shared_ptr<bool> changed = std::make_shared<bool>(false);
 };
 
 class InMemoryFiles final : public FileAccess {
@@ -93,7 +96,25 @@ private:
         }
         bool isStream() const override { return m_file.stream; }
 
+        std::unique_ptr<MappedBytes> map() const override {
+            return m_file.mappable && !m_file.stream ? std::make_unique<Mapping>(m_file) : nullptr;
+        }
+
     private:
+        // The file's bytes as they were, which a string follows with a zero.
+        class Mapping final : public MappedBytes {
+        public:
+            explicit Mapping(const InMemoryFile& file)
+                : m_bytes(file.bytes), m_changed(file.changed) {}
+            const char* data() const override { return m_bytes.data(); }
+            std::uint64_t size() const override { return m_bytes.size(); }
+            bool changed() const override { return *m_changed; }
+
+        private:
+            std::string m_bytes;
+            std::shared_ptr<const bool> m_changed;
+        };
+
         ReadOutcome readFrom(std::uint64_t offset, std::span<char> buffer) const {
             const std::size_t from = std::min<std::size_t>(offset, m_file.bytes.size());
             if (m_file.failAfter && from >= *m_file.failAfter) {

@@ -12,12 +12,16 @@
 
 namespace lintwin::testing {
 
+// `inPlace`: the loader takes the file's bytes in place instead of copying them.
 inline LoadedText loadText(const std::string& bytes, std::size_t bytesPerRead = 1 << 20,
-                           RecordEnd recordEnd = RecordEnd::LineBreak) {
+                           RecordEnd recordEnd = RecordEnd::LineBreak, bool inPlace = false) {
     InMemoryFiles files;
-    files.add("f", bytes).bytesPerRead = bytesPerRead;
+    InMemoryFile& file = files.add("f", bytes);
+    file.bytesPerRead = bytesPerRead;
+    file.mappable = inPlace;
     LoadedText text;
     TextLoader loader(files.open("f").source, text, systemMemoryAvailable, recordEnd);
+    loader.mapFile();
     runToEnd(loader);
     return text;
 }
