@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace lintwin {
@@ -32,6 +33,29 @@ using BulkBytes = std::unique_ptr<char[], AlignedBytesDelete>;
 // system copies file data into page-aligned memory several times faster, and all of the
 // block can then be backed by huge pages.
 BulkBytes allocateBulkBytes(std::size_t bytes);
+
+// Leaves the elements a vector of plain numbers grows by unwritten, so that a table of a
+// file's lines is faulted in by the threads that fill it rather than zeroed by one first.
+template <typename T>
+struct UnwrittenAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnwrittenAllocator<U>;
+    };
+
+    UnwrittenAllocator() = default;
+    template <typename U>
+    UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+
+    template <typename U>
+    void construct(U* place) noexcept {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* place, Args&&... args) {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
 
 // Grows a zero-filled table by at most `piece` elements toward `size`; true once it is that
 // size. Fresh memory is faulted in as it is first written, so a table of gigabytes sized in one

@@ -30,6 +30,7 @@ constexpr std::uint64_t kCheckEveryLines = std::uint64_t{4} << 20;
 // A part of a parallel read holds about this many lines, within these bytes.
 constexpr std::uint64_t kPartLines = std::uint64_t{1} << 16;
 constexpr std::uint64_t kMinPartBytes = std::uint64_t{64} << 10;
+constexpr std::uint64_t kBytesPerWorker = std::uint64_t{4} << 20;
 
 // A stream is read in large pieces: a pipe hands over what it holds, up to the piece's size.
 constexpr std::size_t kStreamReadBytes = std::size_t{4} << 20;
@@ -91,8 +92,12 @@ TextLoader::TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target,
       m_expected(m_source->expectedSize()) {
     m_text = LoadedText{};
     m_text.m_recordEnd = recordEnd;
-    if (m_expected >= kParallelFrom && WorkerPool::defaultWorkerCount() > 1) {
-        m_pool = std::make_unique<WorkerPool>();
+    // A worker for every few megabytes: a smaller file's lines are found soon enough by
+    // fewer, and each thread takes address space for its stack.
+    const std::size_t workers = static_cast<std::size_t>(
+        std::min<std::uint64_t>(WorkerPool::defaultWorkerCount(), m_expected / kBytesPerWorker));
+    if (m_expected >= kParallelFrom && workers > 1) {
+        m_pool = std::make_unique<WorkerPool>(workers);
     }
 }
 
@@ -186,7 +191,11 @@ ReadOutcome TextLoader::readMore() {
     }
     // The first read is one piece, split on its own: it tells how long the lines are.
     if (m_pool != nullptr && m_startChecked) {
-        m_partBytes = partBytes();
+        // The last wave has smaller parts, so that little is left to read a piece at a time.
+        const std::uint64_t left = m_expected > m_text.m_size ? m_expected - m_text.m_size : 0;
+        m_partBytes =
+            std::min(partBytes(), std::bit_floor(static_cast<std::size_t>(std::max<std::uint64_t>(
+                                      left / wavePartCount(), kMinPartBytes))));
         if (m_text.m_size + m_partBytes * wavePartCount() <= m_expected) {
             const ReadOutcome outcome = readWave();
             m_fileBytesRead = m_text.m_size;
@@ -354,7 +363,7 @@ void TextLoader::growLineStarts(std::size_t more) {
     }
     // Doubled, and on huge pages before the lines are copied over: a table grown in small
     // pages faults in every 4 KiB of it while it is copied.
-    std::vector<std::uint64_t> grown;
+    std::remove_reference_t<decltype(starts)> grown;
     grown.reserve(std::max(starts.size() + more, 2 * starts.capacity()));
     adviseHugePages(grown.data(), grown.capacity() * sizeof(std::uint64_t));
     grown.insert(grown.end(), starts.begin(), starts.end());
@@ -467,16 +476,37 @@ void TextLoader::findLineStarts(std::uint64_t from, std::uint64_t to,
 void TextLoader::takePartStarts(std::uint64_t start, std::size_t partCount) {
     const char* const base = m_text.m_bytes.get();
     auto& starts = m_text.m_lineStarts;
+    struct PartPlace {
+        std::size_t first;  // in the table
+        bool startsLine;    // its first byte starts a line its own search did not find
+    };
+    std::vector<PartPlace> places(partCount);
+    std::size_t end = starts.size();
     for (std::size_t part = 0; part < partCount; ++part) {
         const std::uint64_t partStart = start + part * m_partBytes;
         // A CR that ended what came before the part, left undecided, ends a line here
         // unless the part starts with the LF that makes it CR LF.
         const bool crBefore =
             part == 0 ? start > 0 && m_searchedTo + 1 == start : base[partStart - 1] == '\r';
-        if (crBefore && partStart < m_text.m_size && base[partStart] != '\n') {
-            starts.push_back(partStart);
+        places[part] = {end, crBefore && partStart < m_text.m_size && base[partStart] != '\n'};
+        end += (places[part].startsLine ? 1 : 0) + m_partStarts[part].size();
+    }
+    // Each part's lines are copied to their place by a worker: a table of millions of lines
+    // copied and faulted in by one thread would hold up the whole load.
+    starts.resize(end);
+    const auto copyPart = [&](std::size_t part, std::size_t) {
+        std::uint64_t* to = starts.data() + places[part].first;
+        if (places[part].startsLine) {
+            *to++ = start + part * m_partBytes;
         }
-        starts.insert(starts.end(), m_partStarts[part].begin(), m_partStarts[part].end());
+        std::copy(m_partStarts[part].begin(), m_partStarts[part].end(), to);
+    };
+    if (m_pool != nullptr) {
+        m_pool->run(0, partCount, copyPart);
+    } else {
+        for (std::size_t part = 0; part < partCount; ++part) {
+            copyPart(part, 0);
+        }
     }
     m_lineStart = std::max(m_lineStart, starts.back());
     // A CR as the very last byte waits for what follows it.

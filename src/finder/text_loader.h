@@ -79,7 +79,7 @@ public:
     std::uint64_t expectedBytes() const;
 
     static constexpr std::size_t kReadUnit = 1 << 20;
-    static constexpr std::uint64_t kParallelFrom = std::uint64_t{32} << 20;
+    static constexpr std::uint64_t kParallelFrom = std::uint64_t{4} << 20;
 
 private:
     struct StreamFill;
