@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -30,6 +31,46 @@ inline const char* findLineBreak(const char* from, const char* to) {
         }
     }
     return to;
+}
+
+#if defined(__SSE2__)
+// One bit for each of the 64 bytes at `bytes` that equals `wanted`.
+inline std::uint64_t byteMask64(const char* bytes, char wanted) {
+    const __m128i pattern = _mm_set1_epi8(wanted);
+    std::uint64_t mask = 0;
+    for (int i = 0; i < 4; ++i) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+        mask |= static_cast<std::uint64_t>(
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, pattern))))
+                << (16 * i);
+    }
+    return mask;
+}
+#endif
+
+// Calls `atStart(offset)`, offsets counted from `base`, for the start of every line after a
+// break in [from, to), CR LF being one break, 64 bytes at a time with no branch a byte, as
+// long as a byte follows the 64. Returns where it ended: the last bytes, 64 or fewer, are
+// left to a search a break at a time.
+template <typename AtStart>
+const char* forEachLineStart(const char* base, const char* from, const char* to, AtStart atStart) {
+#if defined(__SSE2__)
+    while (to - from > 64) {
+        const std::uint64_t lf = byteMask64(from, '\n');
+        const std::uint64_t cr = byteMask64(from, '\r');
+        // A CR ends a line unless an LF follows it, the LF then ending it.
+        const std::uint64_t lfAfter = (lf >> 1) | (std::uint64_t{from[64] == '\n'} << 63);
+        std::uint64_t breaks = lf | (cr & ~lfAfter);
+        const std::uint64_t next = static_cast<std::uint64_t>(from - base) + 1;
+        while (breaks != 0) {
+            atStart(next + static_cast<std::uint64_t>(__builtin_ctzll(breaks)));
+            breaks &= breaks - 1;
+        }
+        from += 64;
+    }
+#endif
+    (void)base;
+    return from;
 }
 
 // Where the line after the break at `terminator` starts, CR LF counting as one break; nullptr

@@ -460,7 +460,9 @@ void TextLoader::findLineStarts(std::uint64_t from, std::uint64_t to,
     // decided once the next part is there.
     const char* const base = m_text.m_bytes.get();
     const char* const end = base + to;
-    for (const char* at = base + from;;) {
+    const char* const rest = forEachLineStart(
+        base, base + from, end, [&](std::uint64_t start) { starts.push_back(start); });
+    for (const char* at = rest;;) {
         const char* const terminator = findLineBreak(at, end);
         if (terminator == end) {
             return;

@@ -226,7 +226,7 @@ TEST(TextLoader, StopKeepsTheWholeRecordsReadSoFar) {
 class LargeFileInParts : public ::testing::TestWithParam<bool> {};
 
 TEST_P(LargeFileInParts, SplitsLikeAPlainReading) {
-    // Parts of the file are read at once from 32 MiB on, in pieces of 1 MiB (smaller ones,
+    // Parts of the file are read at once from kParallelFrom on, in pieces of 1 MiB (smaller ones,
     // dividing it, for short lines); put a CR LF across one piece boundary, a lone CR at the
     // end of another, and mixed line ends.
     const bool shortLines = GetParam();
