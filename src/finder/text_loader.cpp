@@ -676,12 +676,16 @@ void TextLoader::splitLines(bool atEnd) {
     auto& starts = m_text.m_lineStarts;
 
     const char* lineStart = base + m_lineStart;
+    const char* const blocksEnd = forEachLineStart(base, base + std::max(m_lineStart, m_searchedTo),
+                                                   end, [&](std::uint64_t start) {
+                                                       starts.push_back(start);
+                                                       lineStart = base + start;
+                                                   });
     const char* const searchFrom =
-        forEachLineBreak(base + std::max(m_lineStart, m_searchedTo), end, atEnd,
-                         [&](const char* /*terminator*/, const char* next) {
-                             starts.push_back(static_cast<std::uint64_t>(next - base));
-                             lineStart = next;
-                         });
+        forEachLineBreak(blocksEnd, end, atEnd, [&](const char* /*terminator*/, const char* next) {
+            starts.push_back(static_cast<std::uint64_t>(next - base));
+            lineStart = next;
+        });
     if (atEnd && lineStart < end) {
         starts.push_back(m_text.m_size);  // a last line without terminator
         lineStart = end;

@@ -223,6 +223,22 @@ TEST(TextLoader, StopKeepsTheWholeRecordsReadSoFar) {
     EXPECT_EQ(linesOf(text), (Lines{"o\nne", "two"}));
 }
 
+TEST(TextLoader, SplitsManyLinesOfMixedEndsTheSameWhateverTheReadSize) {
+    // Long enough to be searched in blocks of bytes, with CR LF pairs and lone CRs across
+    // every block's and read's edge.
+    const char* const endings[] = {"\n", "\r\n", "\r", "\r\r\n", "\n\r"};
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) {
+        bytes += std::string(static_cast<std::size_t>(i % 70), static_cast<char>('a' + i % 5));
+        bytes += endings[i % 5];
+    }
+    const Lines plainly = splitPlainly(bytes);
+    for (const std::size_t bytesPerRead :
+         {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{65}, std::size_t{1} << 20}) {
+        EXPECT_EQ(linesOf(loadText(bytes, bytesPerRead)), plainly) << bytesPerRead;
+    }
+}
+
 class LargeFileInParts : public ::testing::TestWithParam<bool> {};
 
 TEST_P(LargeFileInParts, SplitsLikeAPlainReading) {
