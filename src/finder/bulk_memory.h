@@ -34,26 +34,27 @@ using BulkBytes = std::unique_ptr<char[], AlignedBytesDelete>;
 // block can then be backed by huge pages.
 BulkBytes allocateBulkBytes(std::size_t bytes);
 
-// Leaves the elements a vector of plain numbers grows by unwritten, so that a table of a
-// file's lines is faulted in by the threads that fill it rather than zeroed by one first.
+// Leaves new elements uninitialised, so that sizing a table of millions of entries does not
+// write it twice, nor fault it in on one thread: the threads that fill it do.
 template <typename T>
-struct UnwrittenAllocator : std::allocator<T> {
+class UninitializedAllocator : public std::allocator<T> {
+public:
     template <typename U>
     struct rebind {
-        using other = UnwrittenAllocator<U>;
+        using other = UninitializedAllocator<U>;
     };
 
-    UnwrittenAllocator() = default;
+    UninitializedAllocator() = default;
     template <typename U>
-    UnwrittenAllocator(const UnwrittenAllocator<U>&) noexcept {}
+    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
 
     template <typename U>
     void construct(U* place) noexcept {
         ::new (static_cast<void*>(place)) U;
     }
-    template <typename U, typename... Args>
-    void construct(U* place, Args&&... args) {
-        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    template <typename U, typename... Arguments>
+    void construct(U* place, Arguments&&... arguments) {
+        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
     }
 };
 

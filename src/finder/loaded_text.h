@@ -93,7 +93,7 @@ private:
     RecordEnd m_recordEnd = RecordEnd::LineBreak;
     FileEncoding m_fileEncoding = FileEncoding::Bytes;
     // Offset of every line's first byte, then one past the last line's terminator.
-    std::vector<std::uint64_t, UnwrittenAllocator<std::uint64_t>> m_lineStarts;
+    std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> m_lineStarts;
 };
 
 }  // namespace lintwin

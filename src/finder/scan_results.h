@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bulk_memory.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -9,30 +11,6 @@
 #include <vector>
 
 namespace lintwin {
-
-// Leaves new elements uninitialised, so that sizing a result list of millions of entries
-// does not write it twice: the scan fills every element in parallel right after.
-template <typename T>
-class UninitializedAllocator : public std::allocator<T> {
-public:
-    template <typename U>
-    struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-
-    UninitializedAllocator() = default;
-    template <typename U>
-    UninitializedAllocator(const UninitializedAllocator<U>&) noexcept {}
-
-    template <typename U>
-    void construct(U* place) noexcept {
-        ::new (static_cast<void*>(place)) U;
-    }
-    template <typename U, typename... Arguments>
-    void construct(U* place, Arguments&&... arguments) {
-        ::new (static_cast<void*>(place)) U(std::forward<Arguments>(arguments)...);
-    }
-};
 
 // The result entries of a scan, in the order they are listed: one block per group of equal
 // lines, blocks in the order of their first lines, each block in ascending line order.
