@@ -122,11 +122,9 @@ public:
         if (m_range.cut.load(std::memory_order_acquire)) {
             return true;
         }
-        // A file that only grew was written to at its end, as a log is, and the bytes held
-        // are those it had when opened; one cut short or written over in place is another.
         struct stat now {};
-        return ::fstat(m_fd, &now) != 0 || now.st_size < m_mapped.st_size ||
-               (now.st_size == m_mapped.st_size && !sameTime(now.st_mtim, m_mapped.st_mtim));
+        return ::fstat(m_fd, &now) != 0 || now.st_size != m_mapped.st_size ||
+               !sameTime(now.st_mtim, m_mapped.st_mtim);
     }
 
 private:

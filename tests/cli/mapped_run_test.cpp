@@ -183,6 +183,10 @@ TEST_F(MappedRun, AFileChangedWhileMappedEndsTheRunAsChanged) {
          [](const std::string& path) {
              std::ofstream(path, std::ios::binary | std::ios::trunc) << "other\nother\n";
          }},
+        {"RewrittenLonger",
+         [&](const std::string& path) {
+             std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes << bytes;
+         }},
         {"RewrittenInPlace",
          [&](const std::string& path) {
              const int fd = ::open(path.c_str(), O_WRONLY);
@@ -233,42 +237,6 @@ TEST_F(MappedRun, AFileChangedWhileMappedEndsTheRunAsChanged) {
                 << where << ": " << err.text;
             EXPECT_EQ(err.text.find("Duplicates Found"), std::string::npos) << where;
         }
-    }
-}
-
-// A file another program only adds to, as a log is written, is listed as it was opened.
-TEST_F(MappedRun, AFileThatOnlyGrowsIsListedAsItWasOpened) {
-    std::string bytes;
-    for (int i = 0; bytes.size() < (std::size_t{3} << 20); ++i) {
-        bytes += "line " + std::to_string(i % 20000) + "\n";
-    }
-    const std::string original = file(bytes);
-    const Outcome expected = run({original}, false);
-    ASSERT_EQ(expected.status, kDuplicatesFound);
-    for (const bool whileLoading : {true, false}) {
-        const std::string path = file(bytes);
-        const auto append = [&] {
-            std::ofstream(path, std::ios::binary | std::ios::app) << "line 1\nline 2\n";
-        };
-        int looks = 0;
-        const MemoryProbe memory = [&]() -> std::optional<std::uint64_t> {
-            if (whileLoading && ++looks == 2) {
-                append();
-            }
-            return std::uint64_t{1} << 32;
-        };
-        OutputThatActs out([&] {
-            if (!whileLoading) {
-                append();
-            }
-        });
-        CapturedOutput err;
-        const WatchedFiles files(true);
-        const std::vector<std::string_view> arguments = {path};
-        EXPECT_EQ(runCommandLine(arguments, files, out, err, memory), kDuplicatesFound)
-            << whileLoading << ": " << err.text;
-        EXPECT_TRUE(files.mapped());
-        EXPECT_EQ(out.text, expected.out) << whileLoading;
     }
 }
 

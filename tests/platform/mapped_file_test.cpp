@@ -82,7 +82,7 @@ TEST(MappedFile, AFileCutShortReadsAsZerosPastItsNewEndAndHasChanged) {
     EXPECT_TRUE(mapped->changed());
 }
 
-TEST(MappedFile, NoticesAFileRewrittenInPlaceButNotOneAddedTo) {
+TEST(MappedFile, NoticesAFileRewrittenInPlaceOrGrown) {
     const std::string bytes = "one\ntwo\n";
     const ScratchFile inPlace(bytes);
     const auto rewritten = mapOpenFile(inPlace.fd(), 0, bytes.size());
@@ -97,7 +97,7 @@ TEST(MappedFile, NoticesAFileRewrittenInPlaceButNotOneAddedTo) {
     const auto longer = mapOpenFile(grown.fd(), 0, bytes.size());
     ASSERT_NE(longer, nullptr);
     ASSERT_EQ(::pwrite(grown.fd(), "three\n", 6, static_cast<off_t>(bytes.size())), 6);
-    EXPECT_FALSE(longer->changed());
+    EXPECT_TRUE(longer->changed());
 }
 
 TEST(MappedFileDeathTest, ABusErrorElsewhereStillEndsTheProgram) {
