@@ -190,6 +190,9 @@ int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::s
         err.write(fileProblem(path, *outcome.inputError));
         return kTrouble;
     }
+    if (outcome.inputChanged) {
+        return changedWhileRead(path, err);
+    }
     if (outcome.scratchError) {
         err.write(std::string(kProgram) + ": temporary files in " + quotedName(space.where()) +
                   ": " + *outcome.scratchError + "\n");
@@ -200,11 +203,12 @@ int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::s
                                                                 "give more with -S"));
         return kTrouble;
     }
-    if (out.failure()) {
-        return writeTrouble(*out.failure(), err);
-    }
+    // Bytes written straight from a file cut short fail to be written: the cut is the news.
     if (heldText != nullptr && !heldText->intact()) {
         return changedWhileRead(path, err);
+    }
+    if (out.failure()) {
+        return writeTrouble(*out.failure(), err);
     }
     err.write(status::scanEnding(outcome.entries, false) + "\n");
     return outcome.entries > 0 ? kDuplicatesFound : kNoDuplicates;
@@ -289,11 +293,11 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
                      options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, out,
                      WorkerPool::defaultWorkerCount());
     }
-    if (out.failure()) {
-        return writeTrouble(*out.failure(), err);
-    }
     if (!text.intact()) {
         return changedWhileRead(path, err);
+    }
+    if (out.failure()) {
+        return writeTrouble(*out.failure(), err);
     }
     err.write(status::scanEnding(results.entryCount(), false) + "\n");
     return results.entryCount() > 0 ? kDuplicatesFound : kNoDuplicates;

@@ -145,6 +145,11 @@ bool TextLoader::step(SliceBudget& budget) {
                 fail(Failure::Unreadable, outcome.error);
                 return false;
             }
+            if (!m_text.intact()) {
+                // Bytes read in place past a cut are zeros: splitting them is wasted work.
+                fail(Failure::Changed);
+                return false;
+            }
             if (outcome.bytesRead == 0) {
                 checkStart(true);
                 splitLines(true);

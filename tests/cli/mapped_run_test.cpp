@@ -73,8 +73,10 @@ private:
 // Captured output that runs `onFirstWrite` before its first bytes are taken.
 class OutputThatActs final : public OutputStream {
 public:
-    explicit OutputThatActs(std::function<void()> onFirstWrite)
-        : m_onFirstWrite(std::move(onFirstWrite)) {}
+    // `failing`: every write fails once it has acted, as writing bytes straight from a file
+    // cut short does.
+    explicit OutputThatActs(std::function<void()> onFirstWrite, bool failing = false)
+        : m_onFirstWrite(std::move(onFirstWrite)), m_failing(failing) {}
     std::string text;
 
 private:
@@ -82,11 +84,15 @@ private:
         if (m_onFirstWrite) {
             std::exchange(m_onFirstWrite, nullptr)();
         }
+        if (m_failing) {
+            return WriteFailure{false, "Bad address"};
+        }
         text += bytes;
         return std::nullopt;
     }
 
     std::function<void()> m_onFirstWrite;
+    bool m_failing;
 };
 
 class MappedRun : public ::testing::Test {
@@ -202,15 +208,17 @@ TEST_F(MappedRun, AFileChangedWhileMappedEndsTheRunAsChanged) {
         const char* name;
         bool whileLoading;
         std::vector<std::string> options;
+        bool writeFails = false;
     };
     const std::string scratch = dir.string();
     const std::vector<Moment> moments = {
         {"while loading", true, {}},
         {"while listing", false, {}},
         {"while listing through scratch files", false, {"-S", "8M", "-T", scratch}},
+        {"while written without repeats, the writes failing", false, {"--unique"}, true},
     };
     for (const Change& change : changes) {
-        for (const auto& [moment, whileLoading, options] : moments) {
+        for (const auto& [moment, whileLoading, options, writeFails] : moments) {
             const std::string path = file(bytes);
             const std::string where = std::string(change.name) + ", " + moment;
             // The first look at the memory sizes the budget; the loader's first one comes once
@@ -222,11 +230,13 @@ TEST_F(MappedRun, AFileChangedWhileMappedEndsTheRunAsChanged) {
                 }
                 return std::uint64_t{1} << 32;
             };
-            OutputThatActs out([&] {
-                if (!whileLoading) {
-                    change.apply(path);
-                }
-            });
+            OutputThatActs out(
+                [&] {
+                    if (!whileLoading) {
+                        change.apply(path);
+                    }
+                },
+                writeFails);
             CapturedOutput err;
             const WatchedFiles files(true);
             std::vector<std::string_view> arguments(options.begin(), options.end());

@@ -154,6 +154,7 @@ TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
     const std::string text = mixedLines(120000);
     files.add("file", text);
     files.add("broken", text).failAfter = text.size() - 1000;
+    files.add("shrunk", text).reportedSize = text.size() + 1000;
     files.add("long", repeated(std::string(3 << 20, 'L'), 2));
     // Reading past what the budget could group fails: a line is given up before that.
     files.add("endless", std::string(16 << 20, 'E')).failAfter = 4 << 20;
@@ -177,6 +178,10 @@ TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
          {"-S", "1M", "broken"},
          UINT64_MAX,
          "lintwin-zaru-cli: broken: Input/output error\n"},
+        {"a file cut short while it is read",
+         {"-S", "1M", "shrunk"},
+         UINT64_MAX,
+         "lintwin-zaru-cli: shrunk changed while it was read\n"},
         {"a line longer than the budget",
          {"-S", "1M", "long"},
          UINT64_MAX,

@@ -120,6 +120,10 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
             }
             offset += outcome.bytesRead;
             atEnd = outcome.bytesRead == 0;
+            if (atEnd && !source.isStream() && offset < source.expectedSize()) {
+                // Cut short by another program: what was read is neither text.
+                return {.inputError = std::nullopt, .changed = true};
+            }
             lines.clear();
             if (atEnd) {
                 splitter.finish(lines);
@@ -127,7 +131,7 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
                 splitter.feed({bytes, outcome.bytesRead}, lines);
             }
             if (splitter.lineTooLong()) {
-                return {.inputError = std::nullopt, .lineTooLong = true};
+                return {.inputError = std::nullopt, .changed = false, .lineTooLong = true};
             }
             if (!partitions.addLines(lineNumber, lines)) {
                 return {};  // the partitions say why

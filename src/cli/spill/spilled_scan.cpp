@@ -178,8 +178,9 @@ SpillOutcome spilledScan(const LineFeed& feed, std::size_t partitionCount,
             return outcome;
         }
         const FeedEnd fed = feed(dealt, settings.memory);
-        if (fed.inputError || fed.lineTooLong) {
+        if (fed.inputError || fed.changed || fed.lineTooLong) {
             outcome.inputError = fed.inputError;
+            outcome.inputChanged = fed.changed;
             outcome.budgetTooSmall = fed.lineTooLong;
             return outcome;
         }

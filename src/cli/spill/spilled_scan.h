@@ -16,6 +16,7 @@ namespace lintwin {
 struct SpillOutcome {
     std::uint64_t entries = 0;
     std::optional<std::string> inputError;    // reading the text failed
+    bool inputChanged = false;                // the file ended before its size at opening
     std::optional<std::string> scratchError;  // a scratch file could not be made, written or read
     bool budgetTooSmall = false;              // even one partition's distinct lines do not fit
 };
@@ -23,6 +24,7 @@ struct SpillOutcome {
 // How handing out the lines ended.
 struct FeedEnd {
     std::optional<std::string> inputError;  // reading the text failed
+    bool changed = false;                   // the file ended before its size at opening
     bool lineTooLong = false;               // a line is longer than `longestLine`
 };
 
