@@ -114,6 +114,21 @@ int writeTrouble(const WriteFailure& failure, OutputStream& err) {
     return kTrouble;
 }
 
+// Ends a run once its entries are written: with the count, unless the text it read in place
+// changed meanwhile or the output failed. A file cut short also fails the writes of bytes
+// taken straight from it: the cut is the news.
+int endListing(const LoadedText* heldText, std::uint64_t entries, std::string_view path,
+               OutputStream& out, OutputStream& err) {
+    if (heldText != nullptr && !heldText->intact()) {
+        return changedWhileRead(path, err);
+    }
+    if (out.failure()) {
+        return writeTrouble(*out.failure(), err);
+    }
+    err.write(status::scanEnding(entries, false) + "\n");
+    return entries > 0 ? kDuplicatesFound : kNoDuplicates;
+}
+
 // Writes an answer that is the whole run's output.
 int answer(std::string_view text, OutputStream& out, OutputStream& err) {
     return out.write(text) ? kDuplicatesFound : writeTrouble(*out.failure(), err);
@@ -203,15 +218,7 @@ int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::s
                                                                 "give more with -S"));
         return kTrouble;
     }
-    // Bytes written straight from a file cut short fail to be written: the cut is the news.
-    if (heldText != nullptr && !heldText->intact()) {
-        return changedWhileRead(path, err);
-    }
-    if (out.failure()) {
-        return writeTrouble(*out.failure(), err);
-    }
-    err.write(status::scanEnding(outcome.entries, false) + "\n");
-    return outcome.entries > 0 ? kDuplicatesFound : kNoDuplicates;
+    return endListing(heldText, outcome.entries, path, out, err);
 }
 
 // How many scratch files to deal a text of about `bytes` out to, guessing 32 bytes a line:
@@ -293,14 +300,7 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
                      options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, out,
                      WorkerPool::defaultWorkerCount());
     }
-    if (!text.intact()) {
-        return changedWhileRead(path, err);
-    }
-    if (out.failure()) {
-        return writeTrouble(*out.failure(), err);
-    }
-    err.write(status::scanEnding(results.entryCount(), false) + "\n");
-    return results.entryCount() > 0 ? kDuplicatesFound : kNoDuplicates;
+    return endListing(&text, results.entryCount(), path, out, err);
 }
 
 // The value of an option that takes one: glued on (-S8M, --memory=8M) or the next argument.

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <mutex>
+#include <new>
 
 namespace lintwin {
 
@@ -203,8 +204,15 @@ std::unique_ptr<MappedBytes> mapOpenFile(int fd, std::uint64_t offset, std::uint
         ::munmap(region, static_cast<std::size_t>(regionBytes));
         return nullptr;
     }
-    return std::make_unique<PosixMappedBytes>(bytes, static_cast<std::size_t>(regionBytes),
-                                              bytes + lead, size, *range, ownFd, info);
+    try {
+        return std::make_unique<PosixMappedBytes>(bytes, static_cast<std::size_t>(regionBytes),
+                                                  bytes + lead, size, *range, ownFd, info);
+    } catch (const std::bad_alloc&) {
+        unguard(*range);
+        ::close(ownFd);
+        ::munmap(region, static_cast<std::size_t>(regionBytes));
+        return nullptr;
+    }
 }
 
 }  // namespace lintwin

@@ -121,7 +121,7 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
             offset += outcome.bytesRead;
             atEnd = outcome.bytesRead == 0;
             if (atEnd && !source.isStream() && offset < source.expectedSize()) {
-                // Cut short by another program: what was read is neither text.
+                // Cut short by another program: what was read is neither the old text nor the new.
                 return {.inputError = std::nullopt, .changed = true};
             }
             lines.clear();
