@@ -49,6 +49,7 @@ std::uint64_t firstGroupingSlots(std::uint64_t lineCount) {
 std::uint64_t groupingTables(std::uint64_t lineCount) {
     const std::uint64_t usual = std::min(lineCount, kFirstGroupingTableLines);
     return kSlotBytes * firstGroupingSlots(lineCount) + kTextBytes * usual +
+           kPlaceBytes * kComparedBatchLines +
            (lineCount > kFirstGroupingTableLines ? 0 : kPlaceBytes * usual);
 }
 

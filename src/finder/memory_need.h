@@ -36,13 +36,15 @@ std::uint64_t partitionedLines(std::uint64_t nonEmptyLines);
 // A partition of more lines than this is mostly one text or a few repeated many times: equal
 // lines share a partition, while lines of different texts spread over all of them.
 inline constexpr std::uint64_t kFirstGroupingTableLines = std::uint64_t{1} << 15;
+// Later lines of groups are numbered this many at a time before their texts are compared.
+inline constexpr std::uint64_t kComparedBatchLines = 2048;
 
 // The slots a partition of `lineCount` lines is grouped in at first: a table for all of its
 // lines when it is of a usual size, one that grows with the texts found when it is larger.
 std::uint64_t firstGroupingSlots(std::uint64_t lineCount);
 // Grouping one partition of `lineCount` lines before its table grows or lines that share a
-// hash are sorted: the table; per text its first line, hash, size and place; and where each
-// line goes, when the partition is of a usual size.
+// hash are sorted: the table; per text its first line, hash, size and place; a batch of
+// lines to compare; and where each line goes, when the partition is of a usual size.
 std::uint64_t groupingTables(std::uint64_t lineCount);
 // A grouping table growing to `slots` slots, with room for the texts it may then hold.
 std::uint64_t groupingGrowth(std::uint64_t slots);

@@ -122,6 +122,11 @@ void PartitionGrouping::start(HashedLine* lines, std::uint64_t count) {
     m_groupStarts.clear();
     m_runSize = 0;
     m_numbered = 0;
+    m_uncompared.clear();
+    m_uncompared.reserve(memory_need::kComparedBatchLines);
+    m_compared = 0;
+    // Short lines with one hash have one text.
+    m_exactHashBit = m_hasher.hashesShortLinesExactly() ? kExactHashBit : 0;
     m_commonGroup = kNotRepeated;
     if (count == 0) {
         beginJob(Job::Done, 0);
@@ -167,12 +172,18 @@ bool PartitionGrouping::advance(std::int64_t& work) {
                 break;
             case Job::Numbering:
                 if (numberLines(work)) {
-                    beginJob(Job::Verifying, m_count);
+                    m_job = Job::Verifying;  // numbering goes on from m_next after it
                 }
                 break;
             case Job::Verifying:
                 if (verifyLines(work)) {
-                    afterNumbering();
+                    m_uncompared.clear();
+                    m_compared = 0;
+                    if (m_next == m_count) {
+                        afterNumbering();
+                    } else {
+                        m_job = Job::Numbering;
+                    }
                 }
                 break;
             case Job::SizingGrown:
@@ -251,6 +262,10 @@ bool PartitionGrouping::numberLines(std::int64_t& work) {
             beginGrowing();
             return false;
         }
+        if (m_uncompared.size() >= memory_need::kComparedBatchLines) {
+            ++m_next;
+            return true;
+        }
     }
     return m_next == m_count;
 }
@@ -301,47 +316,39 @@ void PartitionGrouping::numberLine(std::uint64_t k, std::int64_t& work) {
         if (m_groupHash[group] != hash) {
             continue;
         }
-        ++m_groupSize[group];
+        std::uint64_t& size = m_groupSize[group];
+        ++size;
         entry.hash = group;
+        if ((size & kMark) != 0) {
+            ++m_sharedLines;  // its texts differ already
+        } else if ((hash & m_exactHashBit) == 0) {
+            m_uncompared.push_back(k);
+        }
         return;
     }
 }
 
 bool PartitionGrouping::verifyLines(std::int64_t& work) {
-    // Each later line of a group is compared with the group's first: where the first's
-    // line start lies is fetched well ahead, both texts a little later.
-    constexpr std::uint64_t kStartsAhead = 24;
-    constexpr std::uint64_t kBytesAhead = 12;
-    // Short lines with one hash have one text.
-    const std::uint64_t exactBit = m_hasher.hashesShortLinesExactly() ? kExactHashBit : 0;
-    const auto laterLineGroup = [&](std::uint64_t k) {
-        const std::uint64_t value = m_lines[k].hash;
-        return (value & kMark) != 0 || value == m_commonGroup ||
-                       (m_groupHash[value] & exactBit) != 0
-                   ? kNotRepeated
-                   : value;
-    };
-    for (; m_next < m_count && work > 0; ++m_next) {
+    // Each line is compared with its group's first: where the first's line start lies is
+    // fetched well ahead, both texts a little later.
+    constexpr std::size_t kStartsAhead = 24;
+    constexpr std::size_t kBytesAhead = 12;
+    const std::size_t count = m_uncompared.size();
+    for (; m_compared < count && work > 0; ++m_compared) {
         --work;
-        const std::uint64_t k = m_next;
-        if (k + kStartsAhead < m_count) {
-            if (const std::uint64_t group = laterLineGroup(k + kStartsAhead);
-                group != kNotRepeated) {
-                m_text.prefetchLineStart(m_lines[k + kStartsAhead].line);
-                m_text.prefetchLineStart(m_groupFirstLine[group]);
-            }
+        const std::size_t i = m_compared;
+        if (i + kStartsAhead < count) {
+            const HashedLine& ahead = m_lines[m_uncompared[i + kStartsAhead]];
+            m_text.prefetchLineStart(ahead.line);
+            m_text.prefetchLineStart(m_groupFirstLine[ahead.hash]);
         }
-        if (k + kBytesAhead < m_count) {
-            if (const std::uint64_t group = laterLineGroup(k + kBytesAhead);
-                group != kNotRepeated) {
-                m_text.prefetchLineBytes(m_lines[k + kBytesAhead].line);
-                m_text.prefetchLineBytes(m_groupFirstLine[group]);
-            }
+        if (i + kBytesAhead < count) {
+            const HashedLine& ahead = m_lines[m_uncompared[i + kBytesAhead]];
+            m_text.prefetchLineBytes(ahead.line);
+            m_text.prefetchLineBytes(m_groupFirstLine[ahead.hash]);
         }
-        const std::uint64_t group = laterLineGroup(k);
-        if (group == kNotRepeated) {
-            continue;
-        }
+        const std::uint64_t k = m_uncompared[i];
+        const std::uint64_t group = m_lines[k].hash;
         std::uint64_t& size = m_groupSize[group];
         if ((size & kMark) != 0) {
             continue;
@@ -356,7 +363,7 @@ bool PartitionGrouping::verifyLines(std::int64_t& work) {
             ++m_sharedGroups;
         }
     }
-    return m_next == m_count;
+    return m_compared == count;
 }
 
 void PartitionGrouping::beginGrowing() {

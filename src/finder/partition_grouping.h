@@ -72,9 +72,10 @@ struct RepeatedRun {
 };
 
 // Groups the lines of one partition by their text, a slice at a time, in a few jobs:
-// number the lines into groups of equal hash through a table, compare each line's text
-// with its group's first, split the groups whose
-// texts differ although their hashes agree by sorting them by their bytes, give every line
+// number the lines into groups of equal hash through a table, compare each later line's
+// text with its group's first (a batch of lines at a time, between numbering them), split
+// the groups whose texts differ although their hashes agree by sorting them by their bytes,
+// give every line
 // its place, move the lines of the repeated groups there, at the partition's front, and
 // mark where each group begins. Linear for lines whose hashes differ, O(n log n) however
 // many texts share one hash. The table grows with the texts found, not the lines, so a
@@ -156,6 +157,11 @@ private:
     std::uint64_t m_slotCount = 0;
     std::vector<std::uint64_t> m_grown;  // the larger table while the groups move into it
     std::uint64_t m_numbered = 0;        // lines numbered before the table grew
+    // Later lines numbered into groups whose texts are not known to be equal, by their
+    // place in the partition, and how many of them have been compared.
+    std::vector<std::uint64_t> m_uncompared;
+    std::size_t m_compared = 0;
+    std::uint64_t m_exactHashBit = 0;  // set in hashes that stand for one text only
     std::vector<std::uint64_t> m_groupFirstLine;
     std::vector<std::uint64_t> m_groupHash;
     std::vector<std::uint64_t> m_groupSize;  // marked while texts share its hash
