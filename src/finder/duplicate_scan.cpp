@@ -62,9 +62,9 @@ std::size_t blocksFor(const LoadedText& text) {
     return static_cast<std::size_t>((text.lineCount() + blockLines - 1) / blockLines);
 }
 
-template <typename T>
-void release(std::vector<T>& storage) {
-    std::vector<T>().swap(storage);
+template <typename T, typename Allocator>
+void release(std::vector<T, Allocator>& storage) {
+    std::vector<T, Allocator>().swap(storage);
 }
 
 }  // namespace
@@ -122,8 +122,8 @@ DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers, LineHa
     m_blockPartitionSlots.assign(m_blockCount * m_partitionCount, 0);
     m_emptyLinesPerBlock.assign(m_blockCount, 0);
     if (hashes == LineHashes::Kept) {
-        m_lineHashes = std::make_unique_for_overwrite<std::uint64_t[]>(m_lineCount);
-        adviseHugePages(m_lineHashes.get(), m_lineCount * sizeof(std::uint64_t));
+        m_lineHashes.resize(m_lineCount);
+        adviseHugePages(m_lineHashes.data(), m_lineCount * sizeof(std::uint64_t));
     }
     m_pool = std::make_unique<WorkerPool>(workersFor(text, workers));
     for (std::size_t lane = 0; lane < m_pool->workerCount(); ++lane) {
@@ -178,7 +178,6 @@ bool DuplicateScan::stepPhases(SliceBudget& budget) {
                                [this](std::size_t block, std::size_t) { partitionBlock(block); },
                                budget)) {
                     release(m_blockPartitionSlots);
-                    m_lineHashes.reset();
                     m_phase = Phase::Grouping;
                 }
                 break;
@@ -291,7 +290,7 @@ void DuplicateScan::stop() {
 
 void DuplicateScan::countBlock(std::size_t block) {
     std::uint64_t* const counts = &m_blockPartitionSlots[block * m_partitionCount];
-    std::uint64_t* const hashes = m_lineHashes.get();
+    std::uint64_t* const hashes = m_lineHashes.empty() ? nullptr : m_lineHashes.data();
     std::uint64_t empty = 0;
     for (std::uint64_t line = block * m_blockLines, end = blockEnd(block); line < end; ++line) {
         const std::string_view text = m_text.line(line);
@@ -359,7 +358,8 @@ void DuplicateScan::partitionBlock(std::size_t block) {
     std::uint64_t* const next = &m_blockPartitionSlots[block * m_partitionCount];
     const std::uint64_t begin = block * m_blockLines;
     const std::uint64_t end = blockEnd(block);
-    if (const std::uint64_t* const hashes = m_lineHashes.get()) {
+    if (!m_lineHashes.empty()) {
+        const std::uint64_t* const hashes = m_lineHashes.data();
         for (std::uint64_t line = begin; line < end; ++line) {
             const std::uint64_t hash = hashes[line];
             if (hash != kEmptyLineHash || !m_text.line(line).empty()) {
@@ -500,13 +500,24 @@ void DuplicateScan::beginListing() {
         end.firstGroup += run.groups;
     }
     m_lanes.clear();
+    // The kept hashes are done with, and their memory is faulted in already: fresh memory
+    // would cost the system as much again to clear.
+    const bool entriesInHashes = !m_lineHashes.empty();
     requireMemory(MemoryUse::ListDuplicates,
-                  memory_need::results(end.firstEntry, end.firstGroup) +
+                  memory_need::results(entriesInHashes ? 0 : end.firstEntry, end.firstGroup) +
                       memory_need::listingPlaces(m_repeatedRuns.size(), kListingRanges),
                   m_memoryAvailable);
     m_rangePlaces.resize((kListingRanges + 1) * m_repeatedRuns.size());
-    m_listing.entryLines.resize(end.firstEntry);
-    adviseHugePages(m_listing.entryLines.data(), end.firstEntry * sizeof(std::uint64_t));
+    if (entriesInHashes) {
+        m_listing.entryLines = std::move(m_lineHashes);
+        m_listing.entryLines.resize(end.firstEntry);
+        // What the entries leave is given back: the results may be held for long.
+        std::uint64_t* const rest = m_listing.entryLines.data() + end.firstEntry;
+        releasePages(rest, (m_listing.entryLines.capacity() - end.firstEntry) * sizeof(*rest));
+    } else {
+        m_listing.entryLines.resize(end.firstEntry);
+        adviseHugePages(m_listing.entryLines.data(), end.firstEntry * sizeof(std::uint64_t));
+    }
     m_listing.groupStarts.resize(end.firstGroup);
 }
 
@@ -595,7 +606,7 @@ void DuplicateScan::releaseWorkingMemory() {
     release(m_blockPartitionSlots);
     release(m_emptyLinesPerBlock);
     release(m_partitionStarts);
-    m_lineHashes.reset();
+    release(m_lineHashes);
     m_partitioned.reset();
     release(m_repeatedRuns);
     release(m_rangePlaces);

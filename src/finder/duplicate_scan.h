@@ -164,8 +164,9 @@ private:
     std::vector<std::uint64_t> m_blockPartitionSlots;
     std::vector<std::uint64_t> m_emptyLinesPerBlock;
     std::vector<std::uint64_t> m_partitionStarts;
-    // Every line's hash, from counting until partitioning is done.
-    std::unique_ptr<std::uint64_t[]> m_lineHashes;
+    // Every line's hash, from counting until partitioning is done; its memory then holds
+    // the entries, which are never more than the lines.
+    std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> m_lineHashes;
     // Non-empty lines with their hashes, partition after partition, each in line order;
     // once a partition is grouped, its front holds the lines of its repeated groups.
     std::unique_ptr<HashedLine[]> m_partitioned;
