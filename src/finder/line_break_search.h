@@ -1,5 +1,7 @@
 #pragma once
 
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -48,28 +50,54 @@ inline std::uint64_t byteMask64(const char* bytes, char wanted) {
 }
 #endif
 
-// Calls `atStart(offset)`, offsets counted from `base`, for the start of every line after a
-// break in [from, to), CR LF being one break, 64 bytes at a time with no branch a byte, as
-// long as a byte follows the 64. Returns where it ended: the last bytes, 64 or fewer, are
-// left to a search a break at a time.
-template <typename AtStart>
-const char* forEachLineStart(const char* base, const char* from, const char* to, AtStart atStart) {
+// Writes `next` plus the place of each bit set in `breaks` to `out`, which has room for 64,
+// and returns where they end. Eight are written whether or not there are that many, so that
+// blocks of a few lines take no branch on how many they hold.
+inline std::uint64_t* writeBitPlaces(std::uint64_t* out, std::uint64_t breaks, std::uint64_t next) {
+    constexpr int kAlwaysWritten = 8;
+    const int count = std::popcount(breaks);
+    std::uint64_t* const end = out + count;
+    for (int i = 0; i < kAlwaysWritten; ++i) {
+        out[i] = next + static_cast<std::uint64_t>(std::countr_zero(breaks));
+        breaks &= breaks - 1;
+    }
+    for (out += kAlwaysWritten; breaks != 0; breaks &= breaks - 1) {
+        *out++ = next + static_cast<std::uint64_t>(std::countr_zero(breaks));
+    }
+    return end;
+}
+
+// Appends to `starts` the start of every line after a break in [from, to), offsets counted
+// from `base`, CR LF being one break, 64 bytes at a time with no branch a byte, as long as a
+// byte follows the 64. Returns where it ended: the last bytes, 64 or fewer, are left to a
+// search a break at a time. `starts` is a vector whose growth leaves its new elements
+// unwritten: room is made ahead of the blocks and cut back after them.
+template <typename Starts>
+const char* appendLineStarts(const char* base, const char* from, const char* to, Starts& starts) {
 #if defined(__SSE2__)
+    constexpr std::size_t kBlockRoom = 64;
+    constexpr std::size_t kRoomMade = 16 * kBlockRoom;
+    std::size_t count = starts.size();
     while (to - from > 64) {
+        if (starts.size() - count < kBlockRoom) {
+            starts.resize(count + kRoomMade);
+        }
         const std::uint64_t lf = byteMask64(from, '\n');
         const std::uint64_t cr = byteMask64(from, '\r');
         // A CR ends a line unless an LF follows it, the LF then ending it.
         const std::uint64_t lfAfter = (lf >> 1) | (std::uint64_t{from[64] == '\n'} << 63);
-        std::uint64_t breaks = lf | (cr & ~lfAfter);
-        const std::uint64_t next = static_cast<std::uint64_t>(from - base) + 1;
-        while (breaks != 0) {
-            atStart(next + static_cast<std::uint64_t>(__builtin_ctzll(breaks)));
-            breaks &= breaks - 1;
+        // Blocks inside a long line are passed over.
+        if (const std::uint64_t breaks = lf | (cr & ~lfAfter); breaks != 0) {
+            const std::uint64_t next = static_cast<std::uint64_t>(from - base) + 1;
+            std::uint64_t* const written = writeBitPlaces(starts.data() + count, breaks, next);
+            count = static_cast<std::size_t>(written - starts.data());
         }
         from += 64;
     }
+    starts.resize(count);
 #endif
     (void)base;
+    (void)starts;
     return from;
 }
 

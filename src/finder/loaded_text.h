@@ -16,6 +16,9 @@ enum class RecordEnd { LineBreak, Nul };
 // How the file held its text: as the bytes held, or as UTF-16 that was decoded to UTF-8.
 enum class FileEncoding { Bytes, Utf16LittleEndian, Utf16BigEndian };
 
+// Line starts, one offset a line: growing the table leaves its new places unwritten.
+using LineStartTable = std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>>;
+
 // The text of one file, held once: its bytes (UTF-8 or raw) and where each line starts.
 // The terminator is not part of the line.
 class LoadedText {
@@ -93,7 +96,7 @@ private:
     RecordEnd m_recordEnd = RecordEnd::LineBreak;
     FileEncoding m_fileEncoding = FileEncoding::Bytes;
     // Offset of every line's first byte, then one past the last line's terminator.
-    std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> m_lineStarts;
+    LineStartTable m_lineStarts;
 };
 
 }  // namespace lintwin

@@ -460,13 +460,12 @@ ReadOutcome TextLoader::readWave() {
 }
 
 void TextLoader::findLineStarts(std::uint64_t from, std::uint64_t to,
-                                std::vector<std::uint64_t>& starts) const {
+                                LineStartTable& starts) const {
     // A CR followed by LF leaves the line's start to the LF. A CR at the end of the part is
     // decided once the next part is there.
     const char* const base = m_text.m_bytes.get();
     const char* const end = base + to;
-    const char* const rest = forEachLineStart(
-        base, base + from, end, [&](std::uint64_t start) { starts.push_back(start); });
+    const char* const rest = appendLineStarts(base, base + from, end, starts);
     for (const char* at = rest;;) {
         const char* const terminator = findLineBreak(at, end);
         if (terminator == end) {
@@ -681,11 +680,12 @@ void TextLoader::splitLines(bool atEnd) {
     auto& starts = m_text.m_lineStarts;
 
     const char* lineStart = base + m_lineStart;
-    const char* const blocksEnd = forEachLineStart(base, base + std::max(m_lineStart, m_searchedTo),
-                                                   end, [&](std::uint64_t start) {
-                                                       starts.push_back(start);
-                                                       lineStart = base + start;
-                                                   });
+    const std::size_t startsBefore = starts.size();
+    const char* const blocksEnd =
+        appendLineStarts(base, base + std::max(m_lineStart, m_searchedTo), end, starts);
+    if (starts.size() > startsBefore) {
+        lineStart = base + starts.back();
+    }
     const char* const searchFrom =
         forEachLineBreak(blocksEnd, end, atEnd, [&](const char* /*terminator*/, const char* next) {
             starts.push_back(static_cast<std::uint64_t>(next - base));

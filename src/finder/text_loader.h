@@ -95,8 +95,7 @@ private:
     void releaseStreamFill();
     ReadOutcome readDecoded();
     ReadOutcome readWave();
-    void findLineStarts(std::uint64_t from, std::uint64_t to,
-                        std::vector<std::uint64_t>& starts) const;
+    void findLineStarts(std::uint64_t from, std::uint64_t to, LineStartTable& starts) const;
     void takePartStarts(std::uint64_t start, std::size_t partCount);
     std::size_t wavePartCount() const;
     std::size_t partBytes() const;
@@ -138,7 +137,7 @@ private:
     std::uint64_t m_searchedTo = 0;
     std::size_t m_partBytes = kReadUnit;  // of each part of the parallel read under way
     // The line starts each part of a parallel read found, kept for the next read.
-    std::vector<std::vector<std::uint64_t>> m_partStarts;
+    std::vector<LineStartTable> m_partStarts;
     // A stream read on a thread of its own: the most it may hold, what the thread shares,
     // the raw bytes when the text held is decoded from them, and how far memory is faulted in.
     std::optional<std::uint64_t> m_streamLimit;
