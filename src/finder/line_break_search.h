@@ -50,12 +50,21 @@ inline std::uint64_t byteMask64(const char* bytes, char wanted) {
 }
 #endif
 
+// The bits set in `bits`, counted without a call where the build may not assume the
+// processor's own instruction for it.
+inline int bitCount(std::uint64_t bits) {
+    bits -= (bits >> 1) & 0x5555555555555555;
+    bits = (bits & 0x3333333333333333) + ((bits >> 2) & 0x3333333333333333);
+    bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0F;
+    return static_cast<int>((bits * 0x0101010101010101) >> 56);
+}
+
 // Writes `next` plus the place of each bit set in `breaks` to `out`, which has room for 64,
 // and returns where they end. Eight are written whether or not there are that many, so that
 // blocks of a few lines take no branch on how many they hold.
 inline std::uint64_t* writeBitPlaces(std::uint64_t* out, std::uint64_t breaks, std::uint64_t next) {
     constexpr int kAlwaysWritten = 8;
-    const int count = std::popcount(breaks);
+    const int count = bitCount(breaks);
     std::uint64_t* const end = out + count;
     for (int i = 0; i < kAlwaysWritten; ++i) {
         out[i] = next + static_cast<std::uint64_t>(std::countr_zero(breaks));
