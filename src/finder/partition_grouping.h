@@ -75,11 +75,11 @@ struct RepeatedRun {
 // number the lines into groups of equal hash through a table, compare each later line's
 // text with its group's first (a batch of lines at a time, between numbering them), split
 // the groups whose texts differ although their hashes agree by sorting them by their bytes,
-// give every line
-// its place, move the lines of the repeated groups there, at the partition's front, and
-// mark where each group begins. Linear for lines whose hashes differ, O(n log n) however
-// many texts share one hash. The table grows with the texts found, not the lines, so a
-// partition of one text repeated millions of times takes no more than a small one.
+// give every line its place, move the lines of the repeated groups there, at the
+// partition's front, and mark where each group begins. Linear for lines whose hashes
+// differ, O(n log n) however many texts share one hash. The table grows with the texts
+// found, not the lines, so a partition of one text repeated millions of times takes no
+// more than a small one.
 // Holds its tables from one partition to the next, so that they are allocated rarely.
 class PartitionGrouping {
 public:
