@@ -461,22 +461,13 @@ ReadOutcome TextLoader::readWave() {
 
 void TextLoader::findLineStarts(std::uint64_t from, std::uint64_t to,
                                 LineStartTable& starts) const {
-    // A CR followed by LF leaves the line's start to the LF. A CR at the end of the part is
-    // decided once the next part is there.
+    // A CR at the end of the part is decided once the next part is there.
     const char* const base = m_text.m_bytes.get();
     const char* const end = base + to;
     const char* const rest = appendLineStarts(base, base + from, end, starts);
-    for (const char* at = rest;;) {
-        const char* const terminator = findLineBreak(at, end);
-        if (terminator == end) {
-            return;
-        }
-        at = terminator + 1;
-        if (*terminator == '\r' && (at == end || *at == '\n')) {
-            continue;
-        }
-        starts.push_back(static_cast<std::uint64_t>(at - base));
-    }
+    forEachLineBreak(rest, end, false, [&](const char* /*terminator*/, const char* next) {
+        starts.push_back(static_cast<std::uint64_t>(next - base));
+    });
 }
 
 void TextLoader::takePartStarts(std::uint64_t start, std::size_t partCount) {
