@@ -184,14 +184,18 @@ std::unique_ptr<MappedBytes> mapOpenFile(int fd, std::uint64_t offset, std::uint
         return nullptr;
     }
     const int ownFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-    if (ownFd < 0 ||
-        ::mmap(region, static_cast<std::size_t>(fileBytes), PROT_READ, MAP_PRIVATE | MAP_FIXED, fd,
-               static_cast<off_t>(fileStart)) == MAP_FAILED) {
+    // Whatever fails from here on leaves nothing behind.
+    const auto undo = [&] {
         if (ownFd >= 0) {
             ::close(ownFd);
         }
         ::munmap(region, static_cast<std::size_t>(regionBytes));
-        return nullptr;
+        return std::unique_ptr<MappedBytes>();
+    };
+    if (ownFd < 0 ||
+        ::mmap(region, static_cast<std::size_t>(fileBytes), PROT_READ, MAP_PRIVATE | MAP_FIXED, fd,
+               static_cast<off_t>(fileStart)) == MAP_FAILED) {
+        return undo();
     }
     char* const bytes = static_cast<char*>(region);
     // Where the system holds the file in huge pages, they are mapped as such: the scan's
@@ -200,18 +204,14 @@ std::unique_ptr<MappedBytes> mapOpenFile(int fd, std::uint64_t offset, std::uint
     const auto begin = reinterpret_cast<std::uintptr_t>(bytes);
     GuardedRange* const range = guard(begin, begin + fileBytes);
     if (range == nullptr) {
-        ::close(ownFd);
-        ::munmap(region, static_cast<std::size_t>(regionBytes));
-        return nullptr;
+        return undo();
     }
     try {
         return std::make_unique<PosixMappedBytes>(bytes, static_cast<std::size_t>(regionBytes),
                                                   bytes + lead, size, *range, ownFd, info);
     } catch (const std::bad_alloc&) {
         unguard(*range);
-        ::close(ownFd);
-        ::munmap(region, static_cast<std::size_t>(regionBytes));
-        return nullptr;
+        return undo();
     }
 }
 
