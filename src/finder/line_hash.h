@@ -39,14 +39,31 @@ constexpr std::uint64_t kExactHashBit = std::uint64_t{1} << 43;
 
 namespace line_hash_detail {
 
+// The up to 7 bytes of a short line as a number below 2^56, a different one for every line
+// of that length. Overlapping reads take no branch on the length beyond the one at 4 bytes,
+// so lines of mixed short lengths cost no mispredicted loop.
+inline std::uint64_t readShort(std::string_view line) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(line.data());
+    const std::size_t size = line.size();
+    if (size >= 4) {
+        std::uint32_t first;
+        std::uint32_t last;
+        std::memcpy(&first, bytes, 4);
+        std::memcpy(&last, bytes + size - 4, 4);
+        // The bytes both reads take land on the same places, so this is the line itself.
+        return first | std::uint64_t{last} << (8 * (size - 4));
+    }
+    if (size == 0) {
+        return 0;
+    }
+    return bytes[0] | std::uint64_t{bytes[size / 2]} << 8 | std::uint64_t{bytes[size - 1]} << 16;
+}
+
 inline std::uint64_t exactHash(std::string_view line, const HashKey& key) {
     // The length and up to 7 bytes make a number below 2^59, a different one for every line;
     // each step maps 63 bits to 63 bits one to one, and the marked bit is put in, not over.
     constexpr std::uint64_t kLow63 = ~std::uint64_t{0} >> 1;
-    std::uint64_t word = line.size();
-    for (const char byte : line) {
-        word = (word << 8) | static_cast<unsigned char>(byte);
-    }
+    std::uint64_t word = readShort(line) | std::uint64_t{line.size()} << 56;
     word = ((word ^ key.words[0]) & kLow63) * (key.words[1] | 1) & kLow63;
     word ^= word >> 31;
     word = word * 0x9E3779B97F4A7C15 & kLow63;
