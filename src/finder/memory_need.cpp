@@ -50,7 +50,7 @@ std::uint64_t groupingTables(std::uint64_t lineCount) {
     const std::uint64_t usual = std::min(lineCount, kFirstGroupingTableLines);
     return kSlotBytes * firstGroupingSlots(lineCount) + kTextBytes * usual +
            kPlaceBytes * kComparedBatchLines +
-           (lineCount > kFirstGroupingTableLines ? 0 : kPlaceBytes * usual);
+           (lineCount > kPlacedListLines ? 0 : kPlaceBytes * lineCount);
 }
 
 std::uint64_t groupingGrowth(std::uint64_t slots) {

@@ -219,11 +219,6 @@ bool PartitionGrouping::advance(std::int64_t& work) {
                     beginPlacing();
                 }
                 break;
-            case Job::SizingPlaced:
-                if (grow(m_placed, m_count, work)) {
-                    beginJob(Job::Placing, m_count);
-                }
-                break;
             case Job::Placing:
                 if (runItems(work, [&](std::uint64_t k) { placeLine(k); })) {
                     beginJob(m_inPlace ? Job::Moving : Job::Marking, m_placedCount);
@@ -407,16 +402,14 @@ void PartitionGrouping::afterNumbering() {
 }
 
 void PartitionGrouping::beginPlacing() {
-    // A partition of a usual size is placed through a list of its own, which is faster than
-    // moving lines in place; a larger one, of a few texts repeated many times, is not given
-    // a list of its size.
-    m_inPlace = m_count > memory_need::kFirstGroupingTableLines;
-    if (m_inPlace) {
-        beginJob(Job::Placing, m_count);
-    } else {
-        m_placed.clear();
-        beginJob(Job::SizingPlaced, 0);
+    // A partition of a usual size is placed through a list of its own; a larger one, of a few
+    // texts repeated many times, is not given a list of its size.
+    m_inPlace = m_count > memory_need::kPlacedListLines;
+    if (!m_inPlace) {
+        m_placed.clear();  // nothing is copied when it grows
+        m_placed.resize(m_count);
     }
+    beginJob(Job::Placing, m_count);
 }
 
 void PartitionGrouping::gatherShared(std::uint64_t k) {

@@ -115,7 +115,6 @@ private:
         GatheringShared,
         SortingShared,
         SplittingShared,
-        SizingPlaced,
         Placing,
         Moving,
         Marking,
@@ -176,7 +175,9 @@ private:
     std::uint64_t m_runGroup = 0;
     std::uint64_t m_runSize = 0;
     bool m_inPlace = false;
-    std::vector<std::uint64_t> m_placed;  // the lines in their places, unless moved in place
+    // The lines in their places, unless moved in place. Every place is written before it is
+    // read, so it is never filled.
+    std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> m_placed;
     std::uint64_t m_placedCount = 0;
     std::uint64_t m_unrepeatedCount = 0;
     std::vector<std::uint64_t> m_groupStarts;  // of the repeated groups, in the run

@@ -207,8 +207,9 @@ TEST(DuplicateScan, AgreesWithTheReferenceInSlicesAndThreads) {
 
 TEST(DuplicateScan, LinesThatAllShareAHashAreGroupedInBoundedSlices) {
     // Enough lines for two workers, all in one partition and one table group, in an order
-    // that gives sorting work to do; most texts twice, a few once.
-    constexpr std::size_t kLines = 1 << 18;
+    // that gives sorting work to do; most texts twice, a few once. Too many lines to be
+    // placed through a list: they are moved in place.
+    constexpr std::size_t kLines = memory_need::kPlacedListLines + 4096;
     std::string bytes;
     for (std::size_t i = 0; i < kLines; ++i) {
         bytes += "text " + std::to_string(i * 7919 % (kLines / 2 + 1000)) + "\n";
