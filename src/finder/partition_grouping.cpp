@@ -281,7 +281,10 @@ void PartitionGrouping::numberCommonLine(HashedLine& entry) {
     }
 }
 
-void PartitionGrouping::numberLine(std::uint64_t k, std::int64_t& work) {
+// The jobs' loops call this, placeLine and markLine once a line; left to itself the compiler
+// keeps them as calls.
+[[gnu::always_inline]] inline void PartitionGrouping::numberLine(std::uint64_t k,
+                                                                 std::int64_t& work) {
     // Numbering reads only the lines' hashes: their texts, which lie far apart in the file,
     // are compared afterwards, when each line's group is known and both texts can be
     // fetched ahead.
@@ -460,7 +463,7 @@ void PartitionGrouping::splitShared(std::uint64_t k, std::int64_t& work) {
     m_groupSize[m_runGroup] = ++m_runSize;
 }
 
-void PartitionGrouping::placeLine(std::uint64_t k) {
+[[gnu::always_inline]] inline void PartitionGrouping::placeLine(std::uint64_t k) {
     // Lines come in line order, so a group's first line comes before its others: that is
     // where the group is given its run of places, in the order of first lines. The lines
     // seen once take the places at the back.
@@ -500,7 +503,7 @@ bool PartitionGrouping::moveLines(std::int64_t& work) {
     return m_next == m_placedCount;
 }
 
-void PartitionGrouping::markLine(std::uint64_t k) {
+[[gnu::always_inline]] inline void PartitionGrouping::markLine(std::uint64_t k) {
     if (m_markedGroups < m_groupStarts.size() && m_groupStarts[m_markedGroups] == k) {
         ++m_markedGroups;
         const std::uint64_t end =
