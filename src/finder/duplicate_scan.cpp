@@ -291,21 +291,23 @@ void DuplicateScan::stop() {
 void DuplicateScan::countBlock(std::size_t block) {
     std::uint64_t* const counts = &m_blockPartitionSlots[block * m_partitionCount];
     std::uint64_t* const hashes = m_lineHashes.empty() ? nullptr : m_lineHashes.data();
-    std::uint64_t empty = 0;
-    for (std::uint64_t line = block * m_blockLines, end = blockEnd(block); line < end; ++line) {
-        const std::string_view text = m_text.line(line);
-        std::uint64_t hash = kEmptyLineHash;
-        if (text.empty()) {
-            ++empty;
-        } else {
-            hash = m_hasher(text);
-            ++counts[partitionOf(hash)];
+    m_emptyLinesPerBlock[block] = m_hasher.withFunction([&](auto hashOf) {
+        std::uint64_t empty = 0;
+        for (std::uint64_t line = block * m_blockLines, end = blockEnd(block); line < end; ++line) {
+            const std::string_view text = m_text.line(line);
+            std::uint64_t hash = kEmptyLineHash;
+            if (text.empty()) {
+                ++empty;
+            } else {
+                hash = hashOf(text);
+                ++counts[partitionOf(hash)];
+            }
+            if (hashes != nullptr) {
+                hashes[line] = hash;
+            }
         }
-        if (hashes != nullptr) {
-            hashes[line] = hash;
-        }
-    }
-    m_emptyLinesPerBlock[block] = empty;
+        return empty;
+    });
 }
 
 void DuplicateScan::preparePartitions() {
@@ -368,13 +370,15 @@ void DuplicateScan::partitionBlock(std::size_t block) {
         }
         return;
     }
-    for (std::uint64_t line = begin; line < end; ++line) {
-        const std::string_view text = m_text.line(line);
-        if (!text.empty()) {
-            const std::uint64_t hash = m_hasher(text);
-            m_partitioned[next[partitionOf(hash)]++] = {line, hash};
+    m_hasher.withFunction([&](auto hashOf) {
+        for (std::uint64_t line = begin; line < end; ++line) {
+            const std::string_view text = m_text.line(line);
+            if (!text.empty()) {
+                const std::uint64_t hash = hashOf(text);
+                m_partitioned[next[partitionOf(hash)]++] = {line, hash};
+            }
         }
-    }
+    });
 }
 
 void DuplicateScan::chooseSifts() {

@@ -123,6 +123,16 @@ public:
     // Whether kExactHashBit means what it says in this hasher's hashes.
     bool hashesShortLinesExactly() const { return m_function == &hashLine; }
 
+    // Calls `body` with this hasher's function as a callable of one line: the usual one as
+    // itself, so that a loop over millions of lines in `body` inlines it and makes no call.
+    template <typename Body>
+    decltype(auto) withFunction(Body&& body) const {
+        if (m_function == &hashLine) {
+            return body([this](std::string_view line) { return hashLine(line, m_key); });
+        }
+        return body([this](std::string_view line) { return m_function(line, m_key); });
+    }
+
     std::uint64_t operator()(std::string_view line) const {
         // The usual function is called directly, so that it is inlined into the scan's loops.
         if (m_function == &hashLine) {
