@@ -291,23 +291,33 @@ void DuplicateScan::stop() {
 void DuplicateScan::countBlock(std::size_t block) {
     std::uint64_t* const counts = &m_blockPartitionSlots[block * m_partitionCount];
     std::uint64_t* const hashes = m_lineHashes.empty() ? nullptr : m_lineHashes.data();
-    m_emptyLinesPerBlock[block] = m_hasher.withFunction([&](auto hashOf) {
-        std::uint64_t empty = 0;
-        for (std::uint64_t line = block * m_blockLines, end = blockEnd(block); line < end; ++line) {
-            const std::string_view text = m_text.line(line);
-            std::uint64_t hash = kEmptyLineHash;
-            if (text.empty()) {
+    // Hashed a run at a time, then counted: the hashing loop alone keeps its values in
+    // registers.
+    constexpr std::uint64_t kRunLines = 256;
+    std::uint64_t run[kRunLines];
+    std::uint64_t empty = 0;
+    const std::uint64_t end = blockEnd(block);
+    for (std::uint64_t first = block * m_blockLines; first < end; first += kRunLines) {
+        const std::uint64_t count = std::min(kRunLines, end - first);
+        m_hasher.withFunction([&](auto hashOf) {
+            for (std::uint64_t i = 0; i < count; ++i) {
+                const std::string_view text = m_text.line(first + i);
+                run[i] = text.empty() ? kEmptyLineHash : hashOf(text);
+            }
+        });
+        for (std::uint64_t i = 0; i < count; ++i) {
+            const std::uint64_t hash = run[i];
+            if (hash == kEmptyLineHash && m_text.line(first + i).empty()) {
                 ++empty;
             } else {
-                hash = hashOf(text);
                 ++counts[partitionOf(hash)];
             }
-            if (hashes != nullptr) {
-                hashes[line] = hash;
-            }
         }
-        return empty;
-    });
+        if (hashes != nullptr) {
+            std::copy_n(run, count, hashes + first);
+        }
+    }
+    m_emptyLinesPerBlock[block] = empty;
 }
 
 void DuplicateScan::preparePartitions() {
