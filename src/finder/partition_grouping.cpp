@@ -112,9 +112,7 @@ std::uint64_t RepeatedRun::firstGroupFrom(std::uint64_t line) const {
 void PartitionGrouping::start(HashedLine* lines, std::uint64_t count) {
     m_lines = lines;
     m_count = count;
-    m_groupFirstLine.clear();
-    m_groupHash.clear();
-    m_groupSize.clear();
+    m_groups.clear();
     m_sharedGroups = 0;
     m_sharedLines = 0;
     m_placedCount = 0;
@@ -189,7 +187,7 @@ bool PartitionGrouping::advance(std::int64_t& work) {
             case Job::SizingGrown:
                 if (grow(m_grown, 2 * m_slotCount, work)) {
                     m_slotCount *= 2;
-                    beginJob(Job::Rehashing, m_groupFirstLine.size());
+                    beginJob(Job::Rehashing, m_groups.size());
                 }
                 break;
             case Job::Rehashing:
@@ -252,7 +250,7 @@ bool PartitionGrouping::numberLines(std::int64_t& work) {
         --work;
         numberLine(m_next, work);
         // At most two thirds full, so that a probe ends soon.
-        if (3 * m_groupFirstLine.size() > 2 * m_slotCount) {
+        if (3 * m_groups.size() > 2 * m_slotCount) {
             ++m_next;
             beginGrowing();
             return false;
@@ -270,13 +268,11 @@ void PartitionGrouping::numberCommonLine(HashedLine& entry) {
     // so a line that is not has another text, whatever its hash.
     entry.line &= ~HashedLine::kCommonText;
     if (m_commonGroup == kNotRepeated) {
-        m_commonGroup = m_groupFirstLine.size();
-        m_groupFirstLine.push_back(entry.line);
-        m_groupHash.push_back(entry.hash);
-        m_groupSize.push_back(1);
+        m_commonGroup = m_groups.size();
+        m_groups.push_back({entry.line, entry.hash, 1});
         entry.hash = m_commonGroup | kMark;
     } else {
-        ++m_groupSize[m_commonGroup];
+        ++m_groups[m_commonGroup].size;
         entry.hash = m_commonGroup;
     }
 }
@@ -299,10 +295,8 @@ void PartitionGrouping::numberCommonLine(HashedLine& entry) {
     for (std::uint64_t pos = hash & mask;; pos = (pos + 1) & mask, --work) {
         const std::uint64_t slot = m_slots[pos];
         if (slot == 0) {
-            const std::uint64_t group = m_groupFirstLine.size();
-            m_groupFirstLine.push_back(entry.line);
-            m_groupHash.push_back(hash);
-            m_groupSize.push_back(1);
+            const std::uint64_t group = m_groups.size();
+            m_groups.push_back({entry.line, hash, 1});
             m_slots[pos] = (tag << kGroupBits) | (group + 1);
             entry.hash = group | kMark;
             return;
@@ -311,10 +305,11 @@ void PartitionGrouping::numberCommonLine(HashedLine& entry) {
             continue;
         }
         const std::uint64_t group = (slot & kGroupMask) - 1;
-        if (m_groupHash[group] != hash) {
+        TextGroup& found = m_groups[group];
+        if (found.hash != hash) {
             continue;
         }
-        std::uint64_t& size = m_groupSize[group];
+        std::uint64_t& size = found.size;
         ++size;
         entry.hash = group;
         if ((size & kMark) != 0) {
@@ -338,22 +333,23 @@ bool PartitionGrouping::verifyLines(std::int64_t& work) {
         if (i + kStartsAhead < count) {
             const HashedLine& ahead = m_lines[m_uncompared[i + kStartsAhead]];
             m_text.prefetchLineStart(ahead.line);
-            m_text.prefetchLineStart(m_groupFirstLine[ahead.hash]);
+            m_text.prefetchLineStart(m_groups[ahead.hash].firstLine);
         }
         if (i + kBytesAhead < count) {
             const HashedLine& ahead = m_lines[m_uncompared[i + kBytesAhead]];
             m_text.prefetchLineBytes(ahead.line);
-            m_text.prefetchLineBytes(m_groupFirstLine[ahead.hash]);
+            m_text.prefetchLineBytes(m_groups[ahead.hash].firstLine);
         }
         const std::uint64_t k = m_uncompared[i];
         const std::uint64_t group = m_lines[k].hash;
-        std::uint64_t& size = m_groupSize[group];
+        TextGroup& compared = m_groups[group];
+        std::uint64_t& size = compared.size;
         if ((size & kMark) != 0) {
             continue;
         }
         const std::string_view text = textOf(k);
         work -= workFor(text.size());
-        if (!sameText(m_text.line(m_groupFirstLine[group]), text)) {
+        if (!sameText(m_text.line(compared.firstLine), text)) {
             // Different texts with one hash share a group until sorting splits it, so that
             // however many there are, each line is still placed in one probe.
             m_sharedLines += size;
@@ -371,9 +367,7 @@ void PartitionGrouping::beginGrowing() {
     const std::uint64_t slots = 2 * m_slotCount;
     requireMemory(MemoryUse::ScanFile, memory_need::groupingGrowth(slots), m_memoryAvailable);
     const std::uint64_t groups = slots / 3 * 2 + 1;
-    m_groupFirstLine.reserve(groups);
-    m_groupHash.reserve(groups);
-    m_groupSize.reserve(groups);
+    m_groups.reserve(groups);
     m_groupStarts.reserve(groups);
     m_grown.clear();
     beginJob(Job::SizingGrown, 0);
@@ -383,7 +377,7 @@ void PartitionGrouping::rehash(std::uint64_t group) {
     if (group == m_commonGroup) {
         return;
     }
-    const std::uint64_t hash = m_groupHash[group];
+    const std::uint64_t hash = m_groups[group].hash;
     const std::uint64_t mask = m_slotCount - 1;
     std::uint64_t pos = hash & mask;
     while (m_grown[pos] != 0) {
@@ -416,7 +410,7 @@ void PartitionGrouping::beginPlacing() {
 }
 
 void PartitionGrouping::gatherShared(std::uint64_t k) {
-    if ((m_groupSize[groupOf(k)] & kMark) != 0) {
+    if ((m_groups[groupOf(k)].size & kMark) != 0) {
         m_shared.push_back(k);
     }
 }
@@ -452,15 +446,14 @@ void PartitionGrouping::splitShared(std::uint64_t k, std::int64_t& work) {
         if ((m_lines[k].hash & kMark) != 0) {
             m_runGroup = from;
         } else {
-            m_runGroup = m_groupFirstLine.size();
-            m_groupFirstLine.push_back(m_lines[k].line);
-            m_groupSize.push_back(0);
+            m_runGroup = m_groups.size();
+            m_groups.push_back({m_lines[k].line, 0, 0});
             m_lines[k].hash = m_runGroup | kMark;
         }
     } else {
         m_lines[k].hash = m_runGroup;
     }
-    m_groupSize[m_runGroup] = ++m_runSize;
+    m_groups[m_runGroup].size = ++m_runSize;
 }
 
 [[gnu::always_inline]] inline void PartitionGrouping::placeLine(std::uint64_t k) {
@@ -468,7 +461,7 @@ void PartitionGrouping::splitShared(std::uint64_t k, std::int64_t& work) {
     // where the group is given its run of places, in the order of first lines. The lines
     // seen once take the places at the back.
     const std::uint64_t value = m_lines[k].hash;
-    std::uint64_t& next = m_groupSize[value & ~kMark];  // becomes the group's next place
+    std::uint64_t& next = m_groups[value & ~kMark].size;  // becomes the group's next place
     if ((value & kMark) != 0) {
         const std::uint64_t size = next;
         if (size < 2) {

@@ -103,7 +103,7 @@ public:
 
     // Once grouped: the repeated groups, and how many different texts the partition holds.
     RepeatedRun repeated() const { return {m_lines, m_placedCount, m_groupStarts.size()}; }
-    std::uint64_t distinctTexts() const { return m_groupFirstLine.size(); }
+    std::uint64_t distinctTexts() const { return m_groups.size(); }
 
 private:
     enum class Job {
@@ -161,10 +161,15 @@ private:
     std::vector<std::uint64_t> m_uncompared;
     std::size_t m_compared = 0;
     std::uint64_t m_exactHashBit = 0;  // set in hashes that stand for one text only
-    std::vector<std::uint64_t> m_groupFirstLine;
-    std::vector<std::uint64_t> m_groupHash;
-    std::vector<std::uint64_t> m_groupSize;  // marked while texts share its hash
-    std::uint64_t m_commonGroup = 0;         // of the lines marked kCommonText, once one is met
+    // What numbering, comparing and placing read of a group, together: a line that joins
+    // one fetches a single cache line.
+    struct TextGroup {
+        std::uint64_t firstLine;
+        std::uint64_t hash;  // none for the groups split off by sorting
+        std::uint64_t size;  // marked while texts share its hash; its next place when placing
+    };
+    std::vector<TextGroup> m_groups;
+    std::uint64_t m_commonGroup = 0;  // of the lines marked kCommonText, once one is met
     std::uint64_t m_sharedGroups = 0;
     std::uint64_t m_sharedLines = 0;      // in those groups
     std::vector<std::uint64_t> m_shared;  // lines of such groups, by their place in the partition
