@@ -577,37 +577,49 @@ void DuplicateScan::listRange(std::size_t range, const SliceBudget& budget) {
     // Puts the partitions' groups that start in this range in the order of their first
     // lines: each first line has one place in a table of the range's lines, so the order
     // costs one pass however many partitions there are (a range is 1/256 of the lines).
+    // Only the places a bit marks are written and read, so few groups cost little.
     const std::uint64_t begin = rangeStartLine(range);
-    const std::uint64_t end = rangeStartLine(range + 1);
-    constexpr const HashedLine* kNoGroup = nullptr;
-    std::vector<const HashedLine*> startingAt(static_cast<std::size_t>(end - begin), kNoGroup);
+    const auto lines = static_cast<std::size_t>(rangeStartLine(range + 1) - begin);
+    std::vector<const HashedLine*, UninitializedAllocator<const HashedLine*>> startingAt(lines);
+    std::vector<std::uint64_t> marked((lines + 63) / 64, 0);
     const std::size_t runs = m_repeatedRuns.size();
     for (std::size_t index = 0; index < runs; ++index) {
         const RepeatedRun& run = m_repeatedRuns[index];
         const std::uint64_t last = m_rangePlaces[(range + 1) * runs + index].place;
         for (std::uint64_t place = m_rangePlaces[range * runs + index].place; place < last;
              place += run.groupSize(place)) {
-            startingAt[static_cast<std::size_t>(run.lines[place].line - begin)] = &run.lines[place];
+            const auto at = static_cast<std::size_t>(run.lines[place].line - begin);
+            startingAt[at] = &run.lines[place];
+            marked[at / 64] |= std::uint64_t{1} << (at % 64);
         }
     }
     const ListingRange start = listingStart(range);
     std::uint64_t entry = start.firstEntry;
     std::uint64_t group = start.firstGroup;
-    for (const HashedLine* const first : startingAt) {
-        if (first == kNoGroup) {
-            continue;
-        }
-        m_listing.groupStarts[group++] = entry;
-        const std::uint64_t size = first->hash & ~RepeatedRun::kFirst;
-        for (std::uint64_t k = 0; k < size; ++k) {
-            m_listing.entryLines[entry++] = first[k].line;
-            // A group may hold most of the file's lines; a stop need not wait for all of it.
-            if (k % kListedBetweenStopChecks == 0 && budget.stopRequested()) {
+    for (std::size_t word = 0; word < marked.size(); ++word) {
+        for (std::uint64_t bits = marked[word]; bits != 0; bits &= bits - 1) {
+            const HashedLine* const first =
+                startingAt[64 * word + static_cast<std::size_t>(std::countr_zero(bits))];
+            if (!listGroup(first, entry, group, budget)) {
                 leaveUnlisted(range);
                 return;
             }
         }
     }
+}
+
+bool DuplicateScan::listGroup(const HashedLine* first, std::uint64_t& entry, std::uint64_t& group,
+                              const SliceBudget& budget) {
+    m_listing.groupStarts[group++] = entry;
+    const std::uint64_t size = first->hash & ~RepeatedRun::kFirst;
+    for (std::uint64_t k = 0; k < size; ++k) {
+        m_listing.entryLines[entry++] = first[k].line;
+        // A group may hold most of the file's lines; a stop need not wait for all of it.
+        if (k % kListedBetweenStopChecks == 0 && budget.stopRequested()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void DuplicateScan::leaveUnlisted(std::size_t range) {

@@ -133,6 +133,9 @@ private:
     void locateRanges(std::size_t run);
     void beginListing();
     void listRange(std::size_t range, const SliceBudget& budget);
+    // Lists one group's lines; false when a stop cut it short.
+    bool listGroup(const HashedLine* first, std::uint64_t& entry, std::uint64_t& group,
+                   const SliceBudget& budget);
     // Marks `range` as left part-listed by a stop: the results end before it.
     void leaveUnlisted(std::size_t range);
     ListingRange listingStart(std::size_t range) const;
