@@ -62,15 +62,23 @@ private:
 };
 
 // Writes the entries of one group, all of one line's text. A text of up to 64 bytes is
-// copied in one move of a fixed size from a padded copy of its own, with no call and no
-// branch on its length; the size is chosen once for the group.
+// copied in one move of a fixed size, with no call and no branch on its length; the size is
+// chosen once for the group. The move reads on past the line, in the text itself, which
+// `textEnd` ends; only a line too near that end is first copied to a padded place of its own.
 class GroupWriter {
 public:
     static constexpr std::size_t kPadded = 64;
 
-    explicit GroupWriter(std::string_view line) : m_line(line) {
-        if (line.size() <= kPadded && !line.empty()) {
+    GroupWriter(std::string_view line, const char* textEnd) : m_line(line) {
+        const std::size_t move = moveSize(line.size());
+        if (move == 0 || line.empty()) {
+            return;
+        }
+        m_moved = line.data();
+        if (static_cast<std::size_t>(textEnd - line.data()) < move) {
+            std::memset(m_padded, 0, kPadded);
             std::memcpy(m_padded, line.data(), line.size());
+            m_moved = m_padded;
         }
     }
 
@@ -108,7 +116,7 @@ private:
     char* writeMoved(char* out, const std::uint64_t* first, const std::uint64_t* last) const {
         for (; first != last; ++first) {
             out = writeResultEntryHead(out, *first + 1);
-            std::memcpy(out, m_padded, kMove);
+            std::memcpy(out, m_moved, kMove);
             out += m_line.size();
             *out++ = '\n';
         }
@@ -116,7 +124,8 @@ private:
     }
 
     std::string_view m_line;
-    char m_padded[kPadded] = {};
+    const char* m_moved = nullptr;
+    char m_padded[kPadded];
 };
 
 // Cuts the entries into pieces of about kPieceBytes and formats one piece at a time.
@@ -151,6 +160,8 @@ private:
         const auto& starts = m_results.groupStarts;
         const auto& lines = m_results.entryLines;
         const std::size_t groupCount = m_results.groupCount();
+        const std::string_view held = m_text.bytes(0, m_text.byteCount());
+        const char* const textEnd = held.data() + held.size();
         std::size_t group = static_cast<std::size_t>(
             std::upper_bound(starts.begin(), starts.end(), begin) - starts.begin() - 1);
         std::size_t entry = begin;
@@ -163,7 +174,7 @@ private:
             }
             const std::size_t groupEnd =
                 std::min(end, group + 1 < groupCount ? starts[group + 1] : lines.size());
-            const GroupWriter writer(m_text.line(lines[starts[group]]));
+            const GroupWriter writer(m_text.line(lines[starts[group]]), textEnd);
             char* const out = buffer.reserve((groupEnd - entry) * writer.entryRoom());
             buffer.commit(writer.write(out, lines.data() + entry, lines.data() + groupEnd));
             entry = groupEnd;

@@ -3,6 +3,7 @@
 #include "captured_output.h"
 #include "loaded_text_builder.h"
 #include "result_entry.h"
+#include "text_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,23 @@ TEST(EntryWriter, WritesEveryEntryInOrderOnAnyNumberOfThreads) {
             writeEntries(made.text, made.results, c.groupText, out, workers);
             EXPECT_FALSE(out.failure()) << c.name;
             EXPECT_TRUE(out.text == made.expected) << c.name << " on " << workers << " threads";
+        }
+    }
+}
+
+TEST(EntryWriter, WritesAGroupWhoseTextEndsTheFile) {
+    // The text is held in a buffer of its own size: a move of a fixed size from a line near
+    // its end must not read past it.
+    for (const std::size_t length : {1, 15, 16, 17, 31, 32, 33, 63, 64}) {
+        const std::string line(length, 'q');
+        const LoadedText text = testing::loadText(line + '\n' + line);
+        ScanResults results;
+        results.groupStarts = {0};
+        results.entryLines = {0, 1};
+        for (const GroupText groupText : {GroupText::Shared, GroupText::PerLine}) {
+            CapturedOutput out;
+            writeEntries(text, results, groupText, out, 1);
+            EXPECT_EQ(out.text, "[1]\t" + line + "\n[2]\t" + line + '\n') << length;
         }
     }
 }
