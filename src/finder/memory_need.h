@@ -37,7 +37,7 @@ std::uint64_t partitionedLines(std::uint64_t nonEmptyLines);
 // lines share a partition, while lines of different texts spread over all of them.
 inline constexpr std::uint64_t kFirstGroupingTableLines = std::uint64_t{1} << 15;
 // A partition of up to this many lines is placed through a list of its own, which is faster
-// than moving its lines in place; a larger one takes a few megabytes or more a thread.
+// than moving its lines in place; a larger one would need a list of megabytes a thread.
 inline constexpr std::uint64_t kPlacedListLines = std::uint64_t{1} << 18;
 // Later lines of groups are numbered this many at a time before their texts are compared.
 inline constexpr std::uint64_t kComparedBatchLines = 2048;

@@ -161,8 +161,8 @@ private:
     std::vector<std::uint64_t> m_uncompared;
     std::size_t m_compared = 0;
     std::uint64_t m_exactHashBit = 0;  // set in hashes that stand for one text only
-    // What numbering, comparing and placing read of a group, together: a line that joins
-    // one fetches a single cache line.
+    // What numbering, comparing and placing read of a group, side by side: a line that joins
+    // one reads them from one place, not from three lists.
     struct TextGroup {
         std::uint64_t firstLine;
         std::uint64_t hash;  // none for the groups split off by sorting
