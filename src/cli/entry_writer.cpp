@@ -71,7 +71,7 @@ public:
 
     GroupWriter(std::string_view line, const char* textEnd) : m_line(line) {
         const std::size_t move = moveSize(line.size());
-        if (move == 0 || line.empty()) {
+        if (move == 0) {
             return;
         }
         m_moved = line.data();

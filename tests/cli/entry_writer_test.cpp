@@ -82,10 +82,10 @@ TEST(EntryWriter, WritesEveryEntryInOrderOnAnyNumberOfThreads) {
 
 TEST(EntryWriter, WritesAGroupWhoseTextEndsTheFile) {
     // The text is held in a buffer of its own size: a move of a fixed size from a line near
-    // its end must not read past it.
-    for (const std::size_t length : {1, 15, 16, 17, 31, 32, 33, 63, 64}) {
+    // its end must not read past it. Empty lines are never found, but are written as any.
+    for (const std::size_t length : {0, 1, 15, 16, 17, 31, 32, 33, 63, 64}) {
         const std::string line(length, 'q');
-        const LoadedText text = testing::loadText(line + '\n' + line);
+        const LoadedText text = testing::loadText(length == 0 ? "\n\n" : line + '\n' + line);
         ScanResults results;
         results.groupStarts = {0};
         results.entryLines = {0, 1};
