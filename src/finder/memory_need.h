@@ -47,7 +47,7 @@ inline constexpr std::uint64_t kComparedBatchLines = 2048;
 std::uint64_t firstGroupingSlots(std::uint64_t lineCount);
 // Grouping one partition of `lineCount` lines before its table grows or lines that share a
 // hash are sorted: the table; per text its first line, hash, size and place; a batch of
-// lines to compare; and where each line goes, when the partition is of a usual size.
+// lines to compare; and where each line goes, for a partition of up to kPlacedListLines.
 std::uint64_t groupingTables(std::uint64_t lineCount);
 // A grouping table growing to `slots` slots, with room for the texts it may then hold.
 std::uint64_t groupingGrowth(std::uint64_t slots);
