@@ -8,6 +8,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -57,6 +59,21 @@ LineSettings uniform(std::uint64_t lines, LineMix mix) {
     return settings;
 }
 
+// Lines of 1 to 3 bytes of 64 symbols: a few texts, each repeated many times.
+LineSettings tiny(std::uint64_t lines) {
+    LineSettings settings = uniform(lines, LineMix::Drawn);
+    settings.minLength = 1;
+    settings.maxLength = 3;
+    return settings;
+}
+
+// Every line has exactly one twin.
+LineSettings pairs(std::uint64_t lines) {
+    LineSettings settings = mixed(lines, 1.0);
+    settings.maxGroupSize = 2;
+    return settings;
+}
+
 // Lines of 30 to 50 bytes in groups of 2 to 5, as in the files the command line is timed on.
 const std::vector<BenchText>& benchTexts() {
     static const std::vector<BenchText> texts = {
@@ -69,6 +86,8 @@ const std::vector<BenchText>& benchTexts() {
         {"dup30-cr/1M", mixed(1'000'000, 0.3, LineEnding::Cr)},
         {"unique/1M", uniform(1'000'000, LineMix::AllUnique)},
         {"identical/1M", uniform(1'000'000, LineMix::AllIdentical)},
+        {"tiny/10M", tiny(10'000'000)},
+        {"pairs/10M", pairs(10'000'000)},
     };
     return texts;
 }
@@ -118,13 +137,43 @@ void loadText(benchmark::State& state, const BenchText& text) {
     setRates(state, bytes.size(), lines);
 }
 
+// Each phase of the scan runs in a step of its own when the budget is unlimited, so timing
+// the steps splits the scan's time by phase.
+class PhaseTimes {
+public:
+    void runScan(lintwin::DuplicateScan& scan) {
+        lintwin::SliceBudget budget = lintwin::SliceBudget::unlimited();
+        bool more = true;
+        while (more) {
+            const auto phase = static_cast<std::size_t>(scan.phase());
+            const auto start = Clock::now();
+            more = scan.step(budget);
+            m_seconds[phase] += std::chrono::duration<double>(Clock::now() - start).count();
+        }
+    }
+
+    void report(benchmark::State& state) const {
+        static constexpr const char* kNames[] = {"hashing", "partitioning", "grouping", "listing"};
+        for (std::size_t phase = 0; phase < std::size(kNames); ++phase) {
+            state.counters[std::string(kNames[phase]) + "_ms"] =
+                benchmark::Counter(1000 * m_seconds[phase], benchmark::Counter::kAvgIterations);
+        }
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    using Phase = lintwin::DuplicateScan::Phase;
+    std::array<double, static_cast<std::size_t>(Phase::Done) + 1> m_seconds{};
+};
+
 void scanText(benchmark::State& state, const BenchText& text) {
     const lintwin::LoadedText& loaded = loadedOf(text);
     std::size_t entries = 0;
     std::size_t groups = 0;
+    PhaseTimes phases;
     for (auto _ : state) {
         lintwin::DuplicateScan scan(loaded);
-        lintwin::runToEnd(scan);
+        phases.runScan(scan);
         entries = scan.results().entryCount();
         groups = scan.results().groupCount();
         benchmark::DoNotOptimize(entries);
@@ -132,6 +181,7 @@ void scanText(benchmark::State& state, const BenchText& text) {
     setRates(state, loaded.byteCount(), loaded.lineCount());
     state.counters["entries"] = static_cast<double>(entries);
     state.counters["groups"] = static_cast<double>(groups);
+    phases.report(state);
 }
 
 }  // namespace
