@@ -4,6 +4,7 @@
 
 #include "captured_output.h"
 #include "posix_file_access.h"
+#include "temporary_folder.h"
 #include "text_loader.h"
 
 #include <gtest/gtest.h>
@@ -27,19 +28,10 @@ using testing::CapturedOutput;
 
 class BadInput : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
-
-    void SetUp() override {
-        char pattern[] = "/tmp/lintwin-bad-input-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    const testing::TemporaryFolder dir{"lintwin-bad-input"};
 
     std::string file(const std::string& name, const std::string& bytes) {
-        const std::string path = (dir / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
+        return dir.write(name, bytes);
     }
 
     struct Outcome {
@@ -98,7 +90,7 @@ TEST_F(BadInput, FilesOfEveryShapeGiveTheLinesTheLineRuleSays) {
 }
 
 TEST_F(BadInput, AFifoIsReadToItsEnd) {
-    const std::string fifo = (dir / "fifo").string();
+    const std::string fifo = dir / "fifo";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::thread writer([&] {
         const int fd = ::open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
@@ -117,7 +109,7 @@ TEST_F(BadInput, AFifoIsReadToItsEnd) {
 }
 
 TEST_F(BadInput, AnythingButARegularFileOrPipeIsRefusedWithoutHanging) {
-    const std::string socketPath = (dir / "socket").string();
+    const std::string socketPath = dir / "socket";
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -133,15 +125,13 @@ TEST_F(BadInput, AnythingButARegularFileOrPipeIsRefusedWithoutHanging) {
         std::string err;
     };
     const Row rows[] = {
-        {dir.string(), 2, dir.string() + ": Not a regular file\n"},
+        {dir.path().string(), 2, dir.path().string() + ": Not a regular file\n"},
         {socketPath, 2, socketPath + ": Not a regular file\n"},
         {"/dev/zero", 2, "/dev/zero: Not a regular file\n"},
-        {(dir / "link").string(), 0, "2 Duplicates Found\n"},
-        {(dir / "dangling").string(), 2,
-         (dir / "dangling").string() + ": No such file or directory\n"},
-        {(dir / "missing").string(), 2,
-         (dir / "missing").string() + ": No such file or directory\n"},
-        {(dir / ".hidden").string(), 1, "No Duplicates Found\n"},
+        {dir / "link", 0, "2 Duplicates Found\n"},
+        {dir / "dangling", 2, dir / "dangling" + ": No such file or directory\n"},
+        {dir / "missing", 2, dir / "missing" + ": No such file or directory\n"},
+        {dir / ".hidden", 1, "No Duplicates Found\n"},
     };
     file(".hidden", "h\n");
     for (const Row& row : rows) {

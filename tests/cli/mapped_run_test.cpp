@@ -4,6 +4,7 @@
 
 #include "captured_output.h"
 #include "posix_file_access.h"
+#include "temporary_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -97,20 +98,9 @@ private:
 
 class MappedRun : public ::testing::Test {
 protected:
-    std::filesystem::path dir;
+    const testing::TemporaryFolder dir{"lintwin-mapped"};
 
-    void SetUp() override {
-        char pattern[] = "/tmp/lintwin-mapped-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-
-    std::string file(const std::string& bytes) {
-        const std::string path = (dir / "text").string();
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-        return path;
-    }
+    std::string file(const std::string& bytes) { return dir.write("text", bytes); }
 };
 
 struct Outcome {
@@ -210,7 +200,7 @@ TEST_F(MappedRun, AFileChangedWhileMappedEndsTheRunAsChanged) {
         std::vector<std::string> options;
         bool writeFails = false;
     };
-    const std::string scratch = dir.string();
+    const std::string scratch = dir.path().string();
     const std::vector<Moment> moments = {
         {"while loading", true, {}},
         {"while listing", false, {}},

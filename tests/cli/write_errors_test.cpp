@@ -1,5 +1,7 @@
 // The installed program with a standard output that fails the ways real ones do: the exit
 // status and standard error must tell the truth.
+#include "temporary_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -116,15 +118,12 @@ Ending runCli(const std::vector<std::string>& arguments, Stdout setup) {
 class WriteErrors : public ::testing::Test {
 protected:
     static constexpr int kGroups = 50000;
-    std::filesystem::path dir;
+    const lintwin::testing::TemporaryFolder dir{"lintwin-write-errors"};
     std::string input;
     std::string expected;
 
     void SetUp() override {
-        char pattern[] = "/tmp/lintwin-write-errors-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        dir = pattern;
-        input = (dir / "dups.txt").string();
+        input = dir / "dups.txt";
         // Output of about 2 MB: many times what a pipe holds.
         std::ofstream file(input, std::ios::binary);
         for (int round = 0; round < 2; ++round) {
@@ -139,7 +138,6 @@ protected:
             }
         }
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 };
 
 TEST_F(WriteErrors, AreReportedAndNeverCountedAsSuccess) {

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <cstdlib>
+#include "temporary_folder.h"
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,19 +18,16 @@ using Files = std::vector<std::pair<std::string, std::string>>;
 class FakeRoot {
 public:
     explicit FakeRoot(const Files& files) {
-        std::string pattern = (std::filesystem::temp_directory_path() / "memory-root-XXXXXX").string();
-        m_root = ::mkdtemp(pattern.data());
         for (const auto& [path, content] : files) {
-            const std::filesystem::path file = m_root / path;
+            const std::filesystem::path file = m_root.path() / path;
             std::filesystem::create_directories(file.parent_path());
             std::ofstream(file) << content;
         }
     }
-    ~FakeRoot() { std::filesystem::remove_all(m_root); }
-    const std::filesystem::path& path() const { return m_root; }
+    const std::filesystem::path& path() const { return m_root.path(); }
 
 private:
-    std::filesystem::path m_root;
+    const TemporaryFolder m_root{"memory-root"};
 };
 
 }  // namespace lintwin::testing
