@@ -198,6 +198,7 @@ bool DuplicateScan::stepPhases(SliceBudget& budget) {
                             m_siftPieces.size(),
                             [this](std::size_t piece, std::size_t) { markPiece(piece); }, budget,
                             false)) {
+                        locateOneGroupRanges();
                         release(m_siftPieces);
                         m_groupingStage = GroupingStage::Grouping;
                     }
@@ -209,10 +210,6 @@ bool DuplicateScan::stepPhases(SliceBudget& budget) {
                 if (!m_listingReady) {
                     beginListing();  // as long as a slice, so it is a unit of its own
                     m_listingReady = true;
-                } else if (!m_rangesLocated) {
-                    m_rangesLocated = runWave(
-                        m_repeatedRuns.size(),
-                        [this](std::size_t run, std::size_t) { locateRanges(run); }, budget, false);
                 } else if (runWave(
                                kListingRanges,
                                [this, &budget](std::size_t range, std::size_t) {
@@ -278,8 +275,7 @@ void DuplicateScan::stop() {
     }
     if (m_phase == Phase::Listing) {
         // The ranges listed so far hold whole groups, the first ones of the file.
-        const ListingRange end =
-            listingStart(m_rangesLocated ? std::min<std::size_t>(m_nextUnit, m_unlistedFrom) : 0);
+        const ListingRange end = listingStart(std::min<std::size_t>(m_nextUnit, m_unlistedFrom));
         m_listing.entryLines.resize(end.firstEntry);
         m_listing.groupStarts.resize(end.firstGroup);
         m_results = std::move(m_listing);
@@ -340,11 +336,15 @@ void DuplicateScan::preparePartitions() {
     }
     release(m_emptyLinesPerBlock);
     static_assert(sizeof(HashedLine) == memory_need::kScanBytesPerLine);
-    requireMemory(MemoryUse::ScanFile, memory_need::partitionedLines(position), m_memoryAvailable);
+    requireMemory(MemoryUse::ScanFile,
+                  memory_need::partitionedLines(position) +
+                      memory_need::listingPlaces(m_partitionCount, kListingRanges),
+                  m_memoryAvailable);
     m_partitioned =
         std::make_unique_for_overwrite<HashedLine[]>(static_cast<std::size_t>(position));
     adviseHugePages(m_partitioned.get(), static_cast<std::size_t>(position) * sizeof(HashedLine));
     m_repeatedRuns.resize(m_partitionCount);
+    m_rangePlaces.resize((kListingRanges + 1) * m_partitionCount);
 }
 
 bool DuplicateScan::touchPartitioned() {
@@ -489,6 +489,8 @@ bool DuplicateScan::groupInLane(GroupingLane& lane) {
         if (lane.grouping.advance(work)) {
             m_steps.fetch_add(lane.grouping.distinctTexts(), std::memory_order_relaxed);
             m_repeatedRuns[lane.partition] = lane.grouping.repeated();
+            // While the partition's lines are still in cache.
+            locateRanges(lane.partition, lane.grouping.groupStarts());
             lane.partition = kNoPartition;
             m_partitionsGrouped.fetch_add(1, std::memory_order_relaxed);
             m_workDone.fetch_add(1, std::memory_order_relaxed);
@@ -518,10 +520,8 @@ void DuplicateScan::beginListing() {
     // would cost the system as much again to clear.
     const bool entriesInHashes = !m_lineHashes.empty();
     requireMemory(MemoryUse::ListDuplicates,
-                  memory_need::results(entriesInHashes ? 0 : end.firstEntry, end.firstGroup) +
-                      memory_need::listingPlaces(m_repeatedRuns.size(), kListingRanges),
+                  memory_need::results(entriesInHashes ? 0 : end.firstEntry, end.firstGroup),
                   m_memoryAvailable);
-    m_rangePlaces.resize((kListingRanges + 1) * m_repeatedRuns.size());
     if (entriesInHashes) {
         m_listing.entryLines = std::move(m_lineHashes);
         m_listing.entryLines.resize(end.firstEntry);
@@ -535,22 +535,28 @@ void DuplicateScan::beginListing() {
     m_listing.groupStarts.resize(end.firstGroup);
 }
 
-void DuplicateScan::locateRanges(std::size_t run) {
-    // A run of few groups is walked group by group, one of many searched at each range start.
-    constexpr std::uint64_t kWalkedGroupsPerRange = 32;
+void DuplicateScan::locateRanges(std::size_t run, std::span<const std::uint64_t> groupStarts) {
+    // Groups lie in the order of their first lines: one pass over them finds every range's.
     const RepeatedRun& groups = m_repeatedRuns[run];
     const std::size_t runs = m_repeatedRuns.size();
-    std::uint64_t place = 0;
+    std::size_t group = 0;
     for (std::size_t range = 0; range <= kListingRanges; ++range) {
         const std::uint64_t line = rangeStartLine(range);
-        if (groups.groups > kWalkedGroupsPerRange * (kListingRanges + 1)) {
-            place = groups.firstGroupFrom(line);
-        } else {
-            while (place < groups.entries && groups.lines[place].line < line) {
-                place += groups.groupSize(place);
-            }
+        while (group < groupStarts.size() && groups.lines[groupStarts[group]].line < line) {
+            ++group;
         }
-        m_rangePlaces[range * runs + run] = {place, groups.groupNumber(place)};
+        const std::uint64_t place =
+            group < groupStarts.size() ? groupStarts[group] : groups.entries;
+        m_rangePlaces[range * runs + run] = {place, group};
+    }
+}
+
+void DuplicateScan::locateOneGroupRanges() {
+    constexpr std::uint64_t kOnlyGroupStart[] = {0};
+    for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
+        if (m_oneGroup[partition] != 0) {
+            locateRanges(partition, kOnlyGroupStart);
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 namespace lintwin {
@@ -122,6 +123,8 @@ private:
     void siftPiece(std::size_t piece);
     void takeOneGroupPartitions();
     void markPiece(std::size_t piece);
+    // Once their lines are marked, for the partitions of one group.
+    void locateOneGroupRanges();
     bool stepPhases(SliceBudget& budget);
     void preparePartitions();
     bool touchPartitioned();
@@ -130,7 +133,8 @@ private:
     // part of workTotal().
     bool runWave(std::size_t unitCount, const WorkerPool::Task& task, const SliceBudget& budget,
                  bool metered = true);
-    void locateRanges(std::size_t run);
+    // Where each listing range's first group lies in `run`, from where its groups begin.
+    void locateRanges(std::size_t run, std::span<const std::uint64_t> groupStarts);
     void beginListing();
     void listRange(std::size_t range, const SliceBudget& budget);
     // Lists one group's lines; false when a stop cut it short.
@@ -152,7 +156,6 @@ private:
     std::atomic<std::uint64_t> m_workDone = 0;
     std::size_t m_nextUnit = 0;
     std::atomic<std::size_t> m_unlistedFrom = kListingRanges;
-    bool m_rangesLocated = false;
     bool m_listingReady = false;
     bool m_partitionedTouched = false;
     std::size_t m_touchedUnits = 0;

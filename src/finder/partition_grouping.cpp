@@ -89,24 +89,10 @@ std::uint64_t siftCommonText(const LoadedText& text, const CommonText& common, H
 void markOneGroup(HashedLine* partition, std::uint64_t size, std::uint64_t from, std::uint64_t to) {
     for (std::uint64_t k = from; k < to; ++k) {
         partition[k].line &= ~HashedLine::kCommonText;
-        partition[k].hash = RepeatedRun::word(k, size, 0);
     }
-}
-
-std::uint64_t RepeatedRun::firstGroupFrom(std::uint64_t line) const {
-    // Groups lie in the order of their first lines, so the first line of the group holding
-    // each place only grows along the run.
-    std::uint64_t low = 0;
-    std::uint64_t high = entries;
-    while (low < high) {
-        const std::uint64_t middle = low + (high - low) / 2;
-        if (lines[groupStart(middle)].line < line) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
+    if (from == 0 && to > 0) {
+        partition[0].hash = RepeatedRun::kFirst | size;
     }
-    return low;
 }
 
 void PartitionGrouping::start(HashedLine* lines, std::uint64_t count) {
@@ -497,17 +483,15 @@ bool PartitionGrouping::moveLines(std::int64_t& work) {
 }
 
 [[gnu::always_inline]] inline void PartitionGrouping::markLine(std::uint64_t k) {
+    if (!m_inPlace) {
+        m_lines[k].line = m_placed[k];
+    }
     if (m_markedGroups < m_groupStarts.size() && m_groupStarts[m_markedGroups] == k) {
         ++m_markedGroups;
         const std::uint64_t end =
             m_markedGroups < m_groupStarts.size() ? m_groupStarts[m_markedGroups] : m_placedCount;
-        m_markStart = k;
-        m_markSize = end - k;
+        m_lines[k].hash = RepeatedRun::kFirst | (end - k);
     }
-    if (!m_inPlace) {
-        m_lines[k].line = m_placed[k];
-    }
-    m_lines[k].hash = RepeatedRun::word(k - m_markStart, m_markSize, m_markedGroups - 1);
 }
 
 }  // namespace lintwin

@@ -42,33 +42,16 @@ void markOneGroup(HashedLine* partition, std::uint64_t size, std::uint64_t from,
 
 // A grouped partition's front: its repeated groups, one run of lines each, in the order of
 // their first lines, each in line order. The word of a group's first line holds kFirst and
-// the group's size, that of its second kSecond and the group's number among the partition's
-// groups, that of each later line how far it lies past the group's first.
+// the group's size; the words of its other lines are left as they were.
 struct RepeatedRun {
     static constexpr std::uint64_t kFirst = std::uint64_t{1} << 63;
-    static constexpr std::uint64_t kSecond = std::uint64_t{1} << 62;
 
     const HashedLine* lines = nullptr;
     std::uint64_t entries = 0;  // lines in the run
     std::uint64_t groups = 0;
 
-    // Where the group holding the run's `k`-th line begins.
-    std::uint64_t groupStart(std::uint64_t k) const {
-        const std::uint64_t word = lines[k].hash;
-        return (word & kFirst) != 0 ? k : (word & kSecond) != 0 ? k - 1 : k - word;
-    }
-    // For a group that begins at `k`: its size, and its number in the run.
+    // For a group that begins at `k`: its size.
     std::uint64_t groupSize(std::uint64_t k) const { return lines[k].hash & ~kFirst; }
-    std::uint64_t groupNumber(std::uint64_t k) const {
-        return k == entries ? groups : lines[k + 1].hash & ~kSecond;
-    }
-    // The place of the first group whose first line is `line` or later (`entries` if none).
-    std::uint64_t firstGroupFrom(std::uint64_t line) const;
-
-    // The word of the line `offset` places into a group of `size` lines numbered `number`.
-    static std::uint64_t word(std::uint64_t offset, std::uint64_t size, std::uint64_t number) {
-        return offset == 0 ? kFirst | size : offset == 1 ? kSecond | number : offset;
-    }
 };
 
 // Groups the lines of one partition by their text, a slice at a time, in a few jobs:
@@ -101,8 +84,10 @@ public:
     // the memory left.
     bool advance(std::int64_t& work);
 
-    // Once grouped: the repeated groups, and how many different texts the partition holds.
+    // Once grouped: the repeated groups, where each of them begins in their run, and how
+    // many different texts the partition holds.
     RepeatedRun repeated() const { return {m_lines, m_placedCount, m_groupStarts.size()}; }
+    const std::vector<std::uint64_t>& groupStarts() const { return m_groupStarts; }
     std::uint64_t distinctTexts() const { return m_groups.size(); }
 
 private:
@@ -187,8 +172,6 @@ private:
     std::uint64_t m_unrepeatedCount = 0;
     std::vector<std::uint64_t> m_groupStarts;  // of the repeated groups, in the run
     std::uint64_t m_markedGroups = 0;
-    std::uint64_t m_markStart = 0;  // of the group being marked
-    std::uint64_t m_markSize = 0;
 };
 
 }  // namespace lintwin

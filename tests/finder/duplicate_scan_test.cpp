@@ -306,12 +306,12 @@ TEST(DuplicateScan, RefusesToStartWithoutTheMemoryItNeeds) {
 }
 
 TEST(DuplicateScan, NamesThePhaseThatRunsOutOfMemory) {
-    // The memory left falls to almost nothing at the n-th check.
+    // The memory left falls to nothing at the n-th check.
     // What memory ran short for, or nothing once the scan is done.
     const auto scanFailing = [](const LoadedText& text, int okChecks) -> std::optional<MemoryUse> {
         auto checks = std::make_shared<int>(0);
         const MemoryProbe falling = [checks, okChecks] {
-            return std::optional<std::uint64_t>(++*checks > okChecks ? 10 : std::uint64_t{1} << 40);
+            return std::optional<std::uint64_t>(++*checks > okChecks ? 0 : std::uint64_t{1} << 40);
         };
         ScanStart started = DuplicateScan::start(text, 2, falling);
         if (started.refused()) {
