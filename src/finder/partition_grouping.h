@@ -13,7 +13,7 @@
 namespace lintwin {
 
 // A line of a partition. While it is grouped, `hash` is taken over for the grouping's own
-// numbers; once grouped, it tells where the line's group begins (see RepeatedRun).
+// numbers; once grouped, that of a group's first line holds the group's size (see RepeatedRun).
 struct HashedLine {
     // Set on `line` before grouping when the line's text is known to be the partition's
     // most common one (see siftCommonText).
