@@ -617,7 +617,7 @@ void DuplicateScan::listRange(std::size_t range, const SliceBudget& budget) {
 bool DuplicateScan::listGroup(const HashedLine* first, std::uint64_t& entry, std::uint64_t& group,
                               const SliceBudget& budget) {
     m_listing.groupStarts[group++] = entry;
-    const std::uint64_t size = first->hash & ~RepeatedRun::kFirst;
+    const std::uint64_t size = RepeatedRun::groupSize(*first);
     for (std::uint64_t k = 0; k < size; ++k) {
         m_listing.entryLines[entry++] = first[k].line;
         // A group may hold most of the file's lines; a stop need not wait for all of it.

@@ -91,7 +91,7 @@ void markOneGroup(HashedLine* partition, std::uint64_t size, std::uint64_t from,
         partition[k].line &= ~HashedLine::kCommonText;
     }
     if (from == 0 && to > 0) {
-        partition[0].hash = RepeatedRun::kFirst | size;
+        RepeatedRun::setGroupSize(partition[0], size);
     }
 }
 
@@ -490,7 +490,7 @@ bool PartitionGrouping::moveLines(std::int64_t& work) {
         ++m_markedGroups;
         const std::uint64_t end =
             m_markedGroups < m_groupStarts.size() ? m_groupStarts[m_markedGroups] : m_placedCount;
-        m_lines[k].hash = RepeatedRun::kFirst | (end - k);
+        RepeatedRun::setGroupSize(m_lines[k], end - k);
     }
 }
 

@@ -41,17 +41,18 @@ std::uint64_t siftCommonText(const LoadedText& text, const CommonText& common, H
 void markOneGroup(HashedLine* partition, std::uint64_t size, std::uint64_t from, std::uint64_t to);
 
 // A grouped partition's front: its repeated groups, one run of lines each, in the order of
-// their first lines, each in line order. The word of a group's first line holds kFirst and
-// the group's size; the words of its other lines are left as they were.
+// their first lines, each in line order. The word of a group's first line holds the group's
+// size; the words of its other lines are left as they were.
 struct RepeatedRun {
-    static constexpr std::uint64_t kFirst = std::uint64_t{1} << 63;
-
     const HashedLine* lines = nullptr;
     std::uint64_t entries = 0;  // lines in the run
     std::uint64_t groups = 0;
 
-    // For a group that begins at `k`: its size.
-    std::uint64_t groupSize(std::uint64_t k) const { return lines[k].hash & ~kFirst; }
+    // The size of the group whose first line is `first`, and the word that says it.
+    static std::uint64_t groupSize(const HashedLine& first) { return first.hash; }
+    static void setGroupSize(HashedLine& first, std::uint64_t size) { first.hash = size; }
+    // For a group that begins at `k`.
+    std::uint64_t groupSize(std::uint64_t k) const { return groupSize(lines[k]); }
 };
 
 // Groups the lines of one partition by their text, a slice at a time, in a few jobs:
