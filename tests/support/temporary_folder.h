@@ -30,10 +30,16 @@ public:
     const std::filesystem::path& path() const { return m_path; }
     std::string operator/(std::string_view name) const { return (m_path / name).string(); }
 
-    // Writes `bytes` as the file `name`, in place of any before; returns its path.
+    // Writes `bytes` as the file `name`, in place of any before; returns its path. Throws if
+    // the file cannot be written whole, so that no test runs on a file it did not mean.
     std::string write(std::string_view name, std::string_view bytes) const {
         const std::string file = *this / name;
-        std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out << bytes;
+        out.close();
+        if (!out) {
+            throw std::runtime_error("could not write " + file);
+        }
         return file;
     }
 
