@@ -34,6 +34,12 @@ std::size_t PartitionSet::waveBytesFor(std::size_t count, std::size_t bufferByte
     return std::clamp(count * bufferBytes, kLeastWaveBytes, kMostWaveBytes);
 }
 
+std::size_t PartitionSet::waveCost(const Wave& wave, std::size_t moreLines,
+                                   std::size_t moreBytes) {
+    // Every line held costs its place besides its bytes: a wave of empty lines is not free.
+    return wave.bytes.size() + moreBytes + (wave.held.size() + moreLines) * sizeof(HeldLine);
+}
+
 std::optional<std::string> PartitionSet::open(ScratchSpace& space) {
     m_writers.reserve(m_count);
     for (std::size_t i = 0; i < m_count; ++i) {
@@ -65,7 +71,7 @@ bool PartitionSet::add(std::uint64_t line, std::string_view text) {
         }
         return write(partitionOf(text, m_keyings.front()), line, text);
     }
-    if (m_filling.bytes.size() + text.size() > m_waveBytes && !dealWave()) {
+    if (waveCost(m_filling, 1, text.size()) > m_waveBytes && !dealWave()) {
         return false;
     }
     m_filling.held.push_back(
@@ -81,7 +87,7 @@ bool PartitionSet::addLines(std::uint64_t firstLine, std::span<const std::string
     const char* const begin = lines.front().data();
     const auto covered =
         static_cast<std::size_t>(lines.back().data() + lines.back().size() - begin);
-    if (m_pool == nullptr || covered > m_waveBytes / 2) {
+    if (m_pool == nullptr || waveCost(Wave{}, lines.size(), covered) > m_waveBytes / 2) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
             if (!add(firstLine + i, lines[i])) {
                 return false;
@@ -89,7 +95,7 @@ bool PartitionSet::addLines(std::uint64_t firstLine, std::span<const std::string
         }
         return true;
     }
-    if (m_filling.bytes.size() + covered > m_waveBytes && !dealWave()) {
+    if (waveCost(m_filling, lines.size(), covered) > m_waveBytes && !dealWave()) {
         return false;
     }
     // One copy for all of them: line by line, holding them costs more than dealing them.

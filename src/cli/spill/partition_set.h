@@ -72,6 +72,8 @@ private:
     };
     static constexpr std::uint32_t kLeftOut = UINT32_MAX;
 
+    // What a wave holds with `moreLines` lines of `moreBytes` bytes more: bytes and places.
+    static std::size_t waveCost(const Wave& wave, std::size_t moreLines, std::size_t moreBytes);
     std::uint32_t partitionOf(std::string_view text, Keying& keying) const;
     bool write(std::uint32_t partition, std::uint64_t line, std::string_view text);
     // Starts dealing out the lines held, on a thread of its own, once the wave before is out.
