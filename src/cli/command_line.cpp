@@ -10,6 +10,7 @@
 #include "memory_budget.h"
 #include "memory_need.h"
 #include "partition_grouping.h"
+#include "process_memory.h"
 #include "program_version.h"
 #include "result_entry.h"
 #include "scratch_space.h"
@@ -159,19 +160,40 @@ void writeGroupCounts(const LoadedText& text, const ScanResults& results, Output
     out.write(piece);
 }
 
+// Why a scan could not begin or go on, and whether memory was what it lacked.
+struct ScanFailure {
+    std::string message;
+    bool memoryShort = false;
+};
+
 // The results, or why the scan could not begin or go on.
-std::variant<ScanResults, std::string> scanAll(const LoadedText& text,
+std::variant<ScanResults, ScanFailure> scanAll(const LoadedText& text,
                                                const MemoryProbe& memoryAvailable) {
     ScanStart started =
         DuplicateScan::start(text, WorkerPool::defaultWorkerCount(), memoryAvailable);
     if (started.refused()) {
-        return status::scanRefused(started);
+        return ScanFailure{status::scanRefused(started),
+                           started.refusal == ScanRefusal::TooLittleMemory};
     }
     runToEnd(*started.scan);
     if (started.scan->shortage()) {
-        return status::notEnoughMemory(*started.scan->shortage());
+        return ScanFailure{status::notEnoughMemory(*started.scan->shortage()), true};
     }
     return started.scan->takeResults();
+}
+
+// The scan of a text's comparison keys, made within `memoryAvailable`; nothing when the keys
+// themselves do not fit.
+std::optional<std::variant<ScanResults, ScanFailure>> scanKeys(const LoadedText& text,
+                                                               const Comparison& comparison,
+                                                               const MemoryProbe& memoryAvailable) {
+    std::optional<LoadedText> keys;
+    try {
+        keys = comparisonKeys(text, comparison, memoryAvailable);
+    } catch (const NotEnoughMemory&) {
+        return std::nullopt;
+    }
+    return scanAll(*keys, memoryAvailable);
 }
 
 std::uint64_t inMemoryNeed(const LoadedText& text, const Comparison& comparison) {
@@ -179,15 +201,16 @@ std::uint64_t inMemoryNeed(const LoadedText& text, const Comparison& comparison)
 }
 
 std::string tooLargeForBudget(std::uint64_t budget) {
-    constexpr std::uint64_t kMegabyte = 1 << 20;
-    return "Larger than the memory budget of " + std::to_string(budget / kMegabyte) + " MB";
+    return "Larger than the memory budget of " + status::memorySize(budget);
 }
 
 // Lines larger than memory are worked through in scratch files, and printed as a scan in
-// memory prints them. `heldText` is the text they come from, when it is held.
+// memory prints them, in `memory` bytes of the budget. `heldText` is the text they come
+// from, when it is held.
 int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::string& path,
-                  const Options& options, std::uint64_t budget, ScratchSpace& space,
-                  OutputStream& out, OutputStream& err, const LoadedText* heldText = nullptr) {
+                  const Options& options, std::uint64_t budget, std::uint64_t memory,
+                  ScratchSpace& space, OutputStream& out, OutputStream& err,
+                  const LoadedText* heldText = nullptr, const MappedBytes* watched = nullptr) {
     if (options.unique) {
         err.write(fileProblem(path, tooLargeForBudget(budget) + ", which --unique needs"));
         return kTrouble;
@@ -196,10 +219,10 @@ int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::s
     settings.comparison = options.comparison;
     settings.recordEnd = options.recordEnd;
     settings.countGroups = options.countGroups;
-    settings.memory = budget / 4 * 3;
+    settings.memory = memory / 4 * 3;
     settings.scanWorkers = WorkerPool::defaultWorkerCount();
     settings.bufferBytes = static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(budget / 16 / partitionCount, 4 << 10, 1 << 20));
+        std::clamp<std::uint64_t>(memory / 16 / partitionCount, 4 << 10, 1 << 20));
     const SpillOutcome outcome = spilledScan(feed, partitionCount, settings, space, out);
     if (outcome.inputError) {
         err.write(fileProblem(path, *outcome.inputError));
@@ -218,6 +241,9 @@ int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::s
                                                                 "give more with -S"));
         return kTrouble;
     }
+    if (watched != nullptr && watched->changed()) {
+        return changedWhileRead(path, err);
+    }
     return endListing(heldText, outcome.entries, path, out, err);
 }
 
@@ -232,31 +258,41 @@ std::size_t partitionsForBytes(std::uint64_t bytes, std::uint64_t budget) {
 int report(std::unique_ptr<ByteSource> source, const std::string& path, const Options& options,
            const MemoryProbe& memoryAvailable, Activity& activity, ScratchSpace& space,
            OutputStream& out, OutputStream& err) {
-    const std::optional<std::uint64_t> budget =
-        options.memory ? options.memory : defaultMemoryBudget(memoryAvailable);
-    // The loader takes about twice the bytes it holds; a stream is held up to that far, and
-    // one that goes on is worked through in scratch files.
-    const std::uint64_t holdable = budget ? *budget / 2 : UINT64_MAX;
-    if (!source->isStream() && source->expectedSize() > holdable) {
-        return reportSpilled(linesOfSource(*source, options.recordEnd),
-                             partitionsForBytes(source->expectedSize(), *budget), path, options,
-                             *budget, space, out, err);
+    // No more than the system lets the process have, however much is asked for: what does
+    // not fit is worked through in scratch files rather than taken and then killed for.
+    std::optional<std::uint64_t> budget = defaultMemoryBudget(memoryAvailable);
+    if (options.memory) {
+        budget = std::min(*options.memory, memoryAvailable().value_or(*options.memory));
     }
+    const bool exact = options.comparison.exact();
+    const std::uint64_t fileSize = source->isStream() ? 0 : source->expectedSize();
     LoadedText text;
     TextLoader loader(std::move(source), text, memoryAvailable, options.recordEnd);
     if (budget) {
-        loader.limitStream(holdable);
+        // A text whose lines and their scan would not fit is worked through in scratch
+        // files; a stream's bytes are held up to half the budget, for it to be read again.
+        loader.limitStream(*budget / 2);
+        loader.limitHolding(*budget, memory_need::scanBytesPerLine(!exact),
+                            memory_need::scanBytesPerByte(!exact));
     }
     // Reading the file in place spares copying it; the text is checked before and after it
     // is listed, since another program may change the file meanwhile.
     loader.mapFile();
     runToEnd(loader);
     if (loader.state() == TextLoader::State::BeyondLimit) {
+        TextLoader::StreamHeadBytes head = loader.takeStreamHead();
+        if (head.bytes == nullptr && !head.rest->isStream()) {
+            // Read again from its start: a change made meanwhile is told by its size or time.
+            const std::unique_ptr<MappedBytes> watched = head.rest->map();
+            return reportSpilled(linesOfSource(*head.rest, options.recordEnd),
+                                 partitionsForBytes(fileSize, *budget), path, options, *budget,
+                                 *budget, space, out, err, nullptr, watched.get());
+        }
         // The size is not known: a partition that turns out too large is dealt out again.
         constexpr std::size_t kStreamPartitions = 256;
-        StreamHead head(loader.takeStreamHead());
-        return reportSpilled(linesOfSource(head, options.recordEnd), kStreamPartitions, path,
-                             options, *budget, space, out, err);
+        StreamHead streamHead(std::move(head));
+        return reportSpilled(linesOfSource(streamHead, options.recordEnd), kStreamPartitions, path,
+                             options, *budget, *budget, space, out, err);
     }
     if (loader.failure() == TextLoader::Failure::Changed) {
         return changedWhileRead(path, err);
@@ -265,23 +301,38 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
         err.write(fileProblem(path, status::loadProblem(loader)));
         return kTrouble;
     }
+    // What the rest of the run may take: the budget less the text held, all it has come to
+    // hold since counted as it goes.
+    const std::uint64_t held = memory_need::loadedText(text.byteCount(), text.lineCount());
+    const std::uint64_t left = budget && *budget > held ? *budget - held : 0;
+    const MemoryProbe runMemory = budget ? budgetedMemory(left, memoryAvailable) : memoryAvailable;
+    const auto spillHeld = [&] {
+        return reportSpilled(linesOfText(text), partitionsForBytes(text.byteCount(), left), path,
+                             options, *budget, left, space, out, err, &text);
+    };
     if (budget && inMemoryNeed(text, options.comparison) > *budget) {
-        return reportSpilled(linesOfText(text), partitionsForBytes(text.byteCount(), *budget), path,
-                             options, *budget, space, out, err, &text);
+        return spillHeld();
     }
     // Folded lines are scanned as keys of their own; the results then name the file's lines.
-    std::variant<ScanResults, std::string> scanned;
-    if (options.comparison.exact()) {
+    std::variant<ScanResults, ScanFailure> scanned;
+    if (exact) {
         activity.now = MemoryUse::ScanFile;
-        scanned = scanAll(text, memoryAvailable);
+        scanned = scanAll(text, runMemory);
     } else {
         activity.now = MemoryUse::PrepareComparison;
-        const LoadedText keys = comparisonKeys(text, options.comparison, memoryAvailable);
-        activity.now = MemoryUse::ScanFile;
-        scanned = scanAll(keys, memoryAvailable);
+        std::optional<std::variant<ScanResults, ScanFailure>> keyed =
+            scanKeys(text, options.comparison, runMemory);
+        if (!keyed) {
+            keyed = ScanFailure{status::notEnoughMemory(MemoryShortage{activity.now}), true};
+        }
+        scanned = std::move(*keyed);
     }
-    if (const std::string* refusal = std::get_if<std::string>(&scanned)) {
-        err.write(fileProblem(path, *refusal));
+    if (const ScanFailure* failure = std::get_if<ScanFailure>(&scanned)) {
+        // What does not fit beside the text in memory is worked through in scratch files.
+        if (failure->memoryShort && budget) {
+            return spillHeld();
+        }
+        err.write(fileProblem(path, failure->message));
         return kTrouble;
     }
     if (!text.intact()) {
@@ -296,8 +347,7 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     } else if (options.countGroups) {
         writeGroupCounts(text, results, out);
     } else {
-        writeEntries(text, results,
-                     options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, out,
+        writeEntries(text, results, exact ? GroupText::Shared : GroupText::PerLine, out,
                      WorkerPool::defaultWorkerCount());
     }
     return endListing(&text, results.entryCount(), path, out, err);

@@ -2,7 +2,7 @@
 
 #include "byte_source.h"
 #include "output_stream.h"
-#include "system_memory.h"
+#include "process_memory.h"
 
 #include <span>
 #include <string_view>
@@ -22,7 +22,7 @@ enum ExitStatus : int { kDuplicatesFound = 0, kNoDuplicates = 1, kTrouble = 2 };
 // $TMPDIR, else in /tmp.
 int runCommandLine(std::span<const std::string_view> arguments, const FileAccess& files,
                    OutputStream& out, OutputStream& err,
-                   const MemoryProbe& memoryAvailable = systemMemoryAvailable,
+                   const MemoryProbe& memoryAvailable = processMemoryAvailable,
                    ScratchSpace* scratch = nullptr);
 
 }  // namespace lintwin

@@ -98,6 +98,13 @@ std::string cannotRead(std::string_view path, std::string_view reason) {
     return pathProblem("Cannot read ", path, reason);
 }
 
+std::string memorySize(std::uint64_t bytes) {
+    constexpr std::uint64_t kKilobyte = 1 << 10;
+    constexpr std::uint64_t kMegabyte = 1 << 20;
+    return bytes >= kMegabyte ? std::to_string(bytes / kMegabyte) + " MB"
+                              : std::to_string(bytes / kKilobyte) + " KB";
+}
+
 std::string changedWhileRead(std::string_view path) {
     std::string text(path);
     text += " changed while it was read";

@@ -47,6 +47,9 @@ std::string cannotRead(std::string_view path, std::string_view reason);
 // A load that ended before the size the file had when it was opened.
 std::string changedWhileRead(std::string_view path);
 
+// A size of memory as a person reads it: whole megabytes, or kilobytes below one megabyte.
+std::string memorySize(std::uint64_t bytes);
+
 // A file the window cannot hold: what it would need, and the tool for such files.
 std::string tooLargeForWindow(std::string_view path, const MemoryShortage& shortage);
 

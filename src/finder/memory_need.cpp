@@ -7,6 +7,17 @@ namespace lintwin {
 
 namespace memory_need {
 
+std::uint64_t scanBytesPerLine(bool withKeys) {
+    constexpr std::uint64_t kEntryBytes = 8;
+    // A key's terminator and its line start.
+    const std::uint64_t keys = withKeys ? 1 + kLineTableBytesPerLine : 0;
+    return kHashBytesPerLine + kScanBytesPerLine + kEntryBytes + keys;
+}
+
+std::uint64_t scanBytesPerByte(bool withKeys) {
+    return withKeys ? 1 : 0;
+}
+
 std::uint64_t loadedText(std::uint64_t textBytes, std::uint64_t lineCount) {
     return textBytes + kLineTableBytesPerLine * (lineCount + 1);
 }

@@ -20,6 +20,12 @@ inline constexpr std::uint64_t kScanBytesPerLine = 16;
 // line is hashed twice.
 inline constexpr std::uint64_t kHashBytesPerLine = 8;
 
+// What a scan in memory needs beyond the text it scans and its line table, for each line:
+// the lines' hashes, the partitioned lines and an entry a line at most; and with `withKeys`
+// a text of comparison keys, about as long as the text, with a line table of its own.
+std::uint64_t scanBytesPerLine(bool withKeys);
+// And for each byte of the text.
+std::uint64_t scanBytesPerByte(bool withKeys);
 // A text of `textBytes` bytes held with its line table.
 std::uint64_t loadedText(std::uint64_t textBytes, std::uint64_t lineCount);
 // A text held and scanned: the text with its line table, the scan's lines and their hashes,

@@ -40,6 +40,9 @@ constexpr std::uint64_t kFaultStepBytes = std::uint64_t{8} << 20;
 // Set in a stream's progress once the thread reading it is done.
 constexpr std::uint64_t kFillDone = std::uint64_t{1} << 63;
 
+// Thrown by a memory check that finds the text beyond what it may hold.
+struct HoldingLimitReached {};
+
 }  // namespace
 
 // What the loader and the thread reading a stream share. The thread writes bytes to
@@ -50,6 +53,7 @@ struct TextLoader::StreamFill {
     char* target = nullptr;
     std::uint64_t capacity = 0;
     std::atomic<std::uint64_t> progress = 0;  // bytes read, and kFillDone once done
+    std::atomic<bool> stopRequested = false;  // the loader wants no more
     // Written by the thread before it is done.
     std::string error;
     bool ended = false;
@@ -58,7 +62,7 @@ struct TextLoader::StreamFill {
     void read() {
         std::uint64_t filled = 0;
         try {
-            while (filled < capacity) {
+            while (filled < capacity && !stopRequested.load(std::memory_order_relaxed)) {
                 const std::size_t wanted = static_cast<std::size_t>(
                     std::min<std::uint64_t>(kStreamReadBytes, capacity - filled));
                 const ReadOutcome outcome = source->readAt(filled, {target + filled, wanted});
@@ -107,6 +111,17 @@ TextLoader::~TextLoader() {
 
 void TextLoader::limitStream(std::uint64_t maxBytes) {
     if (m_source != nullptr && m_source->isStream()) {
+        m_streamLimit = maxBytes;
+    }
+}
+
+void TextLoader::limitHolding(std::uint64_t maxBytes, std::uint64_t laterBytesPerLine,
+                              std::uint64_t laterBytesPerByte) {
+    m_holdingLimit = maxBytes;
+    m_heldLaterBytesPerLine = laterBytesPerLine;
+    m_heldLaterBytesPerByte = laterBytesPerByte;
+    // A stream's bytes are kept as it sent them, so that it can be read again.
+    if (m_source != nullptr && m_source->isStream() && !m_streamLimit) {
         m_streamLimit = maxBytes;
     }
 }
@@ -166,6 +181,9 @@ bool TextLoader::step(SliceBudget& budget) {
                 }
             }
         } while (!budget.spend());
+    } catch (const HoldingLimitReached&) {
+        endBeyondLimit();
+        return false;
     } catch (const NotEnoughMemory& error) {
         const MemoryShortage shortage = error.shortage();
         fail(Failure::NoMemory);
@@ -724,7 +742,7 @@ void TextLoader::checkMemoryNow() {
     // A stream's reserved memory is taken only as it fills: what it holds and a little more.
     const std::uint64_t textBytes =
         m_fill != nullptr && !m_decoder
-            ? m_text.m_size + kCheckEveryBytes
+            ? m_text.m_size + checkEveryBytes()
             : std::max<std::uint64_t>(m_text.m_capacity, expectedBytes() + 1);
     checkMemory(textBytes, grow ? wanted : lines,
                 grow ? starts.size() * memory_need::kLineTableBytesPerLine : 0);
@@ -744,9 +762,55 @@ void TextLoader::checkMemory(std::uint64_t textBytes, std::uint64_t tableLines,
     const std::uint64_t held = m_text.m_size + heldLines * memory_need::kLineTableBytesPerLine;
     const std::uint64_t whole = memory_need::loadedText(textBytes, tableLines) + alsoHeld +
                                 tableLines * m_laterBytesPerLine;
+    if (m_holdingLimit) {
+        // Lines may come faster than the guess: the table may grow by a check's worth first.
+        const std::uint64_t lines = std::max(tableLines, heldLines + checkEveryLines());
+        const std::uint64_t account = memory_need::loadedText(textBytes, lines) + alsoHeld +
+                                      lines * m_heldLaterBytesPerLine +
+                                      textBytes * m_heldLaterBytesPerByte;
+        if (account > *m_holdingLimit) {
+            throw HoldingLimitReached{};
+        }
+    }
     requireMemory(MemoryUse::LoadFile, whole > held ? whole - held : 0, m_memoryAvailable, held);
-    m_nextCheckBytes = m_text.m_size + kCheckEveryBytes;
-    m_nextCheckLines = heldLines + kCheckEveryLines;
+    m_nextCheckBytes = m_text.m_size + checkEveryBytes();
+    m_nextCheckLines = heldLines + checkEveryLines();
+}
+
+std::uint64_t TextLoader::checkEveryBytes() const {
+    constexpr std::uint64_t kLeastCheckBytes = std::uint64_t{64} << 10;
+    return m_holdingLimit ? std::clamp(*m_holdingLimit / 16, kLeastCheckBytes, kCheckEveryBytes)
+                          : kCheckEveryBytes;
+}
+
+std::uint64_t TextLoader::checkEveryLines() const {
+    // A line may be its terminator alone, so no more lines than bytes come between checks.
+    const std::uint64_t lineBytes = memory_need::kLineTableBytesPerLine + m_heldLaterBytesPerLine;
+    return m_holdingLimit
+               ? std::clamp<std::uint64_t>(*m_holdingLimit / 16 / lineBytes, 1024, kCheckEveryLines)
+               : kCheckEveryLines;
+}
+
+void TextLoader::endBeyondLimit() {
+    if (m_fill != nullptr) {
+        m_fill->stopRequested.store(true, std::memory_order_relaxed);
+        m_fillThread.join();  // after the read under way, which a stream may make wait
+        if (!m_fill->error.empty()) {
+            fail(Failure::Unreadable, m_fill->error);
+            return;
+        }
+        m_streamHead.bytes = m_decoder ? std::move(m_rawStream) : m_text.m_bytes.takeOwned();
+        m_streamHead.size = m_fill->progress.load(std::memory_order_acquire) & ~kFillDone;
+        m_streamHead.rest = std::move(m_fill->source);
+        m_fill.reset();
+    } else {
+        m_streamHead.rest = std::move(m_source);  // a file, read again from its start
+    }
+    const RecordEnd recordEnd = m_text.m_recordEnd;
+    m_text = LoadedText{};
+    m_text.m_recordEnd = recordEnd;
+    m_pool.reset();
+    m_state = State::BeyondLimit;
 }
 
 }  // namespace lintwin

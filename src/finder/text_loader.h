@@ -46,6 +46,14 @@ public:
     // read of it and the rest are then takeStreamHead()'s. Called before the first step.
     void limitStream(std::uint64_t maxBytes);
 
+    // Holds at most `maxBytes` in all: the text, its line table, and for each line and each
+    // byte of it what the work after the load will need. A text that would take more ends the load
+    // in BeyondLimit with nothing loaded, checked before its lines are held: a stream's bytes read
+    // so far and its rest are then takeStreamHead()'s, and a file's source is its rest, to be read
+    // again from its start. Called before the first step.
+    void limitHolding(std::uint64_t maxBytes, std::uint64_t laterBytesPerLine,
+                      std::uint64_t laterBytesPerByte);
+
     // The bytes of a stream that went beyond its limit, as it sent them, and its unread rest.
     struct StreamHeadBytes {
         BulkBytes bytes;
@@ -101,11 +109,15 @@ private:
     std::size_t partBytes() const;
     ReadOutcome readFully(std::uint64_t offset, std::uint64_t length) const;
     void fail(Failure failure, std::string systemReason = {});
+    void endBeyondLimit();
     void ensureRoom(std::uint64_t bytes);
     // Checks that a text of `textBytes` with a table of `tableLines` lines fits, beside what
     // is held already and `alsoHeld` bytes more.
     void checkMemory(std::uint64_t textBytes, std::uint64_t tableLines, std::uint64_t alsoHeld = 0);
     void checkMemoryNow();
+    // How often the memory is checked, in bytes read and lines found.
+    std::uint64_t checkEveryBytes() const;
+    std::uint64_t checkEveryLines() const;
     std::uint64_t projectedLineCount() const;
     void splitLines(bool atEnd);
     void splitRecords(bool atEnd);
@@ -141,6 +153,9 @@ private:
     // A stream read on a thread of its own: the most it may hold, what the thread shares,
     // the raw bytes when the text held is decoded from them, and how far memory is faulted in.
     std::optional<std::uint64_t> m_streamLimit;
+    std::optional<std::uint64_t> m_holdingLimit;
+    std::uint64_t m_heldLaterBytesPerLine = 0;
+    std::uint64_t m_heldLaterBytesPerByte = 0;
     std::shared_ptr<StreamFill> m_fill;
     std::thread m_fillThread;
     BulkBytes m_rawStream;

@@ -470,7 +470,7 @@ TEST(CommandLine, FoldsLinesLongerThanAnyPieceFoldedAtOnce) {
     EXPECT_TRUE(folded.out == "2\t1\t" + upper + "\n") << "output differs";
 }
 
-TEST(CommandLine, NamesThePartOfTheRunThatDoesNotFitInMemory) {
+TEST(CommandLine, WorksThroughScratchFilesWhatDoesNotFitInTheMemoryLeft) {
     // 16 MB left under the control group's limit, though the system has gigabytes; a budget
     // of more than that does not make it more.
     const testing::FakeRoot root({{"proc/meminfo", "MemAvailable:   8000000 kB\n"},
@@ -487,28 +487,20 @@ TEST(CommandLine, NamesThePartOfTheRunThatDoesNotFitInMemory) {
     files.add("empty lines", std::string(4u << 20, '\n'));
     files.add("short lines", shortLines);
     files.add("fits", "a\nb\na\n");
-    struct Case {
-        std::vector<std::string_view> arguments;
-        std::string errStart;
+    const std::vector<std::vector<std::string_view>> runs = {
+        {"-S", "1G", "empty lines"},
+        {"-S", "1G", "short lines"},
+        {"-S", "1G", "--ignore-case", "short lines"},
+        {"--count", "short lines"},
+        {"fits"},
     };
-    const Case cases[] = {
-        {{"-S", "1G", "empty lines"},
-         "lintwin-zaru-cli: 'empty lines': Not enough memory to load the file: it needs about 46 "
-         "MB "
-         "and 25 MB are free\n"},
-        {{"-S", "1G", "short lines"},
-         "lintwin-zaru-cli: 'short lines': Not enough memory to scan the file: it needs about "},
-        {{"-S", "1G", "--ignore-case", "short lines"},
-         "lintwin-zaru-cli: 'short lines': Not enough memory to prepare the lines for comparison: "
-         "it needs about "},
-    };
-    for (const Case& c : cases) {
-        const CliRun result = run(files, c.arguments, memoryAvailable);
-        EXPECT_EQ(result.status, 2);
-        EXPECT_TRUE(result.err.starts_with(c.errStart)) << result.err;
-        EXPECT_EQ(result.out, "");
+    for (const std::vector<std::string_view>& arguments : runs) {
+        const CliRun tight = run(files, arguments, memoryAvailable);
+        const CliRun plenty = run(files, arguments);
+        EXPECT_EQ(tight.status, plenty.status) << arguments.back();
+        EXPECT_EQ(tight.err, plenty.err);
+        EXPECT_TRUE(tight.out == plenty.out) << arguments.back() << ": output differs";
     }
-    EXPECT_EQ(run(files, {"fits"}, memoryAvailable).status, 0);
 }
 
 TEST(CommandLine, AnswersHelpAndVersion) {

@@ -16,15 +16,23 @@ namespace lintwin {
 
 namespace {
 
-constexpr std::size_t kReadBytes = 1 << 20;
+// A read of short lines hands out a view of each: a small budget reads less at a time.
+constexpr std::size_t kLeastReadBytes = std::size_t{64} << 10;
+constexpr std::size_t kMostReadBytes = std::size_t{1} << 20;
+
+std::size_t readBytesFor(std::uint64_t longestLine) {
+    return static_cast<std::size_t>(
+        std::clamp<std::uint64_t>(longestLine / 48, kLeastReadBytes, kMostReadBytes));
+}
 
 // Reads a file in order on a thread of its own, one read ahead of the bytes being split.
 // Only for files: a read of a stream may wait for ever, and the thread is waited for.
 class ReadAhead {
 public:
-    explicit ReadAhead(const ByteSource& source) : m_source(source) {
+    ReadAhead(const ByteSource& source, std::size_t readBytes)
+        : m_source(source), m_readBytes(readBytes) {
         for (Slot& slot : m_slots) {
-            slot.bytes = std::make_unique_for_overwrite<char[]>(kReadBytes);
+            slot.bytes = std::make_unique_for_overwrite<char[]>(m_readBytes);
         }
         m_thread = std::thread([this] { read(); });
     }
@@ -72,7 +80,7 @@ private:
                 }
             }
             const ReadOutcome outcome =
-                m_source.readAt(offset, {m_slots[slot].bytes.get(), kReadBytes});
+                m_source.readAt(offset, {m_slots[slot].bytes.get(), m_readBytes});
             offset += outcome.bytesRead;
             {
                 const std::lock_guard<std::mutex> lock(m_mutex);
@@ -87,6 +95,7 @@ private:
     }
 
     const ByteSource& m_source;
+    std::size_t m_readBytes;
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::array<Slot, 2> m_slots;
@@ -100,12 +109,13 @@ private:
 
 LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
     return [&source, recordEnd](PartitionSet& partitions, std::uint64_t longestLine) -> FeedEnd {
+        const std::size_t readBytes = readBytesFor(longestLine);
         std::unique_ptr<char[]> buffer;
         std::optional<ReadAhead> ahead;
         if (source.isStream()) {
-            buffer = std::make_unique_for_overwrite<char[]>(kReadBytes);
+            buffer = std::make_unique_for_overwrite<char[]>(readBytes);
         } else {
-            ahead.emplace(source);  // reading takes as long as splitting and dealing
+            ahead.emplace(source, readBytes);  // reading takes as long as splitting and dealing
         }
         LineSplitter splitter(recordEnd, longestLine);
         std::vector<std::string_view> lines;
@@ -114,7 +124,7 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
         for (bool atEnd = false; !atEnd;) {
             const char* bytes = buffer.get();
             const ReadOutcome outcome =
-                ahead ? ahead->next(bytes) : source.readAt(offset, {buffer.get(), kReadBytes});
+                ahead ? ahead->next(bytes) : source.readAt(offset, {buffer.get(), readBytes});
             if (outcome.failed()) {
                 return {.inputError = outcome.error};
             }

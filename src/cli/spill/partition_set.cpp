@@ -34,8 +34,7 @@ std::size_t PartitionSet::waveBytesFor(std::size_t count, std::size_t bufferByte
     return std::clamp(count * bufferBytes, kLeastWaveBytes, kMostWaveBytes);
 }
 
-std::size_t PartitionSet::waveCost(const Wave& wave, std::size_t moreLines,
-                                   std::size_t moreBytes) {
+std::size_t PartitionSet::waveCost(const Wave& wave, std::size_t moreLines, std::size_t moreBytes) {
     // Every line held costs its place besides its bytes: a wave of empty lines is not free.
     return wave.bytes.size() + moreBytes + (wave.held.size() + moreLines) * sizeof(HeldLine);
 }
