@@ -270,8 +270,9 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     TextLoader loader(std::move(source), text, memoryAvailable, options.recordEnd);
     if (budget) {
         // A text whose lines and their scan would not fit is worked through in scratch
-        // files; a stream's bytes are held up to half the budget, for it to be read again.
-        loader.limitStream(*budget / 2);
+        // files; a stream's bytes are held up to a quarter of the budget, for it to be read
+        // again beside what dealing its lines out takes.
+        loader.limitStream(*budget / 4);
         loader.limitHolding(*budget, memory_need::scanBytesPerLine(!exact),
                             memory_need::scanBytesPerByte(!exact));
     }

@@ -219,21 +219,26 @@ ReadOutcome TextLoader::readMore() {
         m_partBytes =
             std::min(partBytes(), std::bit_floor(static_cast<std::size_t>(std::max<std::uint64_t>(
                                       left / wavePartCount(), kMinPartBytes))));
-        if (m_text.m_size + m_partBytes * wavePartCount() <= m_expected) {
+        // A wave of more lines than a budget this tight lets come between two checks is
+        // read as smaller pieces instead, for as long as the lines are that short.
+        const bool waveFits = m_partBytes * wavePartCount() <= mostAtOnce();
+        if (waveFits && m_text.m_size + m_partBytes * wavePartCount() <= m_expected) {
             const ReadOutcome outcome = readWave();
             m_fileBytesRead = m_text.m_size;
             return outcome;
         }
-        m_pool.reset();  // the rest is read a piece at a time
+        if (waveFits) {
+            m_pool.reset();  // the rest is read a piece at a time
+        }
     }
+    const std::uint64_t piece = std::min<std::uint64_t>(kReadUnit, mostAtOnce());
     if (m_text.m_bytes.mapped()) {
-        const ReadOutcome outcome = readFully(m_text.m_size, kReadUnit);
+        const ReadOutcome outcome = readFully(m_text.m_size, piece);
         m_text.m_size += outcome.bytesRead;
         m_fileBytesRead = m_text.m_size;
         return outcome;
     }
-    const std::uint64_t room =
-        std::min<std::uint64_t>(kReadUnit, m_text.m_capacity - m_text.m_size);
+    const std::uint64_t room = std::min<std::uint64_t>(piece, m_text.m_capacity - m_text.m_size);
     const ReadOutcome outcome = m_source->readAt(
         m_text.m_size, {m_text.m_bytes.writable() + m_text.m_size, static_cast<std::size_t>(room)});
     m_text.m_size += outcome.bytesRead;
@@ -320,7 +325,9 @@ ReadOutcome TextLoader::readFilled() {
     if (m_pool != nullptr && m_startChecked) {
         m_partBytes = partBytes();
     }
-    const std::size_t units = static_cast<std::size_t>((filled - start) / m_partBytes);
+    // No more at once than lie between two checks of the memory: each byte may be a line.
+    const std::uint64_t most = std::min(filled - start, mostAtOnce());
+    const std::size_t units = static_cast<std::size_t>(most / m_partBytes);
     if (m_pool != nullptr && m_startChecked && m_text.m_recordEnd == RecordEnd::LineBreak &&
         units >= 2) {
         // Several parts at once, each split by a worker of its own as a file's parts are,
@@ -354,7 +361,7 @@ ReadOutcome TextLoader::readFilled() {
         takePartStarts(start, partCount);
     } else {
         faultInAhead(filled);
-        m_text.m_size = std::min<std::uint64_t>(filled, start + 4 * kReadUnit);
+        m_text.m_size = start + std::min<std::uint64_t>(most, 4 * kReadUnit);
     }
     const std::uint64_t taken = m_text.m_size - start;
     m_fileBytesRead = m_text.m_size;
@@ -789,6 +796,10 @@ std::uint64_t TextLoader::checkEveryLines() const {
     return m_holdingLimit
                ? std::clamp<std::uint64_t>(*m_holdingLimit / 16 / lineBytes, 1024, kCheckEveryLines)
                : kCheckEveryLines;
+}
+
+std::uint64_t TextLoader::mostAtOnce() const {
+    return m_holdingLimit ? std::min(checkEveryBytes(), checkEveryLines()) : UINT64_MAX;
 }
 
 void TextLoader::endBeyondLimit() {

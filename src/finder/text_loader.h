@@ -118,6 +118,8 @@ private:
     // How often the memory is checked, in bytes read and lines found.
     std::uint64_t checkEveryBytes() const;
     std::uint64_t checkEveryLines() const;
+    // The most bytes taken in one read under a holding limit: each of them may end a line.
+    std::uint64_t mostAtOnce() const;
     std::uint64_t projectedLineCount() const;
     void splitLines(bool atEnd);
     void splitRecords(bool atEnd);
