@@ -518,8 +518,8 @@ TEST(CommandLine, AnswersHelpAndVersion) {
     EXPECT_NE(help.out.find("Exit status: 0 if duplicates were found, 1 if none, 2"),
               std::string::npos);
     for (const char* option :
-         {"--count", "--ignore-case", "--ignore-space", "-0 ", "-h, --help", "-V, --version",
-          "-S, --memory SIZE", "-T, --temporary-directory DIR"}) {
+         {"--count", "--unique", "--ignore-case", "--ignore-space", "-0 ", "-h, --help",
+          "-V, --version", "-S, --memory SIZE", "-T, --temporary-directory DIR"}) {
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
     }
     // A terminal of 80 columns shows every line whole: columns are counted in characters,

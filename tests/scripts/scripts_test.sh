@@ -80,7 +80,12 @@ run_window() {
 check "scripts/run starts the window" run_window notes.txt
 check "  in the caller's folder, with the file as given" \
     grep -qxF "in $work/caller with notes.txt" "$work/out"
-check "  after building both programs" grep -q -- "--target lintwin-zaru lintwin-zaru-cli" "$work/cmake.log"
+# `cmake --install build/run` needs the man pages and icons too, so no target is picked out.
+builds_everything() {
+    grep -q -- "--build $tree/build/run" "$work/cmake.log" &&
+        ! grep -- "--build" "$work/cmake.log" | grep -q -- "--target"
+}
+check "  after building all that installing takes" builds_everything
 check "  with no file too" run_window
 check "  still in the caller's folder" grep -qxF "in $work/caller with " "$work/out"
 

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The command line tool's --help, its man page and the README's table of options name the same
+# options, and the tool takes every one of them.
+set -u
+cli=$1
+source_dir=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+checks=0
+
+check() {
+    local name=$1
+    shift
+    checks=$((checks + 1))
+    if ! "$@"; then
+        echo "FAIL $name"
+        failures=$((failures + 1))
+    fi
+}
+
+# Option lines are indented by two blanks; the option column ends at two blanks.
+"$cli" --help | sed -n 's/^  \(-[^ ,]*\(, -[^ ]*\)\?\).*/\1/p' | tr ',' '\n' | tr -d ' ' |
+    sort -u >"$work/help"
+# Each item of OPTIONS is the line after a .TP, with \- for a dash.
+sed -n '/^\.SH OPTIONS/,/^\.SH /p' "$source_dir/packaging/lintwin-zaru-cli.1" |
+    sed -n '/^\.TP/{n;p}' | sed 's/\\-/-/g' | grep -oE -- '-{1,2}[A-Za-z0-9][-A-Za-z0-9]*' |
+    sort -u >"$work/man"
+# The first cell of each row of the table under "### Options".
+awk '/^### /{within = $0 == "### Options"} within && /^\| `/' "$source_dir/README.md" | cut -d'|' -f2 |
+    grep -oE -- '`-{1,2}[A-Za-z0-9][-A-Za-z0-9]*' | tr -d '`' | sort -u >"$work/readme"
+
+same_as_help() {
+    diff -u --label help "$work/help" --label "$1" "$work/$1" >"$work/diff" ||
+        { cat "$work/diff"; return 1; }
+}
+check "the help lists options" test "$(wc -l <"$work/help")" -ge 10
+check "the man page names the options the help names" same_as_help man
+check "the README names the options the help names" same_as_help readme
+
+# An option the tool does not know is a usage error with its name; SIZE and DIR are given.
+printf 'a\n' >"$work/text"
+taken() {
+    local option=$1 value=()
+    case $option in
+        -S | --memory) value=(64M) ;;
+        -T | --temporary-directory) value=("$work") ;;
+    esac
+    ! "$cli" "$option" "${value[@]}" "$work/text" 2>&1 >/dev/null | grep -q "unknown option"
+}
+while read -r option; do
+    check "the tool takes $option" taken "$option"
+done <"$work/help"
+
+echo "$((checks - failures)) passed, $failures failed"
+[ "$failures" = 0 ]
