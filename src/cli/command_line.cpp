@@ -205,7 +205,11 @@ std::optional<std::variant<ScanResults, ScanFailure>> scanKeys(const LoadedText&
                                                                const MemoryProbe& memoryAvailable) {
     std::optional<LoadedText> keys;
     try {
-        keys = comparisonKeys(text, comparison, memoryAvailable);
+        // Beside the keys, the scan of the keys needs its tables for each line.
+        const std::uint64_t scan = text.lineCount() * memory_need::scanBytesPerLine(false) +
+                                   memory_need::loadedText(0, text.lineCount());
+        const std::uint64_t free = memoryAvailable().value_or(UINT64_MAX);
+        keys = comparisonKeys(text, comparison, memoryAvailable, free > scan ? free - scan : 0);
     } catch (const NotEnoughMemory&) {
         return std::nullopt;
     }

@@ -147,17 +147,26 @@ void appendComparisonKey(std::string_view line, Comparison comparison, CaseFolde
 }
 
 LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
-                          const MemoryProbe& memoryAvailable) {
+                          const MemoryProbe& memoryAvailable, std::uint64_t mostBytes,
+                          std::size_t workers) {
     const std::size_t lineCount = text.lineCount();
-    WorkerPool pool(lineCount < 4 * kUnitLines && text.byteCount() < 4 * kUnitBytes
-                        ? 1
-                        : WorkerPool::defaultWorkerCount());
+    WorkerPool pool(lineCount < 4 * kUnitLines && text.byteCount() < 4 * kUnitBytes ? 1
+                    : workers == 0 ? WorkerPool::defaultWorkerCount()
+                                   : workers);
     // The keys are about as long as the lines; each unit's keys may be up to three times
     // its bytes while they are made.
-    requireMemory(MemoryUse::PrepareComparison,
-                  memory_need::loadedText(text.byteCount() + lineCount, lineCount) +
-                      pool.workerCount() * 4 * kUnitBytes,
-                  memoryAvailable);
+    const std::uint64_t folding = pool.workerCount() * 4 * kUnitBytes;
+    const std::uint64_t need =
+        memory_need::loadedText(text.byteCount() + lineCount, lineCount) + folding;
+    requireMemory(MemoryUse::PrepareComparison, need, memoryAvailable);
+    // Keys that fold longer than their lines grow the text of keys: counted before it grows.
+    const auto requireRoom = [&](std::uint64_t peak) {
+        if (peak + folding > mostBytes) {
+            throw NotEnoughMemory(
+                MemoryShortage{MemoryUse::PrepareComparison, peak + folding, mostBytes});
+        }
+    };
+    requireRoom(need - folding);
     LoadedTextBuilder keys(text.recordEnd());
     keys.reserve(text.byteCount() + lineCount, lineCount);
     // Folding is most of the work, and each unit folds on its own.
@@ -172,6 +181,7 @@ LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
         },
         [&](std::size_t unit, std::size_t slot) {
             const KeyBlock& made = blocks[slot];
+            requireRoom(keys.peakWhileAdding(made.bytes.size() + made.ends.size() + 1));
             if (units[unit].part) {
                 keys.appendToLine(made.bytes);
                 if (units[unit].endsLine) {

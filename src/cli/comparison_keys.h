@@ -24,8 +24,11 @@ void appendComparisonKey(std::string_view line, Comparison comparison, CaseFolde
 // One key per line of `text`, line for line, such that two lines compare equal exactly
 // when their keys are equal: scanning the keys finds the lines. Lines of any length are
 // made a bounded piece at a time, so the keys take about as much memory as the text.
-// Throws NotEnoughMemory when they would not fit.
+// `workers` threads make them (none: as many as there are processors). Throws
+// NotEnoughMemory when they would not fit in what `memoryAvailable` says is free, or when,
+// folded longer than the lines, they would take more than `mostBytes` in all.
 LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
-                          const MemoryProbe& memoryAvailable = systemMemoryAvailable);
+                          const MemoryProbe& memoryAvailable = systemMemoryAvailable,
+                          std::uint64_t mostBytes = UINT64_MAX, std::size_t workers = 0);
 
 }  // namespace lintwin

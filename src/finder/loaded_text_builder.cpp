@@ -16,11 +16,23 @@ void LoadedTextBuilder::reserve(std::uint64_t bytes, std::size_t lines) {
     m_text.m_lineStarts.reserve(m_text.m_lineStarts.size() + lines);
 }
 
-void LoadedTextBuilder::grow(std::uint64_t bytes) {
+std::uint64_t LoadedTextBuilder::grownCapacity(std::uint64_t bytes) const {
     if (m_text.room() >= bytes) {
-        return;
+        return m_text.m_capacity;
     }
-    m_text.growTo(std::max(m_text.m_size + bytes, m_text.m_capacity + m_text.m_capacity / 2));
+    return std::max(m_text.m_size + bytes, m_text.m_capacity + m_text.m_capacity / 2);
+}
+
+void LoadedTextBuilder::grow(std::uint64_t bytes) {
+    if (m_text.room() < bytes) {
+        m_text.growTo(grownCapacity(bytes));
+    }
+}
+
+std::uint64_t LoadedTextBuilder::peakWhileAdding(std::uint64_t bytes) const {
+    const std::uint64_t grown = grownCapacity(bytes);
+    const std::uint64_t table = m_text.m_lineStarts.capacity() * sizeof(std::uint64_t);
+    return (grown == m_text.m_capacity ? grown : grown + m_text.m_capacity) + table;
 }
 
 void LoadedTextBuilder::addLine(std::string_view line) {

@@ -20,11 +20,15 @@ public:
     // A line given in parts: each part is added to the line begun, endLine() ends it.
     void appendToLine(std::string_view part);
     void endLine();
+    // The most the text held here takes while `bytes` more are added: both texts while it
+    // grows, and its line table.
+    std::uint64_t peakWhileAdding(std::uint64_t bytes) const;
     // Takes the lines added, leaving the builder empty.
     LoadedText take();
 
 private:
     void grow(std::uint64_t bytes);
+    std::uint64_t grownCapacity(std::uint64_t bytes) const;
 
     LoadedText m_text;
 };

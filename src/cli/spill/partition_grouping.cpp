@@ -5,6 +5,7 @@
 #include "entry_lines.h"
 #include "loaded_text_builder.h"
 #include "memory_need.h"
+#include "process_memory.h"
 #include "slice_budget.h"
 
 #include <algorithm>
@@ -76,8 +77,19 @@ GroupingOutcome groupInMemory(const Partition& partition, const SpillSettings& s
         return GroupingOutcome::Failed;
     }
     const LoadedText text = builder.take();
-    const LoadedText keys =
-        settings.comparison.exact() ? LoadedText{} : comparisonKeys(text, settings.comparison);
+    LoadedText keys;
+    if (!settings.comparison.exact()) {
+        // Keys that fold longer than their lines may not fit beside them: a smaller part may.
+        const std::uint64_t beside =
+            partitionNeed(partition.textBytes, partition.lines, Comparison{});
+        try {
+            keys = comparisonKeys(text, settings.comparison, processMemoryAvailable,
+                                  settings.memory > beside ? settings.memory - beside : 0,
+                                  settings.scanWorkers);
+        } catch (const NotEnoughMemory&) {
+            return GroupingOutcome::TooLarge;
+        }
+    }
     ScanStart started =
         DuplicateScan::start(settings.comparison.exact() ? text : keys, settings.scanWorkers);
     if (started.refused()) {
