@@ -1,6 +1,7 @@
 // Saving the file without its repeats and copying all entries, from the results' popup and
 // the keyboard.
 #include "window_fixture.h"
+#include "without_capability.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -10,38 +11,8 @@
 #include <QMenu>
 #include <QTest>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace lintwin::testing {
 namespace {
-
-// Root may write into a read-only folder; the calling thread gives that up while this lives.
-class NoPermissionOverride {
-public:
-    NoPermissionOverride() {
-        m_header.version = _LINUX_CAPABILITY_VERSION_3;
-        if (syscall(SYS_capget, &m_header, m_saved) != 0) {
-            return;
-        }
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
-        m_dropped = syscall(SYS_capset, &m_header, reduced) == 0;
-    }
-    ~NoPermissionOverride() {
-        if (m_dropped) {
-            syscall(SYS_capset, &m_header, m_saved);
-        }
-    }
-    NoPermissionOverride(const NoPermissionOverride&) = delete;
-    NoPermissionOverride& operator=(const NoPermissionOverride&) = delete;
-
-private:
-    __user_cap_header_struct m_header{};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_dropped = false;
-};
 
 QByteArray contentsOf(const std::string& path) {
     QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
@@ -155,7 +126,8 @@ TEST_F(ResultActionsTest, AFailingSaveLeavesTheOldFileAndSaysWhy) {
     m_saveChooser.answer = old;
     m_saveChooser.replace = true;
     {
-        const NoPermissionOverride asAnyUser;
+        // Root may write into a read-only folder.
+        const WithoutCapability asAnyUser(CAP_DAC_OVERRIDE);
         press(Qt::CTRL | Qt::Key_S);
     }
     ASSERT_TRUE(waitUntilIdle());
@@ -165,7 +137,8 @@ TEST_F(ResultActionsTest, AFailingSaveLeavesTheOldFileAndSaysWhy) {
         << statusText().toStdString();
     EXPECT_TRUE(statusText().contains(QLatin1String("ermission denied")))
         << statusText().toStdString();
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"old.txt"})) << "no leftovers";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"old.txt"}))
+        << "no leftovers";
 }
 
 TEST_F(ResultActionsTest, CopyAllEntriesPutsTheListOnTheClipboard) {
