@@ -1,8 +1,8 @@
 // The window's save of a copy without repeats through the real writer onto real files: what
 // it may replace, what the replaced file keeps, and what a person reads when the disk says no.
+#include "whole_file_writer.h"
 #include "main_window_state.h"
 #include "posix_file_access.h"
-#include "whole_file_writer.h"
 
 #include "fake_window.h"
 #include "temporary_folder.h"
@@ -172,8 +172,7 @@ TEST_F(SaveTest, OnlyARegularFileIsReplacedAndALinkStaysALink) {
         const char* savedAs;  // the name in `dir` the copy lands as, when it saves
     };
     const Case cases[] = {
-        {"a new name", [](const std::string& dir) { return dir + "/new.txt"; }, nullptr,
-         "new.txt"},
+        {"a new name", [](const std::string& dir) { return dir + "/new.txt"; }, nullptr, "new.txt"},
         {"a regular file",
          [](const std::string& dir) {
              const std::string path = dir + "/old.txt";
@@ -301,8 +300,7 @@ TEST_F(SaveTest, TheReplacedFileKeepsItsOwnerGroupAndModeAsFarAsTheSystemAllows)
             if (c.without) {
                 dropped.emplace(*c.without);
             }
-            EXPECT_EQ(saveAs(target), "1 Repeated Line Removed, Copy Saved as " + target)
-                << c.name;
+            EXPECT_EQ(saveAs(target), "1 Repeated Line Removed, Copy Saved as " + target) << c.name;
         }
         const PathState saved = stateOf(target);
         EXPECT_EQ(saved.bytes, kCopy) << c.name;
@@ -321,9 +319,11 @@ TEST_F(SaveTest, AFailingDiskIsNamedAndLeavesTheTargetAsItWas) {
     const Case cases[] = {
         {"the disk fills part way", {writeWithRoom(2, ENOSPC), {}}, "No space left on device"},
         {"the file grows past the size limit", {writeWithRoom(0, EFBIG), {}}, "File too large"},
-        {"a write takes nothing and gives no reason", {writeWithRoom(1, 0), {}},
+        {"a write takes nothing and gives no reason",
+         {writeWithRoom(1, 0), {}},
          "Input/output error"},
-        {"the quota is found full as the bytes reach the disk", {{}, syncFailing(EDQUOT)},
+        {"the quota is found full as the bytes reach the disk",
+         {{}, syncFailing(EDQUOT)},
          "Disk quota exceeded"},
         {"the disk fails as the bytes reach it", {{}, syncFailing(EIO)}, "Input/output error"},
     };

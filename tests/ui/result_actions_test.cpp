@@ -11,8 +11,33 @@
 #include <QMenu>
 #include <QTest>
 
+#include <sys/resource.h>
+#include <csignal>
+
 namespace lintwin::testing {
 namespace {
+
+// While this lives, no file may grow past `bytes`, and a write that would grow one fails
+// instead of ending the process, as the program's main arranges.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit lowered = m_before;
+        lowered.rlim_cur = std::min(bytes, m_before.rlim_max);
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int);
+};
 
 QByteArray contentsOf(const std::string& path) {
     QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
@@ -138,6 +163,23 @@ TEST_F(ResultActionsTest, AFailingSaveLeavesTheOldFileAndSaysWhy) {
     EXPECT_TRUE(statusText().contains(QLatin1String("ermission denied")))
         << statusText().toStdString();
     EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"old.txt"}))
+        << "no leftovers";
+}
+
+TEST_F(ResultActionsTest, ASaveGrownPastTheFileSizeLimitSaysSoAndLeavesTheOldFile) {
+    openAndScan(writeLargeFile(200000));
+    const std::string old = writeFile("old.txt", "old");
+    m_saveChooser.answer = old;
+    m_saveChooser.replace = true;
+    {
+        const FileSizeLimit limit(4096);
+        press(Qt::CTRL | Qt::Key_S);
+        ASSERT_TRUE(waitUntilIdle());
+    }
+    EXPECT_EQ(statusText(), QString::fromStdString("Cannot save " + old + ": File too large"));
+    EXPECT_EQ(contentsOf(old), QByteArray("old"));
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"large.txt", "old.txt"}))
         << "no leftovers";
 }
 
