@@ -3,10 +3,14 @@
 #include "posix_file_access.h"
 
 #include <unistd.h>
+#include <csignal>
 #include <string_view>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // A file grown past the size limit then fails its write with a reason that is said,
+    // instead of ending the program with nothing said.
+    std::signal(SIGXFSZ, SIG_IGN);
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     lintwin::DescriptorOutput out(STDOUT_FILENO);
     lintwin::DescriptorOutput err(STDERR_FILENO);

@@ -10,6 +10,7 @@
 #include <QApplication>
 
 #include <unistd.h>
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -38,6 +39,9 @@ int print(int fd, const std::string& text, int status) {
 
 int main(int argc, char* argv[]) {
     using Action = lintwin::WindowArguments::Action;
+    // A file grown past the size limit then fails its write with a reason that is said,
+    // instead of ending the program with nothing said.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The toolkit's own options are passed over by the parser, so help, version and wrong
     // usage are all answered before the window system starts: they need no display.
     const lintwin::WindowArguments arguments =

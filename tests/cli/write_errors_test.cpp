@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,11 +25,20 @@ enum class Stdout {
     Closed,
     ReaderGone,
     ReaderGoneSignalIgnored,
-    NonBlockingSlowReader
+    NonBlockingSlowReader,
+    RegularFile
+};
+
+// What the program meets besides its standard output.
+struct Surroundings {
+    // As on a machine with no window system, where starting one aborts.
+    bool withoutDisplay = false;
+    // No file it writes may grow past this many bytes, as under `ulimit -f`.
+    rlim_t fileSizeLimit = RLIM_INFINITY;
 };
 
 struct Ending {
-    bool killedBySignalPipe = false;
+    int signal = 0;  // the one that ended it, if one did
     int status = -1;
     std::string out;
     std::string err;
@@ -50,9 +62,8 @@ std::string readAll(int fd, bool slowly) {
     return text;
 }
 
-// `withoutDisplay`: as on a machine with no window system, where starting one aborts.
 Ending runProgram(const char* program, const std::vector<std::string>& arguments, Stdout setup,
-                  bool withoutDisplay = false) {
+                  Surroundings surroundings = {}) {
     int errEnds[2];
     int outEnds[2];
     if (::pipe(errEnds) != 0 || ::pipe(outEnds) != 0) {
@@ -71,24 +82,36 @@ Ending runProgram(const char* program, const std::vector<std::string>& arguments
     }
     argv.push_back(nullptr);
     const int devFull = ::open("/dev/full", O_WRONLY);
+    std::FILE* const file = std::tmpfile();
+    if (file == nullptr) {
+        return {};
+    }
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(errEnds[1], STDERR_FILENO);
         ::signal(SIGPIPE, setup == Stdout::ReaderGoneSignalIgnored ? SIG_IGN : SIG_DFL);
+        // Whatever the test runner does, the program must see to this signal itself.
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit size{};
+        ::getrlimit(RLIMIT_FSIZE, &size);
+        size.rlim_cur = std::min(surroundings.fileSizeLimit, size.rlim_max);
+        ::setrlimit(RLIMIT_FSIZE, &size);
         if (setup == Stdout::DevFull) {
             ::dup2(devFull, STDOUT_FILENO);
+        } else if (setup == Stdout::RegularFile) {
+            ::dup2(::fileno(file), STDOUT_FILENO);
         } else if (setup == Stdout::Closed) {
             ::close(STDOUT_FILENO);
         } else {
             ::dup2(outEnds[1], STDOUT_FILENO);
         }
-        for (const int fd : {errEnds[0], errEnds[1], outEnds[1], devFull}) {
+        for (const int fd : {errEnds[0], errEnds[1], outEnds[1], devFull, ::fileno(file)}) {
             ::close(fd);
         }
         if (!readerGone) {
             ::close(outEnds[0]);
         }
-        if (withoutDisplay) {
+        if (surroundings.withoutDisplay) {
             ::unsetenv("DISPLAY");
             ::unsetenv("WAYLAND_DISPLAY");
             ::setenv("QT_QPA_PLATFORM", "xcb", 1);
@@ -97,6 +120,7 @@ Ending runProgram(const char* program, const std::vector<std::string>& arguments
         ::_exit(127);
     }
     ::close(devFull);
+    std::fclose(file);
     ::close(errEnds[1]);
     ::close(outEnds[1]);
     Ending ending;
@@ -106,14 +130,18 @@ Ending runProgram(const char* program, const std::vector<std::string>& arguments
     ending.err = readAll(errEnds[0], false);
     int status = 0;
     ::waitpid(child, &status, 0);
-    ending.killedBySignalPipe = WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE;
+    ending.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return ending;
 }
 
-Ending runCli(const std::vector<std::string>& arguments, Stdout setup) {
-    return runProgram(LINTWIN_CLI_PROGRAM, arguments, setup);
+Ending runCli(const std::vector<std::string>& arguments, Stdout setup,
+              Surroundings surroundings = {}) {
+    return runProgram(LINTWIN_CLI_PROGRAM, arguments, setup, surroundings);
 }
+
+// Smaller than any answer below but the version.
+constexpr rlim_t kFileSizeLimit = 256;
 
 class WriteErrors : public ::testing::Test {
 protected:
@@ -165,7 +193,44 @@ TEST_F(WriteErrors, AreReportedAndNeverCountedAsSuccess) {
     }
 }
 
+TEST_F(WriteErrors, AFileGrownPastTheSizeLimitIsAWriteErrorAndNoKill) {
+    const std::string scratch = dir / "scratch";
+    std::filesystem::create_directory(scratch);
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        Stdout setup;
+        std::string err;
+    };
+    const std::string tooLarge = "lintwin-zaru-cli: write error: File too large\n";
+    const Case cases[] = {
+        {"results to a file", {input}, Stdout::RegularFile, tooLarge},
+        {"counts to a file", {"--count", input}, Stdout::RegularFile, tooLarge},
+        {"a copy without repeats to a file", {"--unique", input}, Stdout::RegularFile, tooLarge},
+        {"help to a file", {"--help"}, Stdout::RegularFile, tooLarge},
+        {"temporary files of a text larger than memory",
+         {"-S", "1M", "-T", scratch, input},
+         Stdout::Pipe,
+         "lintwin-zaru-cli: temporary files in " + scratch + ": File too large\n"},
+    };
+    for (const Case& c : cases) {
+        const Ending ending = runCli(c.arguments, c.setup, {.fileSizeLimit = kFileSizeLimit});
+        EXPECT_EQ(ending.signal, 0) << c.name;
+        EXPECT_EQ(ending.status, 2) << c.name;
+        EXPECT_EQ(ending.err, c.err) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(scratch)) << "no temporary file left";
+}
+
 #ifdef LINTWIN_WINDOW_PROGRAM
+TEST(WindowWriteErrors, AFileGrownPastTheSizeLimitIsAWriteErrorAndNoKill) {
+    const Ending help = runProgram(LINTWIN_WINDOW_PROGRAM, {"--help"}, Stdout::RegularFile,
+                                   {.fileSizeLimit = kFileSizeLimit});
+    EXPECT_EQ(help.signal, 0);
+    EXPECT_EQ(help.status, 2);
+    EXPECT_EQ(help.err, "lintwin-zaru: write error: File too large\n");
+}
+
 TEST(WindowWriteErrors, HelpAndVersionThatCannotBeWrittenAreTrouble) {
     for (const char* option : {"--help", "--version"}) {
         const Ending full = runProgram(LINTWIN_WINDOW_PROGRAM, {option}, Stdout::DevFull);
@@ -179,10 +244,12 @@ TEST(WindowWriteErrors, HelpAndVersionThatCannotBeWrittenAreTrouble) {
 }
 
 TEST(WindowWriteErrors, AnswersOnTheTerminalNeedNoDisplay) {
-    const Ending help = runProgram(LINTWIN_WINDOW_PROGRAM, {"--help"}, Stdout::Pipe, true);
+    const Ending help =
+        runProgram(LINTWIN_WINDOW_PROGRAM, {"--help"}, Stdout::Pipe, {.withoutDisplay = true});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru")) << help.out;
-    const Ending wrong = runProgram(LINTWIN_WINDOW_PROGRAM, {"--bogus"}, Stdout::Pipe, true);
+    const Ending wrong =
+        runProgram(LINTWIN_WINDOW_PROGRAM, {"--bogus"}, Stdout::Pipe, {.withoutDisplay = true});
     EXPECT_EQ(wrong.status, 2);
     EXPECT_TRUE(wrong.err.starts_with("lintwin-zaru: unknown option --bogus\nUsage: "))
         << wrong.err;
@@ -191,7 +258,7 @@ TEST(WindowWriteErrors, AnswersOnTheTerminalNeedNoDisplay) {
 
 TEST_F(WriteErrors, AReaderThatGoesAwayEndsTheRunQuietly) {
     const Ending signalled = runCli({input}, Stdout::ReaderGone);
-    EXPECT_TRUE(signalled.killedBySignalPipe);
+    EXPECT_EQ(signalled.signal, SIGPIPE);
     EXPECT_EQ(signalled.err, "");
 
     const Ending ignored = runCli({input}, Stdout::ReaderGoneSignalIgnored);

@@ -99,6 +99,8 @@ public:
     std::optional<std::string> commitError;         // set: putting the file in place fails
     std::map<std::string, std::string> savedFiles;  // what was committed, by path
     int writes = 0;
+    // Set: saves go through it, as the real platform's do, in place of the record above.
+    std::function<WholeFileStart(const std::string& path)> beginWriting;
 
 private:
     class Writing final : public WholeFileWriting {
@@ -146,6 +148,9 @@ public:
         return first == second;
     }
     WholeFileStart beginWholeFile(const std::string& path) override {
+        if (beginWriting) {
+            return beginWriting(path);
+        }
         if (openError) {
             return {nullptr, *openError};
         }

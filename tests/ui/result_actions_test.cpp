@@ -1,6 +1,7 @@
 // Saving the file without its repeats and copying all entries, from the results' popup and
 // the keyboard.
 #include "window_fixture.h"
+#include "without_capability.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -10,37 +11,32 @@
 #include <QMenu>
 #include <QTest>
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+#include <sys/resource.h>
+#include <csignal>
 
 namespace lintwin::testing {
 namespace {
 
-// Root may write into a read-only folder; the calling thread gives that up while this lives.
-class NoPermissionOverride {
+// While this lives, no file may grow past `bytes`, and a write that would grow one fails
+// instead of ending the process, as the program's main arranges.
+class FileSizeLimit {
 public:
-    NoPermissionOverride() {
-        m_header.version = _LINUX_CAPABILITY_VERSION_3;
-        if (syscall(SYS_capget, &m_header, m_saved) != 0) {
-            return;
-        }
-        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
-        reduced[0].effective &= ~(1u << CAP_DAC_OVERRIDE);
-        m_dropped = syscall(SYS_capset, &m_header, reduced) == 0;
+    explicit FileSizeLimit(rlim_t bytes) : m_signal(std::signal(SIGXFSZ, SIG_IGN)) {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        rlimit lowered = m_before;
+        lowered.rlim_cur = std::min(bytes, m_before.rlim_max);
+        ::setrlimit(RLIMIT_FSIZE, &lowered);
     }
-    ~NoPermissionOverride() {
-        if (m_dropped) {
-            syscall(SYS_capset, &m_header, m_saved);
-        }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
     }
-    NoPermissionOverride(const NoPermissionOverride&) = delete;
-    NoPermissionOverride& operator=(const NoPermissionOverride&) = delete;
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
 private:
-    __user_cap_header_struct m_header{};
-    __user_cap_data_struct m_saved[2]{};
-    bool m_dropped = false;
+    rlimit m_before{};
+    void (*m_signal)(int);
 };
 
 QByteArray contentsOf(const std::string& path) {
@@ -155,7 +151,8 @@ TEST_F(ResultActionsTest, AFailingSaveLeavesTheOldFileAndSaysWhy) {
     m_saveChooser.answer = old;
     m_saveChooser.replace = true;
     {
-        const NoPermissionOverride asAnyUser;
+        // Root may write into a read-only folder.
+        const WithoutCapability asAnyUser(CAP_DAC_OVERRIDE);
         press(Qt::CTRL | Qt::Key_S);
     }
     ASSERT_TRUE(waitUntilIdle());
@@ -165,7 +162,25 @@ TEST_F(ResultActionsTest, AFailingSaveLeavesTheOldFileAndSaysWhy) {
         << statusText().toStdString();
     EXPECT_TRUE(statusText().contains(QLatin1String("ermission denied")))
         << statusText().toStdString();
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList({"old.txt"})) << "no leftovers";
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList({"old.txt"}))
+        << "no leftovers";
+}
+
+TEST_F(ResultActionsTest, ASaveGrownPastTheFileSizeLimitSaysSoAndLeavesTheOldFile) {
+    openAndScan(writeLargeFile(200000));
+    const std::string old = writeFile("old.txt", "old");
+    m_saveChooser.answer = old;
+    m_saveChooser.replace = true;
+    {
+        const FileSizeLimit limit(4096);
+        press(Qt::CTRL | Qt::Key_S);
+        ASSERT_TRUE(waitUntilIdle());
+    }
+    EXPECT_EQ(statusText(), QString::fromStdString("Cannot save " + old + ": File too large"));
+    EXPECT_EQ(contentsOf(old), QByteArray("old"));
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"large.txt", "old.txt"}))
+        << "no leftovers";
 }
 
 TEST_F(ResultActionsTest, CopyAllEntriesPutsTheListOnTheClipboard) {

@@ -42,6 +42,9 @@ public:
                 }
                 return reasonFor(errno);
             }
+            if (written == 0) {
+                return reasonFor(EIO);  // no progress and no reason: do not spin
+            }
             bytes.remove_prefix(static_cast<std::size_t>(written));
             offset += static_cast<std::uint64_t>(written);
         }
