@@ -71,7 +71,7 @@ in_control_group() {  # runs its arguments in a memory control group of 600 MB, 
         echo "no control group"
         return
     fi
-    sh -c 'echo $$ > "$0/cgroup.procs" && shift && exec "$@"' "$group" bash -c "$(declare -f measure); $(declare -p cli data); measure \"\$@\"" _ "$@"
+    sh -c 'echo $$ > "$0/cgroup.procs" && exec "$@"' "$group" bash -c "$(declare -f measure); $(declare -p cli data); measure \"\$@\"" _ "$@"
 }
 
 {

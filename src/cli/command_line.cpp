@@ -28,6 +28,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <variant>
 
 namespace lintwin {
@@ -461,6 +462,10 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
         err.write(fileProblem(name, status::notEnoughMemory(error.shortage())));
     } catch (const std::bad_alloc&) {
         err.write(fileProblem(name, status::notEnoughMemory(MemoryShortage{activity.now})));
+    } catch (const std::system_error& error) {
+        // A thread that cannot be started under an address-space limit lacks memory too.
+        err.write(fileProblem(name, status::notEnoughMemory(MemoryShortage{activity.now}) + " (" +
+                                        error.code().message() + ")"));
     } catch (const std::exception& error) {
         err.write(fileProblem(name, error.what()));
     }

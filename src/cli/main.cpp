@@ -2,6 +2,8 @@
 #include "descriptor_output.h"
 #include "posix_file_access.h"
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <csignal>
 #include <string_view>
@@ -11,6 +13,12 @@ int main(int argc, char** argv) {
     // A file grown past the size limit then fails its write with a reason that is said,
     // instead of ending the program with nothing said.
     std::signal(SIGXFSZ, SIG_IGN);
+    // Under an address-space limit every thread's own heap would reserve tens of megabytes
+    // of it; the threads share a couple instead.
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        mallopt(M_ARENA_MAX, 2);
+    }
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     lintwin::DescriptorOutput out(STDOUT_FILENO);
     lintwin::DescriptorOutput err(STDERR_FILENO);

@@ -35,6 +35,8 @@ struct Surroundings {
     bool withoutDisplay = false;
     // No file it writes may grow past this many bytes, as under `ulimit -f`.
     rlim_t fileSizeLimit = RLIM_INFINITY;
+    // The most address space it may take, as under `ulimit -v`.
+    rlim_t addressSpaceLimit = RLIM_INFINITY;
 };
 
 struct Ending {
@@ -96,6 +98,10 @@ Ending runProgram(const char* program, const std::vector<std::string>& arguments
         ::getrlimit(RLIMIT_FSIZE, &size);
         size.rlim_cur = std::min(surroundings.fileSizeLimit, size.rlim_max);
         ::setrlimit(RLIMIT_FSIZE, &size);
+        rlimit space{};
+        ::getrlimit(RLIMIT_AS, &space);
+        space.rlim_cur = std::min(surroundings.addressSpaceLimit, space.rlim_max);
+        ::setrlimit(RLIMIT_AS, &space);
         if (setup == Stdout::DevFull) {
             ::dup2(devFull, STDOUT_FILENO);
         } else if (setup == Stdout::RegularFile) {
@@ -272,6 +278,43 @@ TEST_F(WriteErrors, ANonBlockingOutputWithASlowReaderGetsEveryLine) {
     EXPECT_EQ(ending.out.size(), expected.size());
     EXPECT_TRUE(ending.out == expected) << "output differs";
     EXPECT_EQ(ending.err, std::to_string(2 * kGroups) + " Duplicates Found\n");
+}
+
+TEST(AddressSpaceLimit, ARunPrintsEveryRepeatOrSaysWhyNeverPartOfThem) {
+    // Millions of short lines, each repeated: under a tight `ulimit -v` threads and tables
+    // fail to be made at every stage, in memory and through scratch files.
+    const lintwin::testing::TemporaryFolder dir{"lintwin-address-space"};
+    const std::string path = (dir.path() / "short lines").string();
+    {
+        std::string text;
+        for (int i = 0; i < 4000000; ++i) {
+            text += std::to_string(i % 100000) + "\n";
+        }
+        std::ofstream(path, std::ios::binary) << text;
+    }
+    const Ending free = runCli({path}, Stdout::Pipe);
+    ASSERT_EQ(free.status, 0);
+    for (const rlim_t megabytes : {120, 200, 300, 400, 600}) {
+        for (const std::vector<std::string>& options :
+             {std::vector<std::string>{}, {"-S", "64M"}, {"-S", "128M"}}) {
+            std::vector<std::string> arguments = options;
+            arguments.push_back(path);
+            const Ending limited =
+                runCli(arguments, Stdout::Pipe, {.addressSpaceLimit = megabytes << 20});
+            const std::string where = std::to_string(megabytes) + " MB, " +
+                                      (options.empty() ? "default" : options[1]) + ": " +
+                                      limited.err;
+            EXPECT_EQ(limited.signal, 0) << where;
+            if (limited.status == 2) {
+                EXPECT_TRUE(limited.err.starts_with("lintwin-zaru-cli: ")) << where;
+                EXPECT_EQ(limited.err.find("Duplicates Found"), std::string::npos) << where;
+            } else {
+                EXPECT_EQ(limited.status, 0) << where;
+                EXPECT_EQ(limited.err, free.err) << where;
+                EXPECT_TRUE(limited.out == free.out) << where << "output differs";
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -96,6 +96,9 @@ GroupingOutcome groupInMemory(const Partition& partition, const SpillSettings& s
         return GroupingOutcome::TooLarge;
     }
     runToEnd(*started.scan);
+    if (started.scan->shortage()) {
+        return GroupingOutcome::TooLarge;  // what memory ran out for is partial: a smaller part
+    }
     const ScanResults results = started.scan->takeResults();
 
     PieceWriter writer(sink);
