@@ -29,26 +29,38 @@ protected:
     // Holds `key` down in the widget that has the focus, as the window system reports it:
     // one press, `repeats` repeats 30 ms apart, then the release 30 ms after the last.
     static void holdKey(Qt::Key key, int repeats, Repeats style = Repeats::Marked) {
-        static ulong clock = 1'000'000;  // window system time, in milliseconds
-        clock += 1000;
+        s_clock += 1000;
         const auto send = [key](bool press, bool repeated) {
             QWidget* target = QApplication::focusWidget();
             ASSERT_NE(target, nullptr);
-            QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, {}, {}, repeated);
-            event.setTimestamp(clock);
-            QApplication::sendEvent(target, &event);
+            sendKey(target, press, key, repeated);
         };
         send(true, false);
         for (int i = 0; i < repeats; ++i) {
-            clock += 30;
+            s_clock += 30;
             if (style != Repeats::PressesOnly) {
                 send(false, style == Repeats::Marked);
             }
             send(true, style == Repeats::Marked);
         }
-        clock += 30;
+        s_clock += 30;
         send(false, false);
     }
+
+    // A press of `key` a second after anything before it, whose release is not sent here.
+    static void pressOnly(QWidget* target, Qt::Key key) {
+        s_clock += 1000;
+        sendKey(target, true, key, false);
+    }
+
+private:
+    static void sendKey(QWidget* target, bool press, Qt::Key key, bool repeated) {
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, {}, {}, repeated);
+        event.setTimestamp(s_clock);
+        QApplication::sendEvent(target, &event);
+    }
+
+    static inline ulong s_clock = 1'000'000;  // window system time, in milliseconds
 };
 
 TEST_F(HeldInputTest, HeldEscStopsTheLoadAndDoesNotGoOnToQuit) {
@@ -101,6 +113,57 @@ TEST_F(HeldInputTest, HeldEnterOnAboutLeavesTheOneDialogOpen) {
     EXPECT_EQ(window().findChildren<QDialog*>().size(), 1);
     EXPECT_EQ(m_chooser.timesAsked, 0);
     about->close();
+}
+
+// The release of an Enter that went where this program does not see it: the next press of
+// Enter is a new one, though nothing released the first.
+TEST_F(HeldInputTest, APressAfterAReleaseOutOfSightIsANewPress) {
+    const auto nothing = [](QWidget&) {};
+    const auto deactivate = [](QWidget&) { QApplication::setActiveWindow(nullptr); };
+    // As the window system reports it: no window of the program is active, and nor is it.
+    const auto anotherProgramTakesTheKeyboard = [](QWidget&) {
+        QApplication::setActiveWindow(nullptr);
+        QEvent inactive(QEvent::ApplicationDeactivate);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &inactive);
+    };
+    const struct {
+        const char* name;
+        std::function<void(QWidget& window)> beforePress;
+        std::function<void(QWidget& window)> loseTheRelease;
+    } cases[] = {
+        {"the window lost the keyboard", nothing, deactivate},
+        {"another program took the keyboard from another of this program's windows",
+         [](QWidget& window) {
+             auto* other = new QWidget(&window, Qt::Window);
+             other->show();
+             QApplication::setActiveWindow(other);
+         },
+         anotherProgramTakesTheKeyboard},
+        {"the window, not the active one, was hidden and shown again", deactivate,
+         [](QWidget& window) {
+             window.hide();
+             window.show();
+         }},
+        {"a modal dialog held the window off", nothing,
+         [](QWidget& window) {
+             QDialog dialog(&window);
+             dialog.setModal(true);
+             dialog.show();
+             dialog.hide();
+         }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        createWindow();
+        m_chooser.timesAsked = 0;
+        QWidget* open = button("cmdOpen");
+        open->setFocus();
+        row.beforePress(window());
+        pressOnly(open, Qt::Key_Return);
+        row.loseTheRelease(window());
+        pressOnly(open, Qt::Key_Return);
+        EXPECT_EQ(m_chooser.timesAsked, 2);
+    }
 }
 
 TEST_F(HeldInputTest, APressOnStopReleasedAfterTheWorkEndedIsNoQuit) {
