@@ -1,5 +1,7 @@
 #include "status_texts.h"
 
+#include "terminal_messages.h"
+
 namespace lintwin::status {
 
 namespace {
@@ -23,7 +25,7 @@ std::string_view memoryUseName(MemoryUse use) {
 // "Cannot read PATH: REASON" and its kin.
 std::string pathProblem(std::string_view what, std::string_view path, std::string_view reason) {
     std::string text(what);
-    text += path;
+    text += shownName(path);
     text += ": ";
     text += reason;
     return text;
@@ -86,7 +88,7 @@ std::string copySaved(std::uint64_t removedLines, std::string_view path) {
                            ? std::string("1 Repeated Line Removed")
                            : std::to_string(removedLines) + " Repeated Lines Removed";
     text += ", Copy Saved as ";
-    text += path;
+    text += shownName(path);
     return text;
 }
 
@@ -106,13 +108,13 @@ std::string memorySize(std::uint64_t bytes) {
 }
 
 std::string changedWhileRead(std::string_view path) {
-    std::string text(path);
+    std::string text = shownName(path);
     text += " changed while it was read";
     return text;
 }
 
 std::string tooLargeForWindow(std::string_view path, const MemoryShortage& shortage) {
-    std::string text(path);
+    std::string text = shownName(path);
     text += " is too large for this window: it needs about ";
     text += std::to_string(shortage.neededMegabytes());
     text += " MB of memory and ";

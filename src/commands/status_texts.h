@@ -9,7 +9,8 @@
 #include <string_view>
 
 // Every text of the window's status line, and the texts both programs give for the engine's
-// outcomes.
+// outcomes. A text that names a file shows its path as shownName() does, so a name that
+// quotedName() has already quoted for a terminal comes out as it went in.
 namespace lintwin::status {
 
 inline constexpr std::string_view kLoading = "Loading...";

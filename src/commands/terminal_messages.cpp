@@ -56,7 +56,7 @@ bool showsAsItIs(char32_t c) {
            c != 0xFEFF;
 }
 
-bool needsNoQuotes(char32_t c) {
+bool needsNoQuote(char32_t c) {
     if (c >= 0x80) {
         return true;
     }
@@ -82,32 +82,33 @@ void appendEscape(std::string& text, std::uint8_t byte) {
     text += kHex[byte & 0xF];
 }
 
-}  // namespace
-
-std::string quotedName(std::string_view name) {
-    bool plain = !name.empty();
-    bool escaped = false;
+// Whether some of `name` is not UTF-8, or would act on the screen.
+bool holdsUnshowable(std::string_view name) {
     for (std::size_t at = 0; at < name.size();) {
         const std::optional<CodePoint> c = decodeFirst(name.substr(at));
         if (!c || !showsAsItIs(c->value)) {
-            escaped = true;
-            break;
+            return true;
         }
-        plain = plain && needsNoQuotes(c->value);
-        escaped = escaped || c->value == '\'';
         at += c->length;
     }
-    if (!escaped && plain) {
-        return std::string(name);
+    return false;
+}
+
+// Whether a shell takes `name` as one word as it is.
+bool isPlain(std::string_view name) {
+    for (std::size_t at = 0; at < name.size();) {
+        const std::optional<CodePoint> c = decodeFirst(name.substr(at));
+        if (!c || !needsNoQuote(c->value)) {
+            return false;
+        }
+        at += c->length;
     }
-    if (!escaped) {
-        std::string quoted;
-        quoted.reserve(name.size() + 2);
-        quoted += '\'';
-        quoted += name;
-        quoted += '\'';
-        return quoted;
-    }
+    return !name.empty();
+}
+
+// $'...': what shows as it is stays, quotes and backslashes get a backslash, and every
+// other byte its escape.
+std::string escapedName(std::string_view name) {
     std::string text = "$'";
     for (std::size_t at = 0; at < name.size();) {
         const std::optional<CodePoint> c = decodeFirst(name.substr(at));
@@ -125,6 +126,27 @@ std::string quotedName(std::string_view name) {
         at += length;
     }
     return text + "'";
+}
+
+}  // namespace
+
+std::string quotedName(std::string_view name) {
+    if (holdsUnshowable(name) || name.find('\'') != std::string_view::npos) {
+        return escapedName(name);
+    }
+    if (isPlain(name)) {
+        return std::string(name);
+    }
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += '\'';
+    quoted += name;
+    quoted += '\'';
+    return quoted;
+}
+
+std::string shownName(std::string_view name) {
+    return holdsUnshowable(name) ? escapedName(name) : std::string(name);
 }
 
 std::string wrongUsage(std::string_view program, std::string_view synopsis,

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <map>
-#include <set>
 
 namespace lintwin {
 
@@ -12,6 +13,10 @@ namespace lintwin {
 // held Enter would open one file dialog after another. Some window systems mark repeated
 // presses; others send press after press with no release between, or a release and a press
 // at one and the same moment, unmarked; all of these are dropped.
+//
+// A key counts as held only while its release could still come here. A window that hides,
+// is held off by a modal dialog or loses the keyboard never hears it, and neither does this
+// program once another one is active, so a press after any of these is a new one.
 class HeldKeyFilter final : public QObject {
     Q_OBJECT
 
@@ -22,8 +27,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Enter and Esc keys pressed and not yet released.
-    std::set<int> m_down;
+    bool repeatsAHeldKey(int key, quint64 timestamp, const QWidget* window) const;
+    void forgetKeysHeldIn(const QObject* window);
+
+    // Enter and Esc keys pressed and not yet released, each with the window its press went to.
+    std::map<int, QPointer<const QWidget>> m_heldIn;
     // When each of them was last released.
     std::map<int, quint64> m_releasedAt;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -57,6 +58,42 @@ TEST(StatusTexts, SaysWhyALoadFailed) {
                           [&] { return std::optional<std::uint64_t>(given.available); });
         runToEnd(loader);
         EXPECT_EQ(status::loadProblem(loader), given.text) << given.name;
+    }
+}
+
+TEST(StatusTexts, NameTheFileAsItIsUnlessItWouldBreakTheLine) {
+    const MemoryShortage shortage{MemoryUse::LoadFile, 32 << 20, 23 << 20};
+    const struct {
+        const char* name;
+        std::function<std::string(std::string_view path)> text;
+        std::string_view shape;  // NAME stands for the path as shown
+    } texts[] = {
+        {"cannot read", [](auto path) { return status::cannotRead(path, "Permission denied"); },
+         "Cannot read NAME: Permission denied"},
+        {"cannot save", [](auto path) { return status::cannotSave(path, "Disk full"); },
+         "Cannot save NAME: Disk full"},
+        {"copy saved", [](auto path) { return status::copySaved(2, path); },
+         "2 Repeated Lines Removed, Copy Saved as NAME"},
+        {"changed while read", [](auto path) { return status::changedWhileRead(path); },
+         "NAME changed while it was read"},
+        {"too large", [&](auto path) { return status::tooLargeForWindow(path, shortage); },
+         "NAME is too large for this window: it needs about 32 MB of memory and 23 MB are free; "
+         "lintwin-zaru-cli lists the duplicates of files this large"},
+    };
+    const struct {
+        std::string_view path;
+        std::string_view shown;
+    } names[] = {
+        {"/home/me/a file's copy.txt", "/home/me/a file's copy.txt"},
+        {"/tmp/\x1b]0;title\x07\n.txt", "$'/tmp/\\e]0;title\\a\\n.txt'"},
+        {"/tmp/caf\xE9", "$'/tmp/caf\\xe9'"},
+    };
+    for (const auto& text : texts) {
+        for (const auto& name : names) {
+            std::string expected(text.shape);
+            expected.replace(expected.find("NAME"), 4, name.shown);
+            EXPECT_EQ(text.text(name.path), expected) << text.name << " " << name.shown;
+        }
     }
 }
 

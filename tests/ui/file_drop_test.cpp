@@ -119,6 +119,28 @@ TEST_F(FileDropTest, ANamedFileThatCannotBeOpenedSaysWhy) {
     }
 }
 
+// A name from the command line that holds a terminal's control characters cannot reach the
+// status line raw; a name with blanks looks as it always has.
+TEST_F(FileDropTest, ANamedFileIsShownWithItsControlCharactersEscaped) {
+    const std::string folder = m_folder.path().toStdString() + "/";
+    const struct {
+        const char* name;
+        std::string file;
+        std::string shown;
+    } names[] = {
+        {"blanks and a quote", "gone file's copy.txt", folder + "gone file's copy.txt"},
+        {"escape and newline", "gone\x1b[2J\n.txt", "$'" + folder + "gone\\e[2J\\n.txt'"},
+        {"byte that is not UTF-8", "gone\xE9.txt", "$'" + folder + "gone\\xe9.txt'"},
+    };
+    for (const auto& name : names) {
+        SCOPED_TRACE(name.name);
+        window().openFile(folder + name.file);
+        ASSERT_TRUE(waitUntilIdle(2000));
+        EXPECT_EQ(statusText().toStdString(),
+                  "Cannot read " + name.shown + ": No such file or directory");
+    }
+}
+
 TEST_F(FileDropTest, IsRefusedWhileALoadOrAScanRuns) {
     createWindow(slowPacing());
     const auto data = carrying({local(writeFile("dropped.txt", "dropped\n"))});

@@ -1,13 +1,19 @@
-// Input that outlasts what it was aimed at: keys held down until they repeat, and a press on
-// Stop that is released after the work has ended.
+// Input that outlasts what it was aimed at: keys held down until they repeat, a key whose
+// press closed a dialog and whose release goes elsewhere or nowhere, and a press on Stop that
+// is released after the work has ended.
+#include "file_dialog_chooser.h"
 #include "window_fixture.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
+
+#include <functional>
 
 namespace lintwin::testing {
 namespace {
@@ -23,26 +29,38 @@ protected:
     // Holds `key` down in the widget that has the focus, as the window system reports it:
     // one press, `repeats` repeats 30 ms apart, then the release 30 ms after the last.
     static void holdKey(Qt::Key key, int repeats, Repeats style = Repeats::Marked) {
-        static ulong clock = 1'000'000;  // window system time, in milliseconds
-        clock += 1000;
+        s_clock += 1000;
         const auto send = [key](bool press, bool repeated) {
             QWidget* target = QApplication::focusWidget();
             ASSERT_NE(target, nullptr);
-            QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, {}, {}, repeated);
-            event.setTimestamp(clock);
-            QApplication::sendEvent(target, &event);
+            sendKey(target, press, key, repeated);
         };
         send(true, false);
         for (int i = 0; i < repeats; ++i) {
-            clock += 30;
+            s_clock += 30;
             if (style != Repeats::PressesOnly) {
                 send(false, style == Repeats::Marked);
             }
             send(true, style == Repeats::Marked);
         }
-        clock += 30;
+        s_clock += 30;
         send(false, false);
     }
+
+    // A press of `key` a second after anything before it, whose release is not sent here.
+    static void pressOnly(QWidget* target, Qt::Key key) {
+        s_clock += 1000;
+        sendKey(target, true, key, false);
+    }
+
+private:
+    static void sendKey(QWidget* target, bool press, Qt::Key key, bool repeated) {
+        QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, key, {}, {}, repeated);
+        event.setTimestamp(s_clock);
+        QApplication::sendEvent(target, &event);
+    }
+
+    static inline ulong s_clock = 1'000'000;  // window system time, in milliseconds
 };
 
 TEST_F(HeldInputTest, HeldEscStopsTheLoadAndDoesNotGoOnToQuit) {
@@ -97,6 +115,57 @@ TEST_F(HeldInputTest, HeldEnterOnAboutLeavesTheOneDialogOpen) {
     about->close();
 }
 
+// The release of an Enter that went where this program does not see it: the next press of
+// Enter is a new one, though nothing released the first.
+TEST_F(HeldInputTest, APressAfterAReleaseOutOfSightIsANewPress) {
+    const auto nothing = [](QWidget&) {};
+    const auto deactivate = [](QWidget&) { QApplication::setActiveWindow(nullptr); };
+    // As the window system reports it: no window of the program is active, and nor is it.
+    const auto anotherProgramTakesTheKeyboard = [](QWidget&) {
+        QApplication::setActiveWindow(nullptr);
+        QEvent inactive(QEvent::ApplicationDeactivate);
+        QCoreApplication::sendEvent(QCoreApplication::instance(), &inactive);
+    };
+    const struct {
+        const char* name;
+        std::function<void(QWidget& window)> beforePress;
+        std::function<void(QWidget& window)> loseTheRelease;
+    } cases[] = {
+        {"the window lost the keyboard", nothing, deactivate},
+        {"another program took the keyboard from another of this program's windows",
+         [](QWidget& window) {
+             auto* other = new QWidget(&window, Qt::Window);
+             other->show();
+             QApplication::setActiveWindow(other);
+         },
+         anotherProgramTakesTheKeyboard},
+        {"the window, not the active one, was hidden and shown again", deactivate,
+         [](QWidget& window) {
+             window.hide();
+             window.show();
+         }},
+        {"a modal dialog held the window off", nothing,
+         [](QWidget& window) {
+             QDialog dialog(&window);
+             dialog.setModal(true);
+             dialog.show();
+             dialog.hide();
+         }},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        createWindow();
+        m_chooser.timesAsked = 0;
+        QWidget* open = button("cmdOpen");
+        open->setFocus();
+        row.beforePress(window());
+        pressOnly(open, Qt::Key_Return);
+        row.loseTheRelease(window());
+        pressOnly(open, Qt::Key_Return);
+        EXPECT_EQ(m_chooser.timesAsked, 2);
+    }
+}
+
 TEST_F(HeldInputTest, APressOnStopReleasedAfterTheWorkEndedIsNoQuit) {
     createWindow(slowPacing());
     m_chooser.answers.push_back(writeLargeFile(20'000));
@@ -111,6 +180,183 @@ TEST_F(HeldInputTest, APressOnStopReleasedAfterTheWorkEndedIsNoQuit) {
     }
     click("cmdQuit");  // a click that began on Quit still quits
     EXPECT_EQ(m_programEnds, 1);
+}
+
+// Where the release of a key goes once its press has closed the window it went to: lost with
+// that window, or to the main window that has the keyboard again.
+enum class LostRelease { Nowhere, ToTheMainWindow };
+constexpr LostRelease kLostReleases[] = {LostRelease::Nowhere, LostRelease::ToTheMainWindow};
+
+const char* describe(LostRelease where) {
+    return where == LostRelease::Nowhere ? "release lost" : "release to the main window";
+}
+
+// The real Select Text File dialog, answered at the keyboard. Keys go in the way the window
+// system's do, so a window held off by a modal dialog never gets them, as on a desktop.
+class DialogKeysTest : public WindowTest {
+protected:
+    DialogKeysTest() { createWindow({}, &m_dialogChooser); }
+
+    QWindow* mainWindow() { return window().windowHandle(); }
+
+    static void sendKey(QWindow* target, bool press, Qt::Key key, bool repeated = false) {
+        if (press && !repeated) {
+            // Qt stamps these keys with its own millisecond clock; a person's next press never
+            // comes in the millisecond of the last release.
+            QTest::qWait(2);
+        }
+        const QString text = key == Qt::Key_Escape ? QStringLiteral("\x1b") : QStringLiteral("\r");
+        QTest::simulateEvent(target, press, key, {}, text, repeated);
+    }
+
+    // The release of `key` whose press closed the window it went to.
+    void releaseAfterClosing(LostRelease where, Qt::Key key) {
+        if (where == LostRelease::ToTheMainWindow) {
+            sendKey(mainWindow(), false, key);
+        }
+    }
+
+    // Runs `open`, which brings up the dialog, and meanwhile `answer` on the dialog from inside
+    // the dialog's own event loop. False when no dialog came up. A dialog still up after
+    // `answer` ignored its keys; it is cancelled so that the test goes on.
+    static bool answerDialog(const std::function<void()>& open,
+                             const std::function<void(QFileDialog&)>& answer) {
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(5);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr || !dialog->isVisible()) {
+                return;
+            }
+            poll.stop();
+            answered = true;
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(dialog));
+            answer(*dialog);
+            if (dialog->isVisible()) {
+                ADD_FAILURE() << "the dialog ignored its last key";
+                dialog->reject();
+            }
+        });
+        poll.start();
+        open();
+        return answered;
+    }
+
+    static void pressInDialog(QFileDialog& dialog, Qt::Key key) {
+        sendKey(dialog.windowHandle(), true, key);
+    }
+
+    // Types `path` into the dialog and presses Enter, which opens the file.
+    static void typeAndEnter(QFileDialog& dialog, const std::string& path) {
+        for (const char c : path) {
+            QTest::keyClick(dialog.windowHandle(), c);
+        }
+        pressInDialog(dialog, Qt::Key_Return);
+    }
+
+    // Presses Enter on the Open button; with the dialog up, lets the key go, which the main
+    // window held off by the dialog never hears.
+    void pressEnterOnOpen(const std::function<void(QFileDialog&)>& answer) {
+        button("cmdOpen")->setFocus();
+        EXPECT_TRUE(answerDialog([this] { sendKey(mainWindow(), true, Qt::Key_Return); },
+                                 [this, &answer](QFileDialog& dialog) {
+                                     sendKey(mainWindow(), false, Qt::Key_Return);
+                                     answer(dialog);
+                                 }));
+    }
+
+    void clickOpen(const std::function<void(QFileDialog&)>& answer) {
+        EXPECT_TRUE(answerDialog([this] { click("cmdOpen"); }, answer));
+    }
+
+    std::string writeNumberedFile(int number) {
+        const std::string line = "line of file " + std::to_string(number) + "\n";
+        return writeFile("file" + std::to_string(number) + ".txt", line + line);
+    }
+
+    void expectFileShown(int number) {
+        ASSERT_TRUE(waitUntilIdle());
+        const QString line = QStringLiteral("line of file %1").arg(number);
+        EXPECT_EQ(rows("lstShow"), QStringList({line, line}));
+        EXPECT_EQ(statusText(), QLatin1String("File Loaded"));
+    }
+
+    FileDialogChooser m_dialogChooser;
+};
+
+TEST_F(DialogKeysTest, EnterInTheDialogOpensOneFileAfterAnother) {
+    for (const bool byClick : {false, true}) {
+        for (const LostRelease where : kLostReleases) {
+            SCOPED_TRACE(std::string(byClick ? "Open clicked, " : "Enter on Open, ") +
+                         describe(where));
+            createWindow({}, &m_dialogChooser);
+            for (int number = 1; number <= 3; ++number) {
+                SCOPED_TRACE(number);
+                const std::string path = writeNumberedFile(number);
+                const auto answer = [&path](QFileDialog& dialog) { typeAndEnter(dialog, path); };
+                byClick ? clickOpen(answer) : pressEnterOnOpen(answer);
+                releaseAfterClosing(where, Qt::Key_Return);
+                expectFileShown(number);
+            }
+        }
+    }
+}
+
+TEST_F(DialogKeysTest, EscThatCancelledTheDialogLeavesEscAndEnterWorking) {
+    for (const LostRelease where : kLostReleases) {
+        SCOPED_TRACE(describe(where));
+        createWindow({}, &m_dialogChooser);
+        m_programEnds = 0;
+        for (int cancel = 0; cancel < 2; ++cancel) {
+            SCOPED_TRACE(cancel);
+            clickOpen([](QFileDialog& dialog) { pressInDialog(dialog, Qt::Key_Escape); });
+            releaseAfterClosing(where, Qt::Key_Escape);
+        }
+        const std::string path = writeNumberedFile(1);
+        pressEnterOnOpen([&path](QFileDialog& dialog) { typeAndEnter(dialog, path); });
+        releaseAfterClosing(where, Qt::Key_Return);
+        expectFileShown(1);
+
+        sendKey(mainWindow(), true, Qt::Key_Escape);
+        sendKey(mainWindow(), false, Qt::Key_Escape);
+        EXPECT_EQ(m_programEnds, 1);
+    }
+}
+
+TEST_F(DialogKeysTest, EnterThatClosedAboutLeavesEnterWorkingInTheDialog) {
+    for (const LostRelease where : kLostReleases) {
+        SCOPED_TRACE(describe(where));
+        createWindow({}, &m_dialogChooser);
+        button("Command1")->setFocus();
+        sendKey(mainWindow(), true, Qt::Key_Return);
+        QPointer<QWidget> about = QApplication::activeModalWidget();
+        ASSERT_NE(about, nullptr);
+        ASSERT_EQ(about->objectName(), QLatin1String("frmAbout"));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
+        sendKey(mainWindow(), false, Qt::Key_Return);  // held off by About
+
+        sendKey(about->windowHandle(), true, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&about] { return about.isNull(); }));
+        releaseAfterClosing(where, Qt::Key_Return);
+
+        const std::string path = writeNumberedFile(1);
+        clickOpen([&path](QFileDialog& dialog) { typeAndEnter(dialog, path); });
+        releaseAfterClosing(where, Qt::Key_Return);
+        expectFileShown(1);
+    }
+}
+
+// As a desktop reports it: the repeats of an Esc that cancelled the dialog go to the window
+// beneath, marked, and then the release.
+TEST_F(DialogKeysTest, HeldEscThatCancelledTheDialogDoesNotGoOnToQuit) {
+    clickOpen([](QFileDialog& dialog) { pressInDialog(dialog, Qt::Key_Escape); });
+    for (int i = 0; i < 10; ++i) {
+        sendKey(mainWindow(), false, Qt::Key_Escape, true);
+        sendKey(mainWindow(), true, Qt::Key_Escape, true);
+    }
+    sendKey(mainWindow(), false, Qt::Key_Escape);
+    EXPECT_EQ(m_programEnds, 0);
 }
 
 }  // namespace

@@ -41,15 +41,15 @@ WindowTest::WindowTest() {
 
 WindowTest::~WindowTest() = default;
 
-void WindowTest::createWindow(WorkPacing pacing) {
+void WindowTest::createWindow(WorkPacing pacing, TextFileChooser* chooser) {
     m_window.reset();
-    m_window =
-        std::make_unique<MainWindow>(WindowServices{.files = m_files,
-                                                    .chooser = m_chooser,
-                                                    .saveChooser = m_saveChooser,
-                                                    .links = m_links,
-                                                    .endProgram = [this] { ++m_programEnds; },
-                                                    .pacing = pacing});
+    m_window = std::make_unique<MainWindow>(
+        WindowServices{.files = m_files,
+                       .chooser = chooser != nullptr ? *chooser : m_chooser,
+                       .saveChooser = m_saveChooser,
+                       .links = m_links,
+                       .endProgram = [this] { ++m_programEnds; },
+                       .pacing = pacing});
     m_window->showCentred();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
 }

@@ -75,7 +75,8 @@ protected:
     WindowTest();
     ~WindowTest() override;
 
-    void createWindow(WorkPacing pacing = {});
+    // A new window, which asks `chooser` for the file to open in place of the scripted one.
+    void createWindow(WorkPacing pacing = {}, TextFileChooser* chooser = nullptr);
 
     // Writes `bytes` to a new file and returns its path.
     std::string writeFile(const std::string& name, const std::string& bytes);
