@@ -281,6 +281,9 @@ TEST_F(WriteErrors, ANonBlockingOutputWithASlowReaderGetsEveryLine) {
 }
 
 TEST(AddressSpaceLimit, ARunPrintsEveryRepeatOrSaysWhyNeverPartOfThem) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not fit under such a limit";
+#endif
     // Millions of short lines, each repeated: under a tight `ulimit -v` threads and tables
     // fail to be made at every stage, in memory and through scratch files.
     const lintwin::testing::TemporaryFolder dir{"lintwin-address-space"};
