@@ -10,7 +10,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace lintwin::testing {
 
@@ -99,6 +102,9 @@ public:
     std::optional<std::string> commitError;         // set: putting the file in place fails
     std::map<std::string, std::string> savedFiles;  // what was committed, by path
     int writes = 0;
+    std::optional<std::string> clipboard;       // the text last put on it
+    std::vector<std::uint64_t> clipboardRooms;  // the size of each text begun for it
+    bool clipboardRoomRefused = false;          // set: no room can be had
 
 private:
     class Writing final : public WholeFileWriting {
@@ -122,6 +128,26 @@ private:
     private:
         FakePlatform& m_platform;
         std::string m_path;
+        std::string m_bytes;
+    };
+
+    // Room with a guard after it, so that a text written past its size is caught.
+    class ClipboardRoom final : public ClipboardText {
+    public:
+        ClipboardRoom(FakePlatform& platform, std::uint64_t size)
+            : m_platform(platform), m_size(size), m_bytes(size + kGuard.size(), '?') {
+            m_bytes.replace(size, kGuard.size(), kGuard);
+        }
+        char* bytes() override { return m_bytes.data(); }
+        void put() override {
+            EXPECT_EQ(m_bytes.substr(m_size), kGuard) << "written past the room";
+            m_platform.clipboard = m_bytes.substr(0, m_size);
+        }
+
+    private:
+        static constexpr std::string_view kGuard = "<guard>";
+        FakePlatform& m_platform;
+        std::size_t m_size;
         std::string m_bytes;
     };
 
@@ -150,6 +176,13 @@ public:
             return {nullptr, *openError};
         }
         return {std::make_unique<Writing>(*this, path), {}};
+    }
+    std::unique_ptr<ClipboardText> beginClipboardText(std::uint64_t size) override {
+        clipboardRooms.push_back(size);
+        if (clipboardRoomRefused) {
+            return nullptr;
+        }
+        return std::make_unique<ClipboardRoom>(*this, size);
     }
     void requestSlice() override { ++slicesRequested; }
     void endProgram() override { ended = true; }

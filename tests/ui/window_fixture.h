@@ -75,7 +75,8 @@ protected:
     WindowTest();
     ~WindowTest() override;
 
-    void createWindow(WorkPacing pacing = {});
+    // `memoryAvailable` is what the window's commands may plan with.
+    void createWindow(WorkPacing pacing = {}, MemoryProbe memoryAvailable = windowMemoryAvailable);
 
     // Writes `bytes` to a new file and returns its path.
     std::string writeFile(const std::string& name, const std::string& bytes);
