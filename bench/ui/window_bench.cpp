@@ -494,10 +494,12 @@ int main(int argc, char** argv) {
 
     std::printf("\n%-21s %20s %13s   %s\n", "Stop", "took effect in", "longest gap", "status");
     double slowestStop = 0;
-    double longestGap = std::max(
-        {load.longestGapMs, afterLoad.longestGapMs, scan.longestGapMs, afterScan.longestGapMs});
-    // Copying is a command of its own that ends before the next event; its time is shown
-    // above, but a line of many megabytes may take longer than the gap the work keeps to.
+    double longestGap =
+        std::max({load.longestGapMs, afterLoad.longestGapMs, scan.longestGapMs,
+                  afterScan.longestGapMs, copyAll ? copyAll->command.longestGapMs : 0.0});
+    // Copying a line is a command of its own that ends before the next event; its time is
+    // shown above, but a line of many megabytes may take longer than the gap the work keeps
+    // to. Copying all entries runs in slices, and counts.
     for (const int afterMs : options.stopAfterMs) {
         const WindowBench::StopRun stoppedLoad = bench.stopAfter(bench.openButton(), afterMs);
         printStop("load", stoppedLoad);

@@ -42,7 +42,7 @@ public:
     std::uint64_t workDone() const { return m_measured + m_writing.entry; }
 
 private:
-    // Where writing stands: the entry, the group it is in, and the part of its line to copy.
+    // Where writing stands: the entry, and the part of its line still to copy.
     struct Writing {
         std::size_t entry = 0;
         bool begun = false;            // the entry's head is written
