@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -30,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -44,9 +46,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kUsage =
     "Usage: window-bench [--file PATH | --lines N | --long-lines MB] [--stop-after MS,...]\n"
-    "Loads and scans a file in the real window, copies the line of the first result, and\n"
-    "reports the longest time the event loop went without handling an event, and how long\n"
-    "Stop took to take effect.\n"
+    "Loads and scans a file in the real window, copies the line of the first result and then\n"
+    "all entries, and reports the longest time the event loop went without handling an\n"
+    "event, the memory the copy of all entries took, and how long Stop took to take effect.\n"
     "\n"
     "  --file PATH         the file to load (default: generate one)\n"
     "  --lines N           lines of the generated file, 30% in duplicate groups (10000000)\n"
@@ -144,7 +146,9 @@ public:
           m_quit(child<QAbstractButton>(lintwin::object_name::kQuitButton)),
           m_status(child<QLabel>(lintwin::object_name::kStatusText)),
           m_results(child<QListView>(lintwin::object_name::kResultsList)),
-          m_copy(child<QAction>(lintwin::object_name::kCopyEntry)) {}
+          m_copy(child<QAction>(lintwin::object_name::kCopyEntry)),
+          m_copyAll(child<QAction>(lintwin::object_name::kCopyAllEntry)),
+          m_popup(child<QMenu>(lintwin::object_name::kResultsMenu)) {}
 
     struct CommandRun {
         double seconds = 0;
@@ -249,6 +253,46 @@ public:
                               " characters on the clipboard"};
     }
 
+    struct CopyRun {
+        CommandRun command;
+        double peakExtraMb = 0;  // the most the process held above what it held before
+        double heldExtraMb = 0;  // what it still holds more once the copy has ended
+    };
+
+    // Copies all entries, as the popup's entry does, and waits for the copy to end. Nothing
+    // when there is no result.
+    std::optional<CopyRun> copyAllEntries() {
+        if (m_results->model()->rowCount() == 0) {
+            return std::nullopt;
+        }
+        // The popup enables its entries as it opens.
+        m_popup->popup(m_results->mapToGlobal(QPoint(4, 4)));
+        m_popup->hide();
+        const double before = residentMb("VmRSS:");
+        resetPeakResident();
+        QEventLoop loop;
+        bool triggered = false;
+        m_gaps.start([&] {
+            if (triggered && idle()) {
+                loop.quit();
+            }
+        });
+        const Clock::time_point started = Clock::now();
+        QTimer::singleShot(0, &loop, [&] {
+            m_copyAll->trigger();
+            triggered = true;
+        });
+        loop.exec();
+        const Clock::time_point ended = Clock::now();
+        m_gaps.stop();
+        const double peak = residentMb("VmHWM:");
+        const double after = residentMb("VmRSS:");
+        return CopyRun{{millisecondsBetween(started, ended) / 1000, m_gaps.longestMs(),
+                        m_gaps.percentileMs(0.99), m_gaps.count(), m_status->text().toStdString()},
+                       peak - before,
+                       after - before};
+    }
+
     // Watches the idle window for `ms`, while the lists lay out what the command added.
     CommandRun idleFor(int ms) {
         QEventLoop loop;
@@ -276,6 +320,32 @@ private:
 
     bool idle() const { return m_window.activity() == lintwin::Activity::Idle; }
 
+    // A field of /proc/self/status in megabytes.
+    static double residentMb(const char* field) {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) {
+            return 0;
+        }
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith(field)) {
+                return line.mid(static_cast<qsizetype>(std::strlen(field)))
+                           .trimmed()
+                           .split(' ')
+                           .front()
+                           .toDouble() /
+                       1024;
+            }
+        }
+        return 0;
+    }
+    // Lets VmHWM start again from what is resident now.
+    static void resetPeakResident() {
+        QFile clear(QStringLiteral("/proc/self/clear_refs"));
+        if (clear.open(QIODevice::WriteOnly)) {
+            clear.write("5");
+        }
+    }
+
     lintwin::MainWindow& m_window;
     QAbstractButton* m_open;
     QAbstractButton* m_scan;
@@ -283,6 +353,8 @@ private:
     QLabel* m_status;
     QListView* m_results;
     QAction* m_copy;
+    QAction* m_copyAll;
+    QMenu* m_popup;
     EventLoopGaps m_gaps;
 };
 
@@ -413,13 +485,21 @@ int main(int argc, char** argv) {
     if (copy) {
         printCommand("copy a result's line", *copy);
     }
+    const std::optional<WindowBench::CopyRun> copyAll = bench.copyAllEntries();
+    if (copyAll) {
+        printCommand("copy all entries", copyAll->command);
+        std::printf("%-22s %8.0f MB at the peak, %.0f MB held after it\n", "  more memory",
+                    copyAll->peakExtraMb, copyAll->heldExtraMb);
+    }
 
     std::printf("\n%-21s %20s %13s   %s\n", "Stop", "took effect in", "longest gap", "status");
     double slowestStop = 0;
-    double longestGap = std::max(
-        {load.longestGapMs, afterLoad.longestGapMs, scan.longestGapMs, afterScan.longestGapMs});
-    // Copying is a command of its own that ends before the next event; its time is shown
-    // above, but a line of many megabytes may take longer than the gap the work keeps to.
+    double longestGap =
+        std::max({load.longestGapMs, afterLoad.longestGapMs, scan.longestGapMs,
+                  afterScan.longestGapMs, copyAll ? copyAll->command.longestGapMs : 0.0});
+    // Copying a line is a command of its own that ends before the next event; its time is
+    // shown above, but a line of many megabytes may take longer than the gap the work keeps
+    // to. Copying all entries runs in slices, and counts.
     for (const int afterMs : options.stopAfterMs) {
         const WindowBench::StopRun stoppedLoad = bench.stopAfter(bench.openButton(), afterMs);
         printStop("load", stoppedLoad);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 
 namespace lintwin {
 
@@ -164,6 +165,9 @@ void MainWindowState::runSlice() {
             break;
         case Activity::Saving:
             continueSaving();
+            break;
+        case Activity::Copying:
+            continueCopying();
             break;
         case Activity::Idle:
             break;
@@ -370,6 +374,75 @@ void MainWindowState::continueSaving() {
 void MainWindowState::finishSaving(std::string_view status) {
     m_writing.reset();
     m_copy.reset();
+    leaveBusy(status, false);
+}
+
+void MainWindowState::copyAllEntries(const CopiedLineText& lines) {
+    if (!resultsComplete() || m_results.entryCount() == 0) {
+        return;
+    }
+    m_entriesCopy = std::make_unique<AllEntriesCopy>(m_source, m_results, lines);
+    enterBusy(Activity::Copying);
+    m_display.setStatusText(status::kCopyingEntries);
+    m_meterMaximum = 2 * m_entriesCopy->entryCount();
+    m_display.setMeterRange(0, m_meterMaximum);
+    m_display.setMeterValue(0);
+    m_lastProgress = std::chrono::steady_clock::now();
+    m_platform.requestSlice();
+}
+
+void MainWindowState::continueCopying() {
+    if (m_stopRequested) {
+        finishCopying(status::kEntriesNotCopied);  // dropping the room leaves the clipboard be
+        return;
+    }
+    SliceBudget budget = sliceBudget();
+    try {
+        if (m_clipboardText == nullptr) {
+            if (m_entriesCopy->measure(budget)) {
+                if (progressDue()) {
+                    m_display.setMeterValue(m_entriesCopy->workDone());
+                }
+                m_platform.requestSlice();
+                return;
+            }
+            if (!beginClipboardText()) {
+                return;
+            }
+        }
+        if (m_entriesCopy->write(budget, m_clipboardText->bytes())) {
+            if (progressDue()) {
+                m_display.setMeterValue(m_entriesCopy->workDone());
+            }
+            m_platform.requestSlice();
+            return;
+        }
+    } catch (const std::bad_alloc&) {
+        // Converting a line of another encoding found no memory.
+        finishCopying(status::notEnoughMemory(MemoryShortage{MemoryUse::CopyEntries}));
+        return;
+    }
+    m_clipboardText->put();
+    finishCopying(status::entriesCopied(m_entriesCopy->entryCount()));
+}
+
+bool MainWindowState::beginClipboardText() {
+    if (const std::optional<MemoryShortage> shortage =
+            findShortage(MemoryUse::CopyEntries, m_entriesCopy->memoryNeed(), m_memoryAvailable)) {
+        finishCopying(status::notEnoughMemory(*shortage));
+        return false;
+    }
+    m_clipboardText = m_platform.beginClipboardText(m_entriesCopy->textBytes());
+    if (m_clipboardText == nullptr) {
+        finishCopying(status::notEnoughMemory(MemoryShortage{MemoryUse::CopyEntries}));
+        return false;
+    }
+    return true;
+}
+
+void MainWindowState::finishCopying(std::string_view status) {
+    m_clipboardText.reset();
+    m_entriesCopy.reset();
     leaveBusy(status, false);
 }
 

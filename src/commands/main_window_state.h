@@ -1,7 +1,9 @@
 #pragma once
 
+#include "all_entries_copy.h"
 #include "background_scan.h"
 #include "byte_source.h"
+#include "copied_line_text.h"
 #include "copy_without_repeats.h"
 #include "duplicate_scan.h"
 #include "loaded_text.h"
@@ -29,7 +31,7 @@ struct WorkPacing {
 };
 
 // What the main window is doing: idle, or running one of its long commands.
-enum class Activity { Idle, Loading, Scanning, Saving };
+enum class Activity { Idle, Loading, Scanning, Saving, Copying };
 
 // The state the main window's commands share, and the commands themselves: Open, Scan and
 // Quit-or-Stop. Long commands run in slices between events, so the window stays live and a
@@ -64,6 +66,12 @@ public:
     // whole or not at all, in slices that Stop can end, and the status line says how many
     // lines went and where, or why not.
     void saveCopyWithoutRepeats();
+
+    // Copy All Entries: puts every entry of complete results on the clipboard, with whole
+    // lines read as `lines` reads them, which must stay as it is meanwhile. The text is made
+    // in slices that Stop can end, its memory checked before it is taken; the clipboard keeps
+    // what it held unless the text is whole, and the status line says how many went or why not.
+    void copyAllEntries(const CopiedLineText& lines);
 
     // Continues the running command; called by the event loop after requestSlice().
     void runSlice();
@@ -101,6 +109,9 @@ private:
     void failLoading(std::string_view status);
     void continueSaving();
     void finishSaving(std::string_view status);
+    void continueCopying();
+    bool beginClipboardText();
+    void finishCopying(std::string_view status);
     bool progressDue();
     SliceBudget sliceBudget() const;
 
@@ -125,6 +136,9 @@ private:
     std::unique_ptr<WholeFileWriting> m_writing;
     std::string m_savePath;
     std::size_t m_nextPart = 0;
+    // While all entries are being copied: measured first, then written into the room.
+    std::unique_ptr<AllEntriesCopy> m_entriesCopy;
+    std::unique_ptr<ClipboardText> m_clipboardText;
     std::uint64_t m_meterMaximum = 1;
     bool m_scanAvailable = false;
     std::string m_loadedPath;        // the file whose text is held

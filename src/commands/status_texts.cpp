@@ -18,6 +18,8 @@ std::string_view memoryUseName(MemoryUse use) {
             return "prepare the lines for comparison";
         case MemoryUse::WriteDuplicates:
             return "write the duplicates";
+        case MemoryUse::CopyEntries:
+            return "copy the entries";
     }
     return "go on";
 }
@@ -90,6 +92,11 @@ std::string copySaved(std::uint64_t removedLines, std::string_view path) {
     text += ", Copy Saved as ";
     text += shownName(path);
     return text;
+}
+
+std::string entriesCopied(std::uint64_t entryCount) {
+    // Every group has two entries at least.
+    return std::to_string(entryCount) + " Entries Copied";
 }
 
 std::string cannotSave(std::string_view path, std::string_view reason) {

@@ -19,6 +19,8 @@ inline constexpr std::string_view kFileLoadedIncomplete = "File Loaded (Incomple
 inline constexpr std::string_view kSaving = "Saving...";
 inline constexpr std::string_view kSaveStopped = "Copy Not Saved (Stopped)";
 inline constexpr std::string_view kNoMemoryForScan = "Not enough memory to scan the file";
+inline constexpr std::string_view kCopyingEntries = "Copying Entries...";
+inline constexpr std::string_view kEntriesNotCopied = "Entries Not Copied (Stopped)";
 
 // "Not enough memory to scan the file: it needs about 300 MB and 120 MB are free", or only
 // the first half when there are no figures.
@@ -38,6 +40,9 @@ std::string scanRefused(const ScanStart& start);
 
 // A copy without repeats saved at `path`, with how many lines it left out.
 std::string copySaved(std::uint64_t removedLines, std::string_view path);
+
+// How many entries Copy All Entries put on the clipboard.
+std::string entriesCopied(std::uint64_t entryCount);
 
 // A copy without repeats that could not be saved at `path`.
 std::string cannotSave(std::string_view path, std::string_view reason);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,16 @@ struct WholeFileStart {
     std::string error;  // the system's reason when writing could not begin
 };
 
+// A text on its way to the clipboard: the clipboard keeps what it holds until put().
+class ClipboardText {
+public:
+    virtual ~ClipboardText() = default;
+    // Room for the text's bytes, as many as it was begun with, to be written in place.
+    virtual char* bytes() = 0;
+    // Puts the bytes on the clipboard as UTF-8 text, in place of what it held.
+    virtual void put() = 0;
+};
+
 // What the main window's commands need from the window system.
 class WindowPlatform {
 public:
@@ -40,6 +51,9 @@ public:
     virtual bool sameFile(const std::string& first, const std::string& second) = 0;
     // Begins writing the file at `path`, through a temporary file that replaces it on commit.
     virtual WholeFileStart beginWholeFile(const std::string& path) = 0;
+
+    // Room for a clipboard text of `size` bytes; nothing when that memory cannot be had.
+    virtual std::unique_ptr<ClipboardText> beginClipboardText(std::uint64_t size) = 0;
 
     // Asks the event loop to call MainWindowState::runSlice() once pending events have run.
     virtual void requestSlice() = 0;

@@ -82,6 +82,11 @@ std::uint64_t results(std::uint64_t entryCount, std::uint64_t groupCount) {
     return 8 * entryCount + 8 * groupCount;
 }
 
+std::uint64_t clipboardText(std::uint64_t utf8Bytes, std::uint64_t utf16Units,
+                            std::uint64_t conversionBytes) {
+    return utf8Bytes + std::max(2 * utf16Units, conversionBytes);
+}
+
 }  // namespace memory_need
 
 namespace {

@@ -63,11 +63,24 @@ std::uint64_t sortedSharedLines(std::uint64_t lineCount);
 std::uint64_t listingPlaces(std::uint64_t runs, std::uint64_t ranges);
 // The results: one entry a listed line, one start a group.
 std::uint64_t results(std::uint64_t entryCount, std::uint64_t groupCount);
+// A text of `utf8Bytes` bytes of UTF-8 put on the clipboard: the text itself, which a program
+// that pastes it as UTF-8 is handed as it is, and beside it the larger of the UTF-16 copy of
+// its `utf16Units` units that a reader of characters makes and `conversionBytes`, the most
+// that converting one of its lines took while the text was written.
+std::uint64_t clipboardText(std::uint64_t utf8Bytes, std::uint64_t utf16Units,
+                            std::uint64_t conversionBytes);
 
 }  // namespace memory_need
 
 // The part of a run that memory was short for.
-enum class MemoryUse { LoadFile, ScanFile, ListDuplicates, PrepareComparison, WriteDuplicates };
+enum class MemoryUse {
+    LoadFile,
+    ScanFile,
+    ListDuplicates,
+    PrepareComparison,
+    WriteDuplicates,
+    CopyEntries,
+};
 
 // A part of a run that would not fit in the memory left, with the figures a person needs.
 struct MemoryShortage {

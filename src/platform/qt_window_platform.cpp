@@ -1,5 +1,6 @@
 #include "qt_window_platform.h"
 
+#include "system_clipboard.h"
 #include "whole_file_writer.h"
 
 #include <QFile>
@@ -37,6 +38,10 @@ bool QtWindowPlatform::sameFile(const std::string& first, const std::string& sec
 
 WholeFileStart QtWindowPlatform::beginWholeFile(const std::string& path) {
     return beginWholeFileWriting(path);
+}
+
+std::unique_ptr<ClipboardText> QtWindowPlatform::beginClipboardText(std::uint64_t size) {
+    return beginUtf8ClipboardText(size);
 }
 
 void QtWindowPlatform::requestSlice() {

@@ -23,6 +23,7 @@ public:
     bool confirmReplace(const std::string& path, bool isOpenFile) override;
     bool sameFile(const std::string& first, const std::string& second) override;
     WholeFileStart beginWholeFile(const std::string& path) override;
+    std::unique_ptr<ClipboardText> beginClipboardText(std::uint64_t size) override;
     void requestSlice() override;
     void endProgram() override;
 

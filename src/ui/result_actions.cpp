@@ -1,10 +1,8 @@
 #include "result_actions.h"
 
-#include "line_text.h"
 #include "main_window_state.h"
 #include "object_names.h"
-#include "result_entry.h"
-#include "system_clipboard.h"
+#include "source_decoding.h"
 
 #include <QAction>
 #include <QMenu>
@@ -58,19 +56,8 @@ void ResultActions::saveCopyWithoutRepeats() {
 }
 
 void ResultActions::copyAllEntries() {
-    const ScanResults& results = m_state.results();
-    if (!m_state.resultsComplete() || results.entryCount() == 0) {
-        return;
-    }
-    const LoadedText& text = m_state.sourceText();
     // Each entry as the list shows it, but with the whole line, as copying a line gives it.
-    QString entries;
-    for (const std::uint64_t line : results.entryLines) {
-        entries += QString::fromLatin1(formatResultEntry(line + 1, {}));
-        entries += lineText(m_decoding, text.line(line));
-        entries += QLatin1Char('\n');
-    }
-    putTextOnClipboard(entries);
+    m_state.copyAllEntries(m_decoding);
 }
 
 }  // namespace lintwin

@@ -3,7 +3,41 @@
 #include "encoding_detector.h"
 #include "locale_encoding.h"
 
+#include <bit>
+#include <cstring>
+
 namespace lintwin {
+
+namespace {
+
+// The UTF-16 units of valid UTF-8: one a character, whose first byte is any but 10xxxxxx,
+// and two for a character beyond the first plane, whose first byte is 11110xxx.
+std::uint64_t utf16Units(std::string_view utf8) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080;
+    std::uint64_t units = 0;
+    std::size_t at = 0;
+    // Eight bytes at a time: shifted left, each byte's lower bits come to its own top bit.
+    for (; at + 8 <= utf8.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, utf8.data() + at, 8);
+        if ((word & kHighBits) == 0) {
+            units += 8;
+            continue;
+        }
+        const std::uint64_t following = word & ~(word << 1) & kHighBits;
+        const std::uint64_t fourByteLead =
+            word & (word << 1) & (word << 2) & (word << 3) & ~(word << 4) & kHighBits;
+        units += 8 - static_cast<std::uint64_t>(std::popcount(following)) +
+                 static_cast<std::uint64_t>(std::popcount(fourByteLead));
+    }
+    for (; at < utf8.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(utf8[at]);
+        units += static_cast<std::uint64_t>((byte & 0xC0) != 0x80) + (byte >= 0xF0);
+    }
+    return units;
+}
+
+}  // namespace
 
 SourceDecoding::SourceDecoding(const EncodingDetector& detector)
     : m_detector(detector), m_decoder(QStringDecoder::Utf8) {}
@@ -74,6 +108,29 @@ QString SourceDecoding::decode(std::string_view bytes) const {
 bool SourceDecoding::decodesUnchanged(std::string_view bytes) const {
     return m_encodingName == QLatin1String("UTF-8") && !bytes.starts_with("\xEF\xBB\xBF") &&
            QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
+}
+
+CopiedLineText::Size SourceDecoding::measure(std::string_view line) const {
+    if (decodesUnchanged(line)) {
+        return {line.size(), utf16Units(line), 0};
+    }
+    const QString decoded = decode(line);
+    const QByteArray utf8 = decoded.toUtf8();
+    // Both are made whole, with the room their conversions asked for.
+    return {static_cast<std::uint64_t>(utf8.size()), static_cast<std::uint64_t>(decoded.size()),
+            static_cast<std::uint64_t>(2 * decoded.capacity() + utf8.capacity())};
+}
+
+char* SourceDecoding::write(std::string_view line, char* out) const {
+    if (decodesUnchanged(line)) {
+        if (!line.empty()) {  // an empty view may have no data pointer, which memcpy must not get
+            std::memcpy(out, line.data(), line.size());
+        }
+        return out + line.size();
+    }
+    const QByteArray utf8 = decode(line).toUtf8();
+    std::memcpy(out, utf8.constData(), static_cast<std::size_t>(utf8.size()));
+    return out + utf8.size();
 }
 
 QString SourceDecoding::description() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "copied_line_text.h"
 #include "encoding_choice.h"
 
 #include <QString>
@@ -13,7 +14,7 @@ class EncodingDetector;
 
 // How the window turns the loaded text's bytes into characters, for showing and copying
 // alike. The engine keeps comparing bytes; only what a person reads is decoded.
-class SourceDecoding {
+class SourceDecoding final : public CopiedLineText {
 public:
     explicit SourceDecoding(const EncodingDetector& detector);
 
@@ -28,6 +29,11 @@ public:
     // True when decode(bytes) reads them as UTF-8 and keeps every one: the bytes are valid
     // UTF-8 and do not begin with a byte order mark, which decoding drops.
     bool decodesUnchanged(std::string_view bytes) const;
+    // A line's text as copies hold it: its bytes when they decode unchanged, else what
+    // decode() makes of them, in UTF-8.
+    bool keepsBytes(std::string_view line) const override { return decodesUnchanged(line); }
+    Size measure(std::string_view line) const override;
+    char* write(std::string_view line, char* out) const override;
     // For a user who asks how the file is shown; empty before a text is loaded.
     QString description() const;
     EncodingBasis basis() const { return m_choice.basis; }

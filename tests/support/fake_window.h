@@ -10,7 +10,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace lintwin::testing {
 
@@ -101,6 +104,9 @@ public:
     int writes = 0;
     // Set: saves go through it, as the real platform's do, in place of the record above.
     std::function<WholeFileStart(const std::string& path)> beginWriting;
+    std::optional<std::string> clipboard;       // the text last put on it
+    std::vector<std::uint64_t> clipboardRooms;  // the size of each text begun for it
+    bool clipboardRoomRefused = false;          // set: no room can be had
 
 private:
     class Writing final : public WholeFileWriting {
@@ -124,6 +130,26 @@ private:
     private:
         FakePlatform& m_platform;
         std::string m_path;
+        std::string m_bytes;
+    };
+
+    // Room with a guard after it, so that a text written past its size is caught.
+    class ClipboardRoom final : public ClipboardText {
+    public:
+        ClipboardRoom(FakePlatform& platform, std::uint64_t size)
+            : m_platform(platform), m_size(size), m_bytes(size + kGuard.size(), '?') {
+            m_bytes.replace(size, kGuard.size(), kGuard);
+        }
+        char* bytes() override { return m_bytes.data(); }
+        void put() override {
+            EXPECT_EQ(m_bytes.substr(m_size), kGuard) << "written past the room";
+            m_platform.clipboard = m_bytes.substr(0, m_size);
+        }
+
+    private:
+        static constexpr std::string_view kGuard = "<guard>";
+        FakePlatform& m_platform;
+        std::size_t m_size;
         std::string m_bytes;
     };
 
@@ -155,6 +181,13 @@ public:
             return {nullptr, *openError};
         }
         return {std::make_unique<Writing>(*this, path), {}};
+    }
+    std::unique_ptr<ClipboardText> beginClipboardText(std::uint64_t size) override {
+        clipboardRooms.push_back(size);
+        if (clipboardRoomRefused) {
+            return nullptr;
+        }
+        return std::make_unique<ClipboardRoom>(*this, size);
     }
     void requestSlice() override { ++slicesRequested; }
     void endProgram() override { ended = true; }

@@ -11,7 +11,10 @@
 #include <QMenu>
 #include <QTest>
 
+#include <optional>
+
 #include <sys/resource.h>
+#include <unistd.h>
 #include <csignal>
 
 namespace lintwin::testing {
@@ -192,12 +195,112 @@ TEST_F(ResultActionsTest, CopyAllEntriesPutsTheListOnTheClipboard) {
     popUp();
     entry("mnuCopyAll")->trigger();
     popup()->hide();
+    ASSERT_TRUE(waitUntilIdle());
     const QString expected =
         QStringLiteral("[1]\tgr\u00FC\u00DFe\n[4]\tgr\u00FC\u00DFe\n[2]\tb\n[3]\tb\n");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+    EXPECT_EQ(statusText(), QLatin1String("4 Entries Copied"));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(QGuiApplication::clipboard()->text(), expected);
+}
+
+TEST_F(ResultActionsTest, CopyAllEntriesGivesTheListsEntriesWithWholeLines) {
+    // Two bytes a character after its first, so that a piece may end inside one.
+    std::string wide = "a";
+    while (wide.size() < 200'000) {
+        wide += "\xC3\xA9";
+    }
+    const struct {
+        const char* name;
+        std::string bytes;
+        QString expected;
+    } cases[] = {
+        // Enough UTF-8 beyond ASCII that the file reads as UTF-8 with a few stray bytes.
+        {"stray bytes",
+         "x\n\xFF\xFEz\n\xFE\xFFz\n\xFF\xFEz\nGr\u00FC\u00DFe, caf\u00E9 cr\u00E8me "
+         "br\u00FBl\u00E9e, na\u00EFve\n",
+         QStringLiteral("[2]\t\uFFFD\uFFFDz\n[4]\t\uFFFD\uFFFDz\n")},
+        {"a byte order mark starting a line",
+         "a\n\xEF\xBB\xBF"
+         "b\n\xEF\xBB\xBF"
+         "b\n",
+         QStringLiteral("[2]\tb\n[3]\tb\n")},
+        {"line numbers of every width",
+         std::string(9, '\n') + "n\n" + std::string(89, '\n') + "n\n" + std::string(899, '\n') +
+             "n\n",
+         QStringLiteral("[10]\tn\n[100]\tn\n[1000]\tn\n")},
+        {"long lines", "s\n" + wide + "\n" + wide + "\n",
+         "[2]\t" + QString::fromUtf8(wide) + "\n[3]\t" + QString::fromUtf8(wide) + "\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openAndScan(writeFile("f.txt", c.bytes));
+        popUp();
+        entry("mnuCopyAll")->trigger();
+        popup()->hide();
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_TRUE(QGuiApplication::clipboard()->text() == c.expected);
+        if (c.expected.size() < 4000) {
+            EXPECT_EQ(QGuiApplication::clipboard()->text(), rows("List2").join('\n') + '\n');
+        }
+    }
+}
+
+TEST_F(ResultActionsTest, StopDuringCopyAllEntriesLeavesTheClipboardAsItWas) {
+    createWindow(slowPacing());
+    openAndScan(writeLargeFile(200000));
+    const QString found = statusText();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    for (const bool byKey : {false, true}) {
+        SCOPED_TRACE(byKey ? "Esc" : "Stop");
+        press(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+        // A slice at most each; the copy takes over a hundred.
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(window().activity(), Activity::Copying);
+        EXPECT_EQ(statusText(), QLatin1String("Copying Entries..."));
+        EXPECT_FALSE(button("cmdOpen")->isEnabled());
+        EXPECT_EQ(button("cmdQuit")->text(), QLatin1String("Stop"));
+        if (byKey) {
+            press(Qt::Key_Escape);
+        } else {
+            click("cmdQuit");
+        }
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(m_programEnds, 0);
+        EXPECT_EQ(statusText(), QLatin1String("Entries Not Copied (Stopped)"));
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), QLatin1String("before"));
+        EXPECT_EQ(rows("List2").size(), 20001);
+    }
+    ASSERT_EQ(found, QLatin1String("20001 Duplicates Found"));
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(statusText(), QLatin1String("20001 Entries Copied"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), rows("List2").join('\n') + '\n');
+}
+
+TEST_F(ResultActionsTest, CopyAllEntriesTooLargeForTheMemoryLeftSaysSoAndKeepsTheClipboard) {
+    std::optional<std::uint64_t> memoryLeft;  // nothing: the checks cannot tell
+    createWindow({}, nullptr, [&memoryLeft] { return memoryLeft; });
+    // 200001 entries of "[N]\tline 1": 3.1 MB of text, held as characters twice that too.
+    openAndScan(writeLargeFile(2'000'000));
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    memoryLeft = std::uint64_t{9} << 20;
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(statusText(), QLatin1String("Not enough memory to copy the entries: it needs about "
+                                          "10 MB and 9 MB are free"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QLatin1String("before"));
+    EXPECT_TRUE(button("cmdOpen")->isEnabled());
+    EXPECT_EQ(rows("List2").size(), 200001);
+    EXPECT_EQ(entriesEnabled(), std::make_pair(true, true)) << "it can be tried again";
+
+    memoryLeft = std::uint64_t{10} << 20;
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(statusText(), QLatin1String("200001 Entries Copied"));
 }
 
 }  // namespace

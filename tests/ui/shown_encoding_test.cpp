@@ -104,6 +104,11 @@ TEST_P(ShownEncodingTest, LinesAreShownAndCopiedDecoded) {
     clickRow("List2", 1);
     child<QAction>("mnuCopy")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), sample.firstLine);
+    child<QAction>("mnuCopyAll")->setEnabled(true);  // as the popup does when it opens
+    child<QAction>("mnuCopyAll")->trigger();
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              "[1]\t" + sample.firstLine + "\n[3]\t" + sample.firstLine + "\n");
 
     const QString told = child<QGroupBox>("frmOrig")->toolTip();
     EXPECT_TRUE(told.contains(QLatin1String(sample.shownAs))) << told.toStdString();

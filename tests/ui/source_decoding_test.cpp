@@ -143,5 +143,42 @@ TEST(SourceDecodingUnchanged, OnlyValidUtf8ReadAsUtf8IsKeptAsItIs) {
     }
 }
 
+// A copy's text of a line is what decoding it gives, in UTF-8; measuring tells its size in
+// bytes and in UTF-16 units without making it when the bytes are kept.
+TEST(SourceDecodingCopied, MeasuresAndWritesWhatDecodingGivesInUtf8) {
+    // Characters of one to four bytes at every place in an eight-byte word, and beyond it.
+    std::string mixed;
+    for (int shift = 0; shift < 9; ++shift) {
+        mixed += std::string(static_cast<std::size_t>(shift), 'a') +
+                 "\xF0\x9F\x98\x80\xE2\x82\xAC\xC3\xA9";
+    }
+    const UnchangedCase cases[] = {
+        {"Ascii", "plain\n", "plain words", true},
+        {"Empty", "plain\n", "", true},
+        {"EveryWidthEverywhere", "Gr\xC3\xBC\n", mixed, true},
+        {"InvalidByte", "Gr\xC3\xBC\n", "x\xFFy" + mixed, false},
+        {"CharacterCutShort", "Gr\xC3\xBC\n", "Gr\xC3", false},
+        {"ByteOrderMarkFirst", "plain\n", "\xEF\xBB\xBFx", false},
+        {"AnotherEncoding", "\xF3\xDF\xC5\n", "\xF3\xDF\xC5 plain", false},
+    };
+    const FixedDetector detector("KOI8-R");
+    for (const UnchangedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SourceDecoding decoding(detector);
+        decoding.update(loadText(c.text));
+        const QString decoded = decoding.decode(c.line);
+        const QByteArray utf8 = decoded.toUtf8();
+        EXPECT_EQ(decoding.keepsBytes(c.line), c.unchanged);
+        const CopiedLineText::Size size = decoding.measure(c.line);
+        EXPECT_EQ(size.utf8Bytes, static_cast<std::uint64_t>(utf8.size()));
+        EXPECT_EQ(size.utf16Units, static_cast<std::uint64_t>(decoded.size()));
+        EXPECT_EQ(size.conversionBytes == 0, c.unchanged);
+        std::string written(utf8.size() + 1, '?');
+        const char* end = decoding.write(c.line, written.data());
+        EXPECT_EQ(end - written.data(), utf8.size());
+        EXPECT_EQ(written.substr(0, written.size() - 1), utf8.toStdString());
+    }
+}
+
 }  // namespace
 }  // namespace lintwin::testing

@@ -41,7 +41,8 @@ WindowTest::WindowTest() {
 
 WindowTest::~WindowTest() = default;
 
-void WindowTest::createWindow(WorkPacing pacing, TextFileChooser* chooser) {
+void WindowTest::createWindow(WorkPacing pacing, TextFileChooser* chooser,
+                              MemoryProbe memoryAvailable) {
     m_window.reset();
     m_window = std::make_unique<MainWindow>(
         WindowServices{.files = m_files,
@@ -49,7 +50,8 @@ void WindowTest::createWindow(WorkPacing pacing, TextFileChooser* chooser) {
                        .saveChooser = m_saveChooser,
                        .links = m_links,
                        .endProgram = [this] { ++m_programEnds; },
-                       .pacing = pacing});
+                       .pacing = pacing,
+                       .memoryAvailable = std::move(memoryAvailable)});
     m_window->showCentred();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
 }

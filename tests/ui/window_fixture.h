@@ -75,8 +75,10 @@ protected:
     WindowTest();
     ~WindowTest() override;
 
-    // A new window, which asks `chooser` for the file to open in place of the scripted one.
-    void createWindow(WorkPacing pacing = {}, TextFileChooser* chooser = nullptr);
+    // A new window, which asks `chooser` for the file to open in place of the scripted one,
+    // and whose commands may plan with `memoryAvailable`.
+    void createWindow(WorkPacing pacing = {}, TextFileChooser* chooser = nullptr,
+                      MemoryProbe memoryAvailable = windowMemoryAvailable);
 
     // Writes `bytes` to a new file and returns its path.
     std::string writeFile(const std::string& name, const std::string& bytes);
