@@ -183,6 +183,18 @@ std::string tooLargeForBudget(std::uint64_t budget) {
     return "Larger than the memory budget of " + std::to_string(budget / kMegabyte) + " MB";
 }
 
+int longestLinesDoNotFit(std::string_view path, std::uint64_t budget, OutputStream& err) {
+    err.write(fileProblem(path, tooLargeForBudget(budget) + ": its longest lines do not fit; "
+                                                            "give more with -S"));
+    return kTrouble;
+}
+
+// Lines are grouped in three quarters of the budget, and a line may be held twice there:
+// while it grows as it is read, and again as a key of its own.
+std::uint64_t longestLine(std::uint64_t budget) {
+    return budget / 4 * 3 / 2;
+}
+
 // Lines larger than memory are worked through in scratch files, and printed as a scan in
 // memory prints them. `heldText` is the text they come from, when it is held.
 int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::string& path,
@@ -197,6 +209,7 @@ int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::s
     settings.recordEnd = options.recordEnd;
     settings.countGroups = options.countGroups;
     settings.memory = budget / 4 * 3;
+    settings.longestLine = longestLine(budget);
     settings.scanWorkers = WorkerPool::defaultWorkerCount();
     settings.bufferBytes = static_cast<std::size_t>(
         std::clamp<std::uint64_t>(budget / 16 / partitionCount, 4 << 10, 1 << 20));
@@ -214,9 +227,7 @@ int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::s
         return kTrouble;
     }
     if (outcome.budgetTooSmall) {
-        err.write(fileProblem(path, tooLargeForBudget(budget) + ": its longest lines do not fit; "
-                                                                "give more with -S"));
-        return kTrouble;
+        return longestLinesDoNotFit(path, budget, err);
     }
     return endListing(heldText, outcome.entries, path, out, err);
 }
@@ -245,7 +256,9 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     LoadedText text;
     TextLoader loader(std::move(source), text, memoryAvailable, options.recordEnd);
     if (budget) {
-        loader.limitStream(holdable);
+        // A line too long to be grouped is given up as soon as it is, whether or not the
+        // stream would have fitted.
+        loader.limitStream(holdable, longestLine(*budget));
     }
     // Reading the file in place spares copying it; the text is checked before and after it
     // is listed, since another program may change the file meanwhile.
@@ -257,6 +270,9 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
         StreamHead head(loader.takeStreamHead());
         return reportSpilled(linesOfSource(head, options.recordEnd), kStreamPartitions, path,
                              options, *budget, space, out, err);
+    }
+    if (loader.state() == TextLoader::State::LineBeyondLimit) {
+        return longestLinesDoNotFit(path, *budget, err);
     }
     if (loader.failure() == TextLoader::Failure::Changed) {
         return changedWhileRead(path, err);

@@ -50,6 +50,8 @@ struct TextLoader::StreamFill {
     char* target = nullptr;
     std::uint64_t capacity = 0;
     std::atomic<std::uint64_t> progress = 0;  // bytes read, and kFillDone once done
+    // Set when the loader lets go: the thread reads no further than the read it waits on.
+    std::atomic<bool> abandoned = false;
     // Written by the thread before it is done.
     std::string error;
     bool ended = false;
@@ -58,7 +60,7 @@ struct TextLoader::StreamFill {
     void read() {
         std::uint64_t filled = 0;
         try {
-            while (filled < capacity) {
+            while (filled < capacity && !abandoned.load(std::memory_order_relaxed)) {
                 const std::size_t wanted = static_cast<std::size_t>(
                     std::min<std::uint64_t>(kStreamReadBytes, capacity - filled));
                 const ReadOutcome outcome = source->readAt(filled, {target + filled, wanted});
@@ -105,9 +107,10 @@ TextLoader::~TextLoader() {
     releaseStreamFill();
 }
 
-void TextLoader::limitStream(std::uint64_t maxBytes) {
+void TextLoader::limitStream(std::uint64_t maxBytes, std::uint64_t longestLine) {
     if (m_source != nullptr && m_source->isStream()) {
         m_streamLimit = maxBytes;
+        m_longestStreamLine = longestLine;
     }
 }
 
@@ -159,6 +162,11 @@ bool TextLoader::step(SliceBudget& budget) {
             checkStart(false);
             if (m_startChecked) {
                 splitLines(false);
+                if (m_text.m_size - m_lineStart > m_longestStreamLine) {
+                    fail(Failure::None);  // nothing is kept, and the caller says why
+                    m_state = State::LineBeyondLimit;
+                    return false;
+                }
                 reserveLineStarts();
                 if (m_text.m_size >= m_nextCheckBytes ||
                     m_text.m_lineStarts.size() >= m_nextCheckLines) {
@@ -401,6 +409,7 @@ void TextLoader::releaseStreamFill() {
             m_fillThread.join();
         } else {
             m_fill->keptForThread = m_decoder ? std::move(m_rawStream) : m_text.m_bytes.takeOwned();
+            m_fill->abandoned.store(true, std::memory_order_relaxed);
             m_fillThread.detach();
         }
     }
