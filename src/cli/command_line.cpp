@@ -38,7 +38,8 @@ constexpr std::string_view kProgram = "lintwin-zaru-cli";
 constexpr std::string_view kUsage =
     "Usage: lintwin-zaru-cli [OPTION]... [FILE]\n"
     "List every line of FILE that occurs more than once. With no FILE, or when FILE\n"
-    "is -, read standard input; a pipe or FIFO is read to its end.\n"
+    "is -, read standard input; a pipe, FIFO or character device is read to its\n"
+    "end, and so is a file of /proc or /sys.\n"
     "\n"
     "Each occurrence is printed as [line number], a tab and the line. Lines are\n"
     "grouped, groups in the order of their first lines, each group in ascending line\n"
