@@ -40,8 +40,9 @@ constexpr std::string_view kProgram = "lintwin-zaru-cli";
 constexpr std::string_view kUsage =
     "Usage: lintwin-zaru-cli [OPTION]... [FILE]\n"
     "List every line of FILE that occurs more than once. With no FILE, or when FILE\n"
-    "is -, read standard input. FILE is a regular file or a FIFO, such as <(cmd)\n"
-    "gives, which is read to its end; directories, sockets and devices are refused.\n"
+    "is -, read standard input. FILE is a regular file, or a FIFO (as <(cmd) gives),\n"
+    "a character device or a file of /proc or /sys, which are read to their end;\n"
+    "directories, sockets and block devices are refused.\n"
     "-- ends the options, so that a FILE after it may start with -. A value may be\n"
     "glued on to its option, as in -S512M or --memory=512M.\n"
     "\n"
@@ -225,6 +226,18 @@ std::string tooLargeForBudget(std::uint64_t budget) {
     return "Larger than the memory budget of " + status::memorySize(budget);
 }
 
+int longestLinesDoNotFit(std::string_view path, std::uint64_t budget, OutputStream& err) {
+    err.write(fileProblem(path, tooLargeForBudget(budget) + ": its longest lines do not fit; "
+                                                            "give more with -S"));
+    return kTrouble;
+}
+
+// Lines are grouped in three quarters of the budget, and a line may be held twice there:
+// while it grows as it is read, and again as a key of its own.
+std::uint64_t longestLine(std::uint64_t budget) {
+    return budget / 4 * 3 / 2;
+}
+
 // Lines larger than memory are worked through in scratch files, and printed as a scan in
 // memory prints them, in `memory` bytes of the budget. `heldText` is the text they come
 // from, when it is held.
@@ -241,6 +254,7 @@ int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::s
     settings.recordEnd = options.recordEnd;
     settings.countGroups = options.countGroups;
     settings.memory = memory / 4 * 3;
+    settings.longestLine = longestLine(budget);
     settings.scanWorkers = WorkerPool::defaultWorkerCount();
     settings.bufferBytes = static_cast<std::size_t>(
         std::clamp<std::uint64_t>(memory / 16 / partitionCount, 4 << 10, 1 << 20));
@@ -258,9 +272,7 @@ int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::s
         return kTrouble;
     }
     if (outcome.budgetTooSmall) {
-        err.write(fileProblem(path, tooLargeForBudget(budget) + ": its longest lines do not fit; "
-                                                                "give more with -S"));
-        return kTrouble;
+        return longestLinesDoNotFit(path, budget, err);
     }
     if (watched != nullptr && watched->changed()) {
         return changedWhileRead(path, err);
@@ -293,7 +305,8 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
         // A text whose lines and their scan would not fit is worked through in scratch
         // files; a stream's bytes are held up to a quarter of the budget, for it to be read
         // again beside what dealing its lines out takes.
-        loader.limitStream(*budget / 4);
+        // A line too long to be grouped is given up as soon as it is.
+        loader.limitStream(*budget / 4, longestLine(*budget));
         loader.limitHolding(*budget, memory_need::scanBytesPerLine(!exact),
                             memory_need::scanBytesPerByte(!exact));
     }
@@ -315,6 +328,9 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
         StreamHead streamHead(std::move(head));
         return reportSpilled(linesOfSource(streamHead, options.recordEnd), kStreamPartitions, path,
                              options, *budget, *budget, space, out, err);
+    }
+    if (loader.state() == TextLoader::State::LineBeyondLimit) {
+        return longestLinesDoNotFit(path, *budget, err);
     }
     if (loader.failure() == TextLoader::Failure::Changed) {
         return changedWhileRead(path, err);

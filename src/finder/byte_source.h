@@ -43,8 +43,9 @@ public:
     // The size the file had when it was opened; it may still grow or shrink while it is read.
     virtual std::uint64_t expectedSize() const = 0;
 
-    // True for a pipe and the like: read once, in order from offset 0, by one thread at a
-    // time, and its size is not known before its end (expectedSize() is 0).
+    // True for a pipe and the like (a device, or a file the kernel makes as it is read): read
+    // once, in order from offset 0, by one thread at a time, and its size is not known before
+    // its end (expectedSize() is 0).
     virtual bool isStream() const { return false; }
 
     // The file's bytes in place, where the system can show them so; null otherwise, and
@@ -70,7 +71,8 @@ public:
 
     virtual OpenOutcome open(const std::string& path) const = 0;
 
-    // Like open(), but a pipe or FIFO is opened too, as a stream to be read to its end.
+    // Like open(), but a pipe, FIFO or character device is opened too, as a stream to be read
+    // to its end, and a stream may keep its reader waiting.
     virtual OpenOutcome openStream(const std::string& path) const { return open(path); }
 
     // What the process was given to read: a regular file as open() gives it, or a stream.

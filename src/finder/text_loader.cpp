@@ -53,7 +53,8 @@ struct TextLoader::StreamFill {
     char* target = nullptr;
     std::uint64_t capacity = 0;
     std::atomic<std::uint64_t> progress = 0;  // bytes read, and kFillDone once done
-    std::atomic<bool> stopRequested = false;  // the loader wants no more
+    // Set when the loader lets go: the thread reads no further than the read it waits on.
+    std::atomic<bool> abandoned = false;
     // Written by the thread before it is done.
     std::string error;
     bool ended = false;
@@ -62,7 +63,7 @@ struct TextLoader::StreamFill {
     void read() {
         std::uint64_t filled = 0;
         try {
-            while (filled < capacity && !stopRequested.load(std::memory_order_relaxed)) {
+            while (filled < capacity && !abandoned.load(std::memory_order_relaxed)) {
                 const std::size_t wanted = static_cast<std::size_t>(
                     std::min<std::uint64_t>(kStreamReadBytes, capacity - filled));
                 const ReadOutcome outcome = source->readAt(filled, {target + filled, wanted});
@@ -109,9 +110,10 @@ TextLoader::~TextLoader() {
     releaseStreamFill();
 }
 
-void TextLoader::limitStream(std::uint64_t maxBytes) {
+void TextLoader::limitStream(std::uint64_t maxBytes, std::uint64_t longestLine) {
     if (m_source != nullptr && m_source->isStream()) {
         m_streamLimit = maxBytes;
+        m_longestStreamLine = longestLine;
     }
 }
 
@@ -174,6 +176,11 @@ bool TextLoader::step(SliceBudget& budget) {
             checkStart(false);
             if (m_startChecked) {
                 splitLines(false);
+                if (m_text.m_size - m_lineStart > m_longestStreamLine) {
+                    fail(Failure::None);  // nothing is kept, and the caller says why
+                    m_state = State::LineBeyondLimit;
+                    return false;
+                }
                 reserveLineStarts();
                 if (m_text.m_size >= m_nextCheckBytes ||
                     m_text.m_lineStarts.size() >= m_nextCheckLines) {
@@ -426,6 +433,7 @@ void TextLoader::releaseStreamFill() {
             m_fillThread.join();
         } else {
             m_fill->keptForThread = m_decoder ? std::move(m_rawStream) : m_text.m_bytes.takeOwned();
+            m_fill->abandoned.store(true, std::memory_order_relaxed);
             m_fillThread.detach();
         }
     }
@@ -804,7 +812,7 @@ std::uint64_t TextLoader::mostAtOnce() const {
 
 void TextLoader::endBeyondLimit() {
     if (m_fill != nullptr) {
-        m_fill->stopRequested.store(true, std::memory_order_relaxed);
+        m_fill->abandoned.store(true, std::memory_order_relaxed);
         m_fillThread.join();  // after the read under way, which a stream may make wait
         if (!m_fill->error.empty()) {
             fail(Failure::Unreadable, m_fill->error);

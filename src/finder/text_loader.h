@@ -24,8 +24,9 @@ namespace lintwin {
 // with a UTF-16 byte order mark is held as UTF-8, so that all else sees one kind of text.
 class TextLoader {
 public:
-    // BeyondLimit: a stream went on past the most it may hold (see limitStream).
-    enum class State { Reading, Loaded, Stopped, Failed, BeyondLimit };
+    // BeyondLimit: a stream went on past the most it may hold; LineBeyondLimit: a line of it
+    // grew past the longest it may hold (see limitStream).
+    enum class State { Reading, Loaded, Stopped, Failed, BeyondLimit, LineBeyondLimit };
     // Why a load failed: the file could not be read, it ended before the size it had when
     // opened, or the text would not fit in memory.
     enum class Failure { None, Unreadable, Changed, NoMemory };
@@ -43,8 +44,11 @@ public:
     // For a stream: holds at most `maxBytes` of it. The stream is then read on a thread of
     // its own into memory reserved once, and its lines are split as its bytes arrive. One
     // that goes on past `maxBytes` ends the load in BeyondLimit with nothing loaded; what was
-    // read of it and the rest are then takeStreamHead()'s. Called before the first step.
-    void limitStream(std::uint64_t maxBytes);
+    // read of it and the rest are then takeStreamHead()'s. One whose line still goes on past
+    // `longestLine` ends it in LineBeyondLimit at once, with nothing kept: a stream without
+    // line breaks is given up then, not once it has filled `maxBytes`. Called before the
+    // first step.
+    void limitStream(std::uint64_t maxBytes, std::uint64_t longestLine = UINT64_MAX);
 
     // Holds at most `maxBytes` in all: the text, its line table, and for each line and each
     // byte of it what the work after the load will need. A text that would take more ends the load
@@ -158,6 +162,7 @@ private:
     std::optional<std::uint64_t> m_holdingLimit;
     std::uint64_t m_heldLaterBytesPerLine = 0;
     std::uint64_t m_heldLaterBytesPerByte = 0;
+    std::uint64_t m_longestStreamLine = UINT64_MAX;
     std::shared_ptr<StreamFill> m_fill;
     std::thread m_fillThread;
     BulkBytes m_rawStream;

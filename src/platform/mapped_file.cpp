@@ -1,5 +1,7 @@
 #include "mapped_file.h"
 
+#include "kernel_made_file.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -166,7 +168,7 @@ void* reserveAligned(std::size_t bytes, std::uint64_t fileOffset) {
 std::unique_ptr<MappedBytes> mapOpenFile(int fd, std::uint64_t offset, std::uint64_t size) {
     struct stat info {};
     if (size == 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        static_cast<std::uint64_t>(info.st_size) != offset + size) {
+        static_cast<std::uint64_t>(info.st_size) != offset + size || isKernelMadeFile(fd)) {
         return nullptr;
     }
     const auto page = static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));

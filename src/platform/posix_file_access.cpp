@@ -1,5 +1,6 @@
 #include "posix_file_access.h"
 
+#include "kernel_made_file.h"
 #include "mapped_file.h"
 #include "positional_read.h"
 
@@ -61,10 +62,16 @@ private:
     std::uint64_t m_base;
 };
 
-// A pipe or FIFO, read in order. A descriptor left non-blocking by whoever made it is waited on.
+// Whether a read of a stream that has nothing to give yet waits for more or fails: a window
+// must never wait.
+enum class Waiting { Allowed, Never };
+
+// A pipe, FIFO, device or file the kernel makes, read in order. A descriptor left
+// non-blocking by whoever made it is waited on, where waiting is allowed.
 class PosixStreamSource final : public ByteSource {
 public:
-    explicit PosixStreamSource(FileDescriptor fd) : m_fd(std::move(fd)) {
+    PosixStreamSource(FileDescriptor fd, Waiting waiting)
+        : m_fd(std::move(fd)), m_waiting(waiting) {
         // Fewer, larger reads; the system may refuse, and then the pipe stays as it is.
         ::fcntl(m_fd.get(), F_SETPIPE_SZ, 1 << 20);
     }
@@ -79,7 +86,7 @@ public:
                 m_position += static_cast<std::uint64_t>(got);
                 return {static_cast<std::size_t>(got), {}};
             }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if ((errno == EAGAIN || errno == EWOULDBLOCK) && m_waiting == Waiting::Allowed) {
                 pollfd ready{m_fd.get(), POLLIN, 0};
                 ::poll(&ready, 1, -1);
             } else if (errno != EINTR) {
@@ -93,8 +100,19 @@ public:
 
 private:
     FileDescriptor m_fd;
+    Waiting m_waiting;
     mutable std::uint64_t m_position = 0;
 };
+
+OpenOutcome streamOf(FileDescriptor fd, Waiting waiting) {
+    return {std::make_unique<PosixStreamSource>(std::move(fd), waiting), {}};
+}
+
+OpenOutcome sizedFile(FileDescriptor fd, const struct stat& info, std::uint64_t base) {
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    return {std::make_unique<PosixByteSource>(std::move(fd), size - std::min(base, size), base),
+            {}};
+}
 
 OpenOutcome openedDescriptor(FileDescriptor fd) {
     struct stat info {};
@@ -102,28 +120,26 @@ OpenOutcome openedDescriptor(FileDescriptor fd) {
         return {nullptr, reasonFor(errno)};
     }
     if (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode) || S_ISCHR(info.st_mode)) {
-        return {std::make_unique<PosixStreamSource>(std::move(fd)), {}};
+        return streamOf(std::move(fd), Waiting::Allowed);
     }
     if (!S_ISREG(info.st_mode)) {
         return {nullptr, "Not a regular file"};
     }
+    if (isKernelMadeFile(fd.get())) {
+        return streamOf(std::move(fd), Waiting::Allowed);  // read on from where it stands
+    }
     const off_t position = ::lseek(fd.get(), 0, SEEK_CUR);
-    const auto base = static_cast<std::uint64_t>(std::max<off_t>(position, 0));
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    return {std::make_unique<PosixByteSource>(std::move(fd), size - std::min(base, size), base),
-            {}};
+    return sizedFile(std::move(fd), info, static_cast<std::uint64_t>(std::max<off_t>(position, 0)));
 }
 
-}  // namespace
-
-bool PosixFileAccess::isOrdinaryFile(const std::string& path) const {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-OpenOutcome PosixFileAccess::open(const std::string& path) const {
+// A regular file, and where waiting is allowed a character device too: a terminal, say, may
+// keep its reader waiting for ever.
+OpenOutcome openNamed(const std::string& path, Waiting waiting) {
+    const auto takes = [waiting](mode_t mode) {
+        return S_ISREG(mode) || (S_ISCHR(mode) && waiting == Waiting::Allowed);
+    };
     struct stat named {};
-    if (::stat(path.c_str(), &named) == 0 && !S_ISREG(named.st_mode)) {
+    if (::stat(path.c_str(), &named) == 0 && !takes(named.st_mode)) {
         return {nullptr, "Not a regular file"};  // sockets would otherwise fail oddly
     }
     // Non-blocking, so that a name swapped for a pipe after the check cannot hang the open.
@@ -135,21 +151,39 @@ OpenOutcome PosixFileAccess::open(const std::string& path) const {
     if (::fstat(fd.get(), &info) != 0) {
         return {nullptr, reasonFor(errno)};
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (!takes(info.st_mode)) {
         return {nullptr, "Not a regular file"};
+    }
+    const bool kernelMade = S_ISREG(info.st_mode) && isKernelMadeFile(fd.get());
+    if (kernelMade && waiting == Waiting::Never) {
+        // Left non-blocking: one that has nothing to give yet fails rather than wait.
+        return streamOf(std::move(fd), Waiting::Never);
     }
     const int flags = ::fcntl(fd.get(), F_GETFL);
     if (flags >= 0) {
         ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     }
-    const auto size = static_cast<std::uint64_t>(info.st_size);
-    return {std::make_unique<PosixByteSource>(std::move(fd), size), {}};
+    if (kernelMade || S_ISCHR(info.st_mode)) {
+        return streamOf(std::move(fd), Waiting::Allowed);
+    }
+    return sizedFile(std::move(fd), info, 0);
+}
+
+}  // namespace
+
+bool PosixFileAccess::isOrdinaryFile(const std::string& path) const {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+OpenOutcome PosixFileAccess::open(const std::string& path) const {
+    return openNamed(path, Waiting::Never);
 }
 
 OpenOutcome PosixFileAccess::openStream(const std::string& path) const {
     struct stat named {};
     if (::stat(path.c_str(), &named) != 0 || !S_ISFIFO(named.st_mode)) {
-        return open(path);
+        return openNamed(path, Waiting::Allowed);
     }
     // Waits for a writer, as a reader of a FIFO must.
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
@@ -160,7 +194,7 @@ OpenOutcome PosixFileAccess::openStream(const std::string& path) const {
     if (::fstat(fd.get(), &info) != 0 || !S_ISFIFO(info.st_mode)) {
         return {nullptr, "Not a regular file"};
     }
-    return {std::make_unique<PosixStreamSource>(std::move(fd)), {}};
+    return streamOf(std::move(fd), Waiting::Allowed);
 }
 
 OpenOutcome PosixFileAccess::openStandardInput() const {

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,15 +41,40 @@ protected:
         std::string out;
         std::string err;
     };
-    Outcome run(const std::string& path) {
+    Outcome run(const std::vector<std::string_view>& arguments) {
         const PosixFileAccess files;
         CapturedOutput out;
         CapturedOutput err;
-        const std::string_view arguments[] = {path};
         const int status = runCommandLine(arguments, files, out, err);
         return {status, out.text, err.text};
     }
+    Outcome run(const std::string& path) { return run(std::vector<std::string_view>{path}); }
 };
+
+// Standard input reads the named file for as long as this lives.
+class StandardInputFrom {
+public:
+    explicit StandardInputFrom(const std::string& path) : m_saved(::dup(STDIN_FILENO)) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        EXPECT_GE(fd, 0) << path;
+        ::dup2(fd, STDIN_FILENO);
+        ::close(fd);
+    }
+    ~StandardInputFrom() {
+        ::dup2(m_saved, STDIN_FILENO);
+        ::close(m_saved);
+    }
+    StandardInputFrom(const StandardInputFrom&) = delete;
+    StandardInputFrom& operator=(const StandardInputFrom&) = delete;
+
+private:
+    int m_saved;
+};
+
+std::string contentsOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 TEST_F(BadInput, FilesOfEveryShapeGiveTheLinesTheLineRuleSays) {
     struct Row {
@@ -108,7 +135,7 @@ TEST_F(BadInput, AFifoIsReadToItsEnd) {
     EXPECT_EQ(outcome.err, "2 Duplicates Found\n");
 }
 
-TEST_F(BadInput, AnythingButARegularFileOrPipeIsRefusedWithoutHanging) {
+TEST_F(BadInput, FoldersAndSocketsAreRefusedWithoutHanging) {
     const std::string socketPath = dir / "socket";
     const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
@@ -127,7 +154,6 @@ TEST_F(BadInput, AnythingButARegularFileOrPipeIsRefusedWithoutHanging) {
     const Row rows[] = {
         {dir.path().string(), 2, dir.path().string() + ": Not a regular file\n"},
         {socketPath, 2, socketPath + ": Not a regular file\n"},
-        {"/dev/zero", 2, "/dev/zero: Not a regular file\n"},
         {dir / "link", 0, "2 Duplicates Found\n"},
         {dir / "dangling", 2, dir / "dangling" + ": No such file or directory\n"},
         {dir / "missing", 2, dir / "missing" + ": No such file or directory\n"},
@@ -140,6 +166,76 @@ TEST_F(BadInput, AnythingButARegularFileOrPipeIsRefusedWithoutHanging) {
         EXPECT_TRUE(outcome.err.ends_with(row.err)) << outcome.err;
     }
     ::close(sock);
+}
+
+TEST_F(BadInput, CharacterDevicesAreReadAsStreamsNamedOrOnStandardInput) {
+    const std::string beyondBudget =
+        ": Larger than the memory budget of 1 MB: its longest lines do not fit; give more with "
+        "-S\n";
+    struct Row {
+        const char* name;
+        std::vector<std::string_view> arguments;
+        const char* standardInput;  // else the terminal or whatever the test was given
+        int status;
+        std::string err;
+    };
+    const Row rows[] = {
+        {"/dev/null named", {"/dev/null"}, nullptr, 1, "No Duplicates Found\n"},
+        {"/dev/null on standard input", {}, "/dev/null", 1, "No Duplicates Found\n"},
+        // A stream without a line break ends within the budget, at the longest line it takes.
+        {"/dev/zero named",
+         {"-S", "1M", "/dev/zero"},
+         nullptr,
+         2,
+         "lintwin-zaru-cli: /dev/zero" + beyondBudget},
+        {"/dev/zero on standard input",
+         {"-S", "1M"},
+         "/dev/zero",
+         2,
+         "lintwin-zaru-cli: standard input" + beyondBudget},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<StandardInputFrom> input;
+        if (row.standardInput != nullptr) {
+            input.emplace(row.standardInput);
+        }
+        const Outcome outcome = run(row.arguments);
+        EXPECT_EQ(outcome.status, row.status);
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err, row.err);
+    }
+}
+
+// Their sizes are not theirs: 4096 in /sys, 0 in /proc. None holds a repeated line, so
+// --unique gives back every byte read.
+TEST_F(BadInput, FilesTheKernelMakesAreReadToTheirEnd) {
+    std::vector<std::string> present;
+    for (const char* path : {"/proc/filesystems", "/proc/version", "/sys/devices/system/cpu/online",
+                             "/sys/kernel/mm/transparent_hugepage/enabled"}) {
+        if (!contentsOf(path).empty()) {
+            present.push_back(path);
+        }
+    }
+    if (present.empty()) {
+        GTEST_SKIP() << "no /proc or /sys here";
+    }
+    for (const std::string& path : present) {
+        SCOPED_TRACE(path);
+        const std::string bytes = contentsOf(path);
+        for (const bool named : {true, false}) {
+            std::optional<StandardInputFrom> input;
+            std::vector<std::string_view> arguments = {"--unique"};
+            if (named) {
+                arguments.push_back(path);
+            } else {
+                input.emplace(path);
+            }
+            const Outcome outcome = run(arguments);
+            EXPECT_EQ(outcome.status, 1) << outcome.err;
+            EXPECT_EQ(outcome.out, bytes);
+        }
+    }
 }
 
 TEST_F(BadInput, AFileRemovedWhileOpenIsStillReadWhole) {

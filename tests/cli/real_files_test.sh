@@ -19,6 +19,15 @@ expect() {
     fi
 }
 
+expect_err() {
+    local text=$1 name=$2
+    checks=$((checks + 1))
+    if ! grep -qF -- "$text" "$work/err"; then
+        echo "FAIL $name: stderr was: $(head -c 300 "$work/err")"
+        failures=$((failures + 1))
+    fi
+}
+
 printf 'a\nb\na\n' >"$work/dups.txt"
 printf 'a\nb\n' >"$work/unique.txt"
 mkfifo "$work/fifo"
@@ -47,7 +56,14 @@ for way in stdin dash redirect fifo substitution; do
     cmp -s "$work/out" "$work/from-file" || { echo "FAIL $way: $(cat -A "$work/out")"; failures=$((failures + 1)); }
 done
 wait
-expect 2 "device" timeout 10 "$cli" /dev/zero
+# A character device is a stream too, named or on standard input (here /dev/null).
+expect 1 "empty device" "$cli" /dev/null
+expect 1 "empty device on standard input" "$cli"
+expect 2 "endless device" timeout 10 "$cli" -S 64M /dev/zero
+expect_err "Larger than the memory budget of 64 MB: its longest lines do not fit" "endless device"
+expect 2 "endless device on standard input" timeout 10 sh -c '"$0" -S 64M </dev/zero' "$cli"
+expect_err "Larger than the memory budget of 64 MB: its longest lines do not fit" \
+    "endless device on standard input"
 expect 2 "missing" "$cli" "$work/missing"
 
 printf 'x\r\ny\0X\r\ny\0z' >"$work/records"
@@ -63,15 +79,6 @@ checks=$((checks + 1))
 printf 'a\r\nb\n\n\n' | cmp -s - "$work/out" || { echo "FAIL unique: $(cat -A "$work/out")"; failures=$((failures + 1)); }
 expect 2 "unique to a full disk" sh -c '"$0" --unique "$1" >/dev/full' "$cli" "$work/repeats.txt"
 
-expect_err() {
-    local text=$1 name=$2
-    checks=$((checks + 1))
-    if ! grep -qF -- "$text" "$work/err"; then
-        echo "FAIL $name: stderr was: $(head -c 300 "$work/err")"
-        failures=$((failures + 1))
-    fi
-}
-
 # A 100 MB line without terminator, twice.
 head -c 100000000 /dev/zero | tr '\0' L >"$work/line"
 { cat "$work/line"; printf '\n'; cat "$work/line"; } >"$work/long-lines.txt"
@@ -79,11 +86,12 @@ rm "$work/line"
 expect 0 "100 MB line repeated" "$cli" "$work/long-lines.txt"
 expect_err "2 Duplicates Found" "100 MB line repeated"
 
-# The same file with less address space than it needs: a clear message, not a crash.
+# The same file with less address space than it needs: the budget follows the limit, and the
+# lines that cannot fit in it are said to be too long, not a crash.
 # (A sanitizer build cannot start under such a limit at all.)
 if ! grep -qa __asan_init "$cli"; then
     expect 2 "file larger than memory" bash -c "ulimit -v 150000 && exec \"\$0\" \"\$1\"" "$cli" "$work/long-lines.txt"
-    expect_err "Not enough memory to load the file" "file larger than memory"
+    expect_err "its longest lines do not fit; give more with -S" "file larger than memory"
 fi
 rm "$work/long-lines.txt"
 

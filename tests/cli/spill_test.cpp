@@ -159,6 +159,11 @@ TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
     // Reading past what the budget could group fails: a line is given up before that.
     files.add("endless", std::string(16 << 20, 'E')).failAfter = 4 << 20;
     files.standardInput(std::string(16 << 20, 'E')).failAfter = 4 << 20;
+    // Nor is a stream read to the most it may hold (half the budget) when a line of it is
+    // already longer than could be grouped.
+    testing::InMemoryFile& endlessStream = files.add("endless-stream", std::string(16 << 20, 'E'));
+    endlessStream.stream = true;
+    endlessStream.failAfter = 4 << 20;
     struct Case {
         std::string name;
         std::vector<std::string_view> arguments;
@@ -198,6 +203,11 @@ TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
          "lintwin-zaru-cli: standard input: Larger than the memory budget of 1 MB: its longest "
          "lines do "
          "not fit; give more with -S\n"},
+        {"a stream with no line break, within what it may hold",
+         {"-S", "8M", "endless-stream"},
+         UINT64_MAX,
+         "lintwin-zaru-cli: endless-stream: Larger than the memory budget of 8 MB: its longest "
+         "lines do not fit; give more with -S\n"},
         {"--unique",
          {"-S", "1M", "--unique", "file"},
          UINT64_MAX,

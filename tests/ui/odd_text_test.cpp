@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 
 #include <sys/stat.h>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace lintwin::testing {
 namespace {
@@ -57,6 +60,29 @@ TEST_F(WindowTest, PipesFoldersAndDevicesAreLeftAloneLikeMissingFiles) {
         EXPECT_EQ(statusText(), QLatin1String("2 Duplicates Found"));
         EXPECT_EQ(rows("lstShow"), QStringList({"k", "k"}));
         EXPECT_EQ(rows("List2").size(), 2);
+    }
+}
+
+// Their sizes are not theirs: 4096 in /sys, 0 in /proc.
+TEST_F(WindowTest, FilesTheKernelMakesAreLoadedWhole) {
+    bool anyPresent = false;
+    for (const char* path : {"/proc/filesystems", "/sys/devices/system/cpu/online"}) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        if (bytes.empty()) {
+            continue;
+        }
+        anyPresent = true;
+        SCOPED_TRACE(path);
+        openAndScan(path);
+        QStringList lines = QString::fromStdString(bytes).split(QLatin1Char('\n'));
+        lines.removeLast();  // after the last line break
+        EXPECT_EQ(rows("lstShow"), lines);
+        EXPECT_EQ(statusText(), QLatin1String("No Duplicates Found"));
+    }
+    if (!anyPresent) {
+        GTEST_SKIP() << "no /proc or /sys here";
     }
 }
 

@@ -16,6 +16,8 @@ struct SpillSettings {
     std::uint64_t memory = 0;     // the most one partition may take while it is grouped
     std::size_t bufferBytes = 0;  // for each scratch file being written or read at once
     std::size_t scanWorkers = 1;  // threads for each partition's scan
+    // The longest line held while the lines are dealt out; a longer one ends the scan.
+    std::uint64_t longestLine = UINT64_MAX;
 };
 
 }  // namespace lintwin

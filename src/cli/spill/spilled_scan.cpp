@@ -177,7 +177,7 @@ SpillOutcome spilledScan(const LineFeed& feed, std::size_t partitionCount,
             outcome.scratchError = failure;
             return outcome;
         }
-        const FeedEnd fed = feed(dealt, settings.memory);
+        const FeedEnd fed = feed(dealt, settings.longestLine);
         if (fed.inputError || fed.changed || fed.lineTooLong) {
             outcome.inputError = fed.inputError;
             outcome.inputChanged = fed.changed;
