@@ -240,11 +240,11 @@ std::uint64_t longestLine(std::uint64_t budget) {
 
 // Lines larger than memory are worked through in scratch files, and printed as a scan in
 // memory prints them, in `memory` bytes of the budget. `heldText` is the text they come
-// from, when it is held.
+// from, when it is held, and `reread` the file they are read again from, when they are.
 int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::string& path,
                   const Options& options, std::uint64_t budget, std::uint64_t memory,
                   ScratchSpace& space, OutputStream& out, OutputStream& err,
-                  const LoadedText* heldText = nullptr, const MappedBytes* watched = nullptr) {
+                  const LoadedText* heldText = nullptr, const ByteSource* reread = nullptr) {
     if (options.unique) {
         err.write(fileProblem(path, tooLargeForBudget(budget) + ", which --unique needs"));
         return kTrouble;
@@ -274,7 +274,7 @@ int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::s
     if (outcome.budgetTooSmall) {
         return longestLinesDoNotFit(path, budget, err);
     }
-    if (watched != nullptr && watched->changed()) {
+    if (reread != nullptr && reread->changedSinceOpened()) {
         return changedWhileRead(path, err);
     }
     return endListing(heldText, outcome.entries, path, out, err);
@@ -318,10 +318,9 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
         TextLoader::StreamHeadBytes head = loader.takeStreamHead();
         if (head.bytes == nullptr && !head.rest->isStream()) {
             // Read again from its start: a change made meanwhile is told by its size or time.
-            const std::unique_ptr<MappedBytes> watched = head.rest->map();
             return reportSpilled(linesOfSource(*head.rest, options.recordEnd),
                                  partitionsForBytes(fileSize, *budget), path, options, *budget,
-                                 *budget, space, out, err, nullptr, watched.get());
+                                 *budget, space, out, err, nullptr, head.rest.get());
         }
         // The size is not known: a partition that turns out too large is dealt out again.
         constexpr std::size_t kStreamPartitions = 256;

@@ -51,6 +51,10 @@ public:
     // The file's bytes in place, where the system can show them so; null otherwise, and
     // the file is then read as before.
     virtual std::unique_ptr<MappedBytes> map() const { return nullptr; }
+
+    // True once the file is known to differ from what it was when opened: its size or its
+    // time of change is no longer what it was. False where that cannot be told.
+    virtual bool changedSinceOpened() const { return false; }
 };
 
 struct OpenOutcome {

@@ -43,8 +43,9 @@ private:
 class PosixByteSource final : public ByteSource {
 public:
     // `base` is where the text starts in the file: standard input may be handed over part read.
-    PosixByteSource(FileDescriptor fd, std::uint64_t size, std::uint64_t base = 0)
-        : m_fd(std::move(fd)), m_size(size), m_base(base) {}
+    PosixByteSource(FileDescriptor fd, const struct stat& opened, std::uint64_t size,
+                    std::uint64_t base)
+        : m_fd(std::move(fd)), m_opened(opened), m_size(size), m_base(base) {}
 
     ReadOutcome readAt(std::uint64_t offset, std::span<char> buffer) const override {
         return readAtOffset(m_fd.get(), m_base + offset, buffer);
@@ -56,8 +57,16 @@ public:
         return mapOpenFile(m_fd.get(), m_base, m_size);
     }
 
+    bool changedSinceOpened() const override {
+        struct stat now {};
+        return ::fstat(m_fd.get(), &now) != 0 || now.st_size != m_opened.st_size ||
+               now.st_mtim.tv_sec != m_opened.st_mtim.tv_sec ||
+               now.st_mtim.tv_nsec != m_opened.st_mtim.tv_nsec;
+    }
+
 private:
     FileDescriptor m_fd;
+    struct stat m_opened;
     std::uint64_t m_size;
     std::uint64_t m_base;
 };
@@ -110,8 +119,9 @@ OpenOutcome streamOf(FileDescriptor fd, Waiting waiting) {
 
 OpenOutcome sizedFile(FileDescriptor fd, const struct stat& info, std::uint64_t base) {
     const auto size = static_cast<std::uint64_t>(info.st_size);
-    return {std::make_unique<PosixByteSource>(std::move(fd), size - std::min(base, size), base),
-            {}};
+    return {
+        std::make_unique<PosixByteSource>(std::move(fd), info, size - std::min(base, size), base),
+        {}};
 }
 
 OpenOutcome openedDescriptor(FileDescriptor fd) {

@@ -53,6 +53,7 @@ private:
             m_files.m_mapped = m_files.m_mapped || mapping != nullptr;
             return mapping;
         }
+        bool changedSinceOpened() const override { return m_inner->changedSinceOpened(); }
 
     private:
         std::unique_ptr<ByteSource> m_inner;
