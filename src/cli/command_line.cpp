@@ -18,6 +18,7 @@
 #include "stream_head.h"
 #include "terminal_messages.h"
 #include "text_loader.h"
+#include "well_formed_output.h"
 #include "worker_pool.h"
 
 #include <algorithm>
@@ -44,8 +45,9 @@ constexpr std::string_view kUsage =
     "grouped, groups in the order of their first lines, each group in ascending line\n"
     "order. Empty lines are never listed. The final count goes to standard error.\n"
     "A line ends at LF, CR or CR LF. A file that starts with a UTF-16 byte order mark\n"
-    "is read as UTF-16 and its lines are printed as UTF-8; any other file is compared\n"
-    "and printed byte for byte.\n"
+    "is read as UTF-16 and its lines are printed as UTF-8, with U+FFFD for what does\n"
+    "not decode; one that starts with a UTF-32 mark is not read; any other file is\n"
+    "compared and printed byte for byte.\n"
     "\n"
     "  --count         print one line per group instead of every occurrence: the\n"
     "                  group's number of lines, a tab, its first line number, a tab\n"
@@ -175,7 +177,8 @@ std::variant<ScanResults, std::string> scanAll(const LoadedText& text,
 }
 
 std::uint64_t inMemoryNeed(const LoadedText& text, const Comparison& comparison) {
-    return memory_need::scannedText(text.byteCount(), text.lineCount(), !comparison.exact());
+    return memory_need::scannedText(text.byteCount(), text.lineCount(), !comparison.exact()) +
+           text.fileBytesBesides();
 }
 
 std::string tooLargeForBudget(std::uint64_t budget) {
@@ -289,15 +292,17 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     }
     activity.now = MemoryUse::WriteDuplicates;
     const ScanResults& results = std::get<ScanResults>(scanned);
+    WellFormedOutput wellFormed(out);
+    OutputStream& listing = text.decodedFromUtf16() ? wellFormed : out;
     if (options.unique) {
         CopyWithoutRepeats(text, results).writeTo([&](std::string_view piece) {
             return out.write(piece);
         });
     } else if (options.countGroups) {
-        writeGroupCounts(text, results, out);
+        writeGroupCounts(text, results, listing);
     } else {
         writeEntries(text, results,
-                     options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, out,
+                     options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, listing,
                      WorkerPool::defaultWorkerCount());
     }
     return endListing(&text, results.entryCount(), path, out, err);

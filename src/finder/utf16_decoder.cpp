@@ -4,8 +4,6 @@ namespace lintwin {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
-
 bool isLeadSurrogate(char32_t unit) {
     return unit >= 0xD800 && unit <= 0xDBFF;
 }
@@ -84,9 +82,22 @@ std::size_t Utf16Decoder::finish(char* const out) {
     }
     if (m_hasOddByte) {
         m_hasOddByte = false;
-        next = putUtf8(kReplacement, next);
+        *next++ = kHalfUnitMark;
     }
     return static_cast<std::size_t>(next - out);
+}
+
+std::uint64_t utf16FileBytes(std::string_view decoded) {
+    // Each character written starts with a byte that continues none; one of four bytes is a
+    // pair's, and the mark, above all of those, stands alone. Counted without branches, which
+    // lets the loop run many bytes at once.
+    std::uint64_t bytes = 0;
+    for (const char c : decoded) {
+        const auto byte = static_cast<unsigned char>(c);
+        bytes += ((byte & 0xC0) != 0x80 ? 2u : 0u) + (byte >= 0xF0 ? 2u : 0u) -
+                 (byte == static_cast<unsigned char>(kHalfUnitMark) ? 3u : 0u);
+    }
+    return bytes;
 }
 
 }  // namespace lintwin

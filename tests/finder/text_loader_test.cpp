@@ -1,5 +1,8 @@
 #include "text_loader.h"
 
+#include "utf16_decoder.h"
+#include "well_formed_utf8.h"
+
 #include "in_memory_files.h"
 #include "plain_reference.h"
 #include "text_fixtures.h"
@@ -102,6 +105,38 @@ TEST_P(Utf16Text, IsHeldAsUtf8WithTheSameLinesWhateverTheReadSize) {
     }
 }
 
+// What a copy of the file and a reader need: the file's bytes as they were, a text that
+// counts back to them, and lines that read as well-formed UTF-8.
+TEST_P(Utf16Text, KeepsTheFileBytesTheTextCountsBackTo) {
+    const Utf16Case& c = GetParam();
+    for (const bool littleEndian : {true, false}) {
+        SCOPED_TRACE(littleEndian ? "LE" : "BE");
+        const std::string bytes = utf16(c.units, littleEndian) + c.extraBytes;
+        for (const bool inPlace : {false, true}) {
+            const LoadedText text = loadText(bytes, 3, RecordEnd::LineBreak, inPlace);
+            EXPECT_EQ(text.fileBytesBesides(), bytes.size()) << inPlace;
+            EXPECT_EQ(text.fileBytes(0, bytes.size()), bytes) << inPlace;
+            EXPECT_EQ(utf16FileBytes(text.bytes(0, text.byteCount())), bytes.size() - 2);
+        }
+        // Read as a whole, and in pieces of every size up to a surrogate's three bytes and one
+        // more, as a listing goes out.
+        const LoadedText text = loadText(bytes);
+        const std::string_view decoded = text.bytes(0, text.byteCount());
+        const std::string plainly = testing::utf16ToUtf8Plainly(
+            std::string_view(bytes).substr(2), littleEndian, testing::Utf16Reading::Printed);
+        EXPECT_EQ(wellFormedUtf8(decoded), plainly);
+        for (std::size_t piece = 1; piece <= 4; ++piece) {
+            WellFormedUtf8 inPieces;
+            std::string printed;
+            for (std::size_t at = 0; at < decoded.size(); at += piece) {
+                inPieces.append(decoded.substr(at, piece), printed);
+            }
+            inPieces.finish(printed);
+            EXPECT_EQ(printed, plainly) << piece << " bytes a piece";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Encodings, Utf16Text,
     ::testing::Values(
@@ -129,11 +164,71 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {"\xED\xB8\x80"
                    "a"}},
-        Utf16Case{"HalfAUnitAtTheEnd", u"a\n", "\x41", {"a", "\xEF\xBF\xBD"}},
-        Utf16Case{"LeadSurrogateAndHalfAUnit", u"a\xD83D", "\x3D", {"a\xED\xA0\xBD\xEF\xBF\xBD"}},
+        Utf16Case{"HalfAUnitAtTheEnd", u"a\n", "\x41", {"a", "\xFF"}},
+        Utf16Case{"HalfAUnitIsNoReplacementCharacter",
+                  u"\uFFFD\n\uFFFD",
+                  "\x41",
+                  {"\xEF\xBF\xBD", "\xEF\xBF\xBD\xFF"}},
+        Utf16Case{"OnlyTheMarkAndHalfAUnit", u"", "\x7F", {"\xFF"}},
+        Utf16Case{"LeadSurrogateAndHalfAUnit", u"a\xD83D", "\x3D", {"a\xED\xA0\xBD\xFF"}},
+        Utf16Case{"TrailSurrogateAtTheEnd", u"a\xDFFF", "", {"a\xED\xBF\xBF"}},
+        Utf16Case{
+            "CharactersBesideTheSurrogates", u"\uD7FF\uE000", "", {"\xED\x9F\xBF\xEE\x80\x80"}},
         Utf16Case{"SecondMarkIsText", u"\uFEFFx", "", {"\xEF\xBB\xBFx"}},
         Utf16Case{"NulUnitInsideLine", std::u16string(u"a\0b", 3), "", {std::string("a\0b", 3)}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct Utf32Case {
+    const char* name;
+    std::string bytes;
+    friend void PrintTo(const Utf32Case& c, std::ostream* out) { *out << c.name; }
+};
+
+class Utf32Text : public ::testing::TestWithParam<Utf32Case> {};
+
+TEST_P(Utf32Text, IsNotRead) {
+    const Utf32Case& c = GetParam();
+    for (const std::size_t bytesPerRead : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+        for (const bool stream : {false, true}) {
+            for (const bool inPlace : {false, true}) {
+                testing::InMemoryFiles files;
+                testing::InMemoryFile& file = files.add("f", c.bytes);
+                file.bytesPerRead = bytesPerRead;
+                file.stream = stream;
+                file.mappable = inPlace;
+                LoadedText text;
+                TextLoader loader((stream ? files.openStream("f") : files.open("f")).source, text);
+                if (stream) {
+                    loader.limitStream(1 << 20);
+                }
+                loader.mapFile();
+                runToEnd(loader);
+                EXPECT_EQ(loader.state(), TextLoader::State::Failed) << bytesPerRead << stream;
+                EXPECT_EQ(loader.failure(), TextLoader::Failure::Utf32) << bytesPerRead << stream;
+                EXPECT_EQ(text.lineCount(), 0u);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, Utf32Text,
+    ::testing::Values(Utf32Case{"LittleEndian", std::string("\xFF\xFE\0\0a\0\0\0\n\0\0\0", 12)},
+                      Utf32Case{"BigEndian", std::string("\0\0\xFE\xFF\0\0\0a\0\0\0\n", 12)},
+                      // Also the UTF-16 mark and a NUL: what a user means is UTF-32.
+                      Utf32Case{"OnlyTheLittleEndianMark", std::string("\xFF\xFE\0\0", 4)},
+                      Utf32Case{"OnlyTheBigEndianMark", std::string("\0\0\xFE\xFF", 4)},
+                      Utf32Case{"LittleEndianAndHalfAUnit", std::string("\xFF\xFE\0\0\x41", 5)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextLoader, WhatIsNoUtf32MarkIsReadAsBefore) {
+    // One byte short of the mark is UTF-16 with a half unit; a mark later on is text.
+    EXPECT_EQ(linesOf(loadText(std::string("\xFF\xFE\0", 3), 1)), Lines{"\xFF"});
+    EXPECT_EQ(linesOf(loadText(std::string("\xFF\xFE\0\x01\n\0", 6), 1)), Lines{"\xC4\x80"});
+    EXPECT_EQ(linesOf(loadText(std::string("\0\0\xFE", 3), 1)), Lines{std::string("\0\0\xFE", 3)});
+    EXPECT_EQ(linesOf(loadText(std::string("x\n\0\0\xFE\xFF", 6))),
+              (Lines{"x", std::string("\0\0\xFE\xFF", 4)}));
+}
 
 TEST(TextLoader, AMarkLaterInTheFileOrCutShortIsNoUtf16Mark) {
     EXPECT_EQ(linesOf(loadText("x\n\xFF\xFE"

@@ -1,6 +1,7 @@
 #include "line_feeds.h"
 
 #include "line_splitter.h"
+#include "status_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -130,6 +131,9 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
             } else {
                 splitter.feed({bytes, outcome.bytesRead}, lines);
             }
+            if (splitter.utf32()) {
+                return {.inputError = std::string(status::kUtf32NotRead)};
+            }
             if (splitter.lineTooLong()) {
                 return {.inputError = std::nullopt, .changed = false, .lineTooLong = true};
             }
@@ -138,7 +142,9 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
             }
             lineNumber += lines.size();
         }
-        return {};
+        FeedEnd end;
+        end.decodedFromUtf16 = splitter.decodedFromUtf16();
+        return end;
     };
 }
 
@@ -158,7 +164,9 @@ LineFeed linesOfText(const LoadedText& text) {
                 break;
             }
         }
-        return {};
+        FeedEnd end;
+        end.decodedFromUtf16 = text.decodedFromUtf16();
+        return end;
     };
 }
 
