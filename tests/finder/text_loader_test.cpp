@@ -112,11 +112,23 @@ TEST_P(Utf16Text, KeepsTheFileBytesTheTextCountsBackTo) {
     for (const bool littleEndian : {true, false}) {
         SCOPED_TRACE(littleEndian ? "LE" : "BE");
         const std::string bytes = utf16(c.units, littleEndian) + c.extraBytes;
-        for (const bool inPlace : {false, true}) {
-            const LoadedText text = loadText(bytes, 3, RecordEnd::LineBreak, inPlace);
-            EXPECT_EQ(text.fileBytesBesides(), bytes.size()) << inPlace;
-            EXPECT_EQ(text.fileBytes(0, bytes.size()), bytes) << inPlace;
-            EXPECT_EQ(utf16FileBytes(text.bytes(0, text.byteCount())), bytes.size() - 2);
+        // Read into memory, taken in place, and from a stream read on a thread of its own.
+        for (const int way : {0, 1, 2}) {
+            testing::InMemoryFiles files;
+            testing::InMemoryFile& file = files.add("f", bytes);
+            file.bytesPerRead = 3;
+            file.mappable = way == 1;
+            file.stream = way == 2;
+            LoadedText text;
+            TextLoader loader(files.openStream("f").source, text);
+            loader.limitStream(1 << 20);
+            loader.mapFile();
+            runToEnd(loader);
+            ASSERT_EQ(loader.state(), TextLoader::State::Loaded) << way;
+            EXPECT_EQ(linesOf(text), c.lines) << way;
+            EXPECT_EQ(text.fileBytesBesides(), bytes.size()) << way;
+            EXPECT_EQ(text.fileBytes(0, bytes.size()), bytes) << way;
+            EXPECT_EQ(utf16FileBytes(text.bytes(0, text.byteCount())), bytes.size() - 2) << way;
         }
         // Read as a whole, and in pieces of every size up to a surrogate's three bytes and one
         // more, as a listing goes out.
@@ -456,6 +468,23 @@ TEST(TextLoader, ReadsAFileLargerThanItsReportedSize) {
     EXPECT_EQ(loader.bytesRead(), bytes.size());
 }
 
+TEST(TextLoader, KeepsTheBytesOfAUtf16FileLargerThanItsReportedSize) {
+    std::u16string units;
+    for (int i = 0; i < 300000; ++i) {
+        units += u"\u00e9 " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"\n";
+    }
+    const std::string bytes = utf16(units, true) + "\x41";
+    testing::InMemoryFiles files;
+    files.add("grown", bytes).reportedSize = 10;
+    LoadedText text;
+    TextLoader loader(files.open("grown").source, text);
+    runToEnd(loader);
+    ASSERT_EQ(loader.state(), TextLoader::State::Loaded);
+    EXPECT_EQ(linesOf(text), splitPlainly(bytes));
+    EXPECT_EQ(text.fileBytesBesides(), bytes.size());
+    EXPECT_TRUE(text.fileBytes(0, bytes.size()) == bytes);
+}
+
 TEST(TextLoader, AFailedReadLeavesNoHalfLoadedText) {
     testing::InMemoryFiles files;
     testing::InMemoryFile& file = files.add("bad", std::string(3 << 20, 'x') + "\n");
@@ -493,6 +522,11 @@ TEST(TextLoader, ChecksTheTextAndItsLineTableAgainstTheMemoryLeft) {
         {"empty lines whose table does not fit", std::string(4 * kMiB, '\n'), 16 * kMiB, 46, 25},
         {"long lines that fit with little to spare",
          repeated(std::string(999, 'y') + "\n", 3 * kMiB), 3 * kMiB + kMiB / 2, 0, 0},
+        // Room for the decoded text as large as the file, and for the file's own bytes.
+        {"UTF-16 whose own bytes are kept besides its text",
+         utf16(std::u16string(kMiB, u'u'), true), 3 * kMiB, 5, 4},
+        {"UTF-16 that fits with its own bytes", utf16(std::u16string(kMiB, u'u'), true),
+         4 * kMiB + kMiB / 2, 0, 0},
     };
     for (const MemoryCase& given : cases) {
         testing::InMemoryFiles files;
