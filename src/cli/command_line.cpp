@@ -250,6 +250,9 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     if (budget) {
         loader.limitStream(holdable);
     }
+    if (!options.unique) {
+        loader.dropFileBytes();  // only a copy of the file needs them
+    }
     // Reading the file in place spares copying it; the text is checked before and after it
     // is listed, since another program may change the file meanwhile.
     loader.mapFile();

@@ -24,7 +24,7 @@ public:
     using Writer = std::function<bool(std::string_view bytes)>;
 
     // `results` come from a complete scan of `text`, or of keys made line for line from it;
-    // both must outlive this copy.
+    // both must outlive this copy. A text decoded from UTF-16 holds its file's bytes.
     CopyWithoutRepeats(const LoadedText& text, const ScanResults& results);
 
     std::uint64_t removedLineCount() const { return m_removedCount; }

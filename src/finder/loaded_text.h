@@ -75,7 +75,7 @@ public:
 
     // The file's own bytes from `begin` to `end`, its byte order mark included. A text decoded
     // from UTF-16 holds them besides its own, so that a copy of the file keeps them as they
-    // stand; any other text's bytes are the file's.
+    // stand, unless its loader let them go; any other text's bytes are the file's.
     std::string_view fileBytes(std::uint64_t begin, std::uint64_t end) const {
         const char* const bytes = decodedFromUtf16() ? m_fileBytes.get() : m_bytes.get();
         return {bytes + begin, static_cast<std::size_t>(end - begin)};

@@ -594,11 +594,16 @@ void TextLoader::finish() {
         fail(Failure::Changed);
         return;
     }
-    if (m_rawStream != nullptr) {
+    if (m_rawStream != nullptr && !m_dropFileBytes) {
         // A stream decoded from UTF-16, whose thread is done: its bytes are the file's.
         m_text.m_fileCapacity = m_fill->capacity;
         m_text.m_fileBytes = std::move(m_rawStream);
         m_text.m_fileSize = m_fileBytesRead;
+    }
+    if (m_dropFileBytes) {
+        m_text.m_fileBytes = TextBytes();
+        m_text.m_fileSize = 0;
+        m_text.m_fileCapacity = 0;
     }
     releaseStreamFill();
     m_source.reset();

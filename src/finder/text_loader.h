@@ -55,6 +55,10 @@ public:
     };
     StreamHeadBytes takeStreamHead();
 
+    // For a run that makes no copy of the file: a UTF-16 file's own bytes are let go once its
+    // text is loaded, rather than held besides it. Called before the first step.
+    void dropFileBytes() { m_dropFileBytes = true; }
+
     // For a regular file: takes its bytes in place where the source can show them so, rather
     // than copying them, and the text then holds them so; a UTF-16 file's text is decoded from
     // them, and holds them besides. Called before the first step.
@@ -135,6 +139,7 @@ private:
     std::uint64_t m_fileBytesRead = 0;
     std::optional<Utf16Decoder> m_decoder;  // for a file in UTF-16
     bool m_startChecked = false;
+    bool m_dropFileBytes = false;
     bool m_lineStartsReserved = false;
     // Where the line being split starts, and how far it is known to hold no terminator.
     std::uint64_t m_lineStart = 0;

@@ -163,7 +163,8 @@ TEST_F(MappedRun, PrintsWhatACopyOfTheFilePrints) {
 // Another program changes the file while the tool holds it mapped: while it is loaded, or
 // while its duplicates are written out. Cut short, the pages past its end would end the run
 // with SIGBUS; in every case the run ends as changed, and never with its final count. A UTF-16
-// file's text is decoded from the mapping, which it keeps for a copy: the same holds.
+// file's text is decoded from the mapping, which only a copy keeps: the same holds while it
+// is loaded or copied.
 TEST_F(MappedRun, AFileChangedWhileMappedEndsTheRunAsChanged) {
     std::string plain;
     for (int i = 0; plain.size() < (std::size_t{3} << 20); ++i) {
@@ -210,17 +211,21 @@ TEST_F(MappedRun, AFileChangedWhileMappedEndsTheRunAsChanged) {
         bool whileLoading;
         std::vector<std::string> options;
         bool writeFails = false;
+        bool utf16Too = false;
     };
     const std::string scratch = dir.path().string();
     const std::vector<Moment> moments = {
-        {"while loading", true, {}},
+        {"while loading", true, {}, false, true},
         {"while listing", false, {}},
         {"while listing through scratch files", false, {"-S", "8M", "-T", scratch}},
-        {"while written without repeats, the writes failing", false, {"--unique"}, true},
+        {"while written without repeats, the writes failing", false, {"--unique"}, true, true},
     };
     for (const Change& change : changes) {
-        for (const auto& [moment, whileLoading, options, writeFails] : moments) {
+        for (const auto& [moment, whileLoading, options, writeFails, utf16Too] : moments) {
             for (const std::string* content : {&plain, &utf16}) {
+                if (content == &utf16 && !utf16Too) {
+                    continue;
+                }
                 bytes = *content;
                 const std::string path = file(bytes);
                 const std::string where = std::string(change.name) + ", " + moment +

@@ -281,9 +281,13 @@ TEST(TextLoader, ALargeUtf16FileDecodesLikeAPlainReading) {
         }
         units += i % 2 == 0 ? u"\r\n" : u"\n";
     }
+    // Lone surrogates too, and half a unit at the end.
+    units += u"\xDC00\xD83D\n\xD800";
     for (const bool littleEndian : {true, false}) {
-        const std::string bytes = utf16(units, littleEndian);
-        EXPECT_EQ(linesOf(loadText(bytes)), splitPlainly(bytes));
+        const std::string bytes = utf16(units, littleEndian) + "\x41";
+        const LoadedText text = loadText(bytes);
+        EXPECT_EQ(linesOf(text), splitPlainly(bytes));
+        EXPECT_EQ(utf16FileBytes(text.bytes(0, text.byteCount())), bytes.size() - 2);
     }
 }
 
@@ -466,6 +470,29 @@ TEST(TextLoader, ReadsAFileLargerThanItsReportedSize) {
     ASSERT_EQ(text.lineCount(), 5000u);
     EXPECT_EQ(text.line(4999), "line 4999");
     EXPECT_EQ(loader.bytesRead(), bytes.size());
+}
+
+TEST(TextLoader, LetsAUtf16FilesOwnBytesGoForARunThatMakesNoCopy) {
+    const std::string bytes = utf16(u"a\n\xD800\nb\n", true) + "\x41";
+    for (const int way : {0, 1, 2}) {
+        testing::InMemoryFiles files;
+        testing::InMemoryFile& file = files.add("f", bytes);
+        file.bytesPerRead = 3;
+        file.mappable = way == 1;
+        file.stream = way == 2;
+        LoadedText text;
+        TextLoader loader(files.openStream("f").source, text);
+        loader.limitStream(1 << 20);
+        loader.dropFileBytes();
+        loader.mapFile();
+        runToEnd(loader);
+        ASSERT_EQ(loader.state(), TextLoader::State::Loaded) << way;
+        EXPECT_EQ(linesOf(text), splitPlainly(bytes)) << way;
+        EXPECT_EQ(text.fileBytesBesides(), 0u) << way;
+        // Its text was decoded whole: a change to the file no longer touches it.
+        *file.changed = true;
+        EXPECT_TRUE(text.intact()) << way;
+    }
 }
 
 TEST(TextLoader, KeepsTheBytesOfAUtf16FileLargerThanItsReportedSize) {
