@@ -19,9 +19,14 @@ public:
 
 protected:
     std::optional<WriteFailure> put(std::string_view bytes) override {
-        m_piece.clear();
-        m_text.append(bytes, m_piece);
-        if (!m_out.write(m_piece)) {
+        // Most pieces hold nothing to repair: they are not copied.
+        std::string_view passed = bytes;
+        if (!m_text.passesAsItIs(bytes)) {
+            m_piece.clear();
+            m_text.append(bytes, m_piece);
+            passed = m_piece;
+        }
+        if (!m_out.write(passed)) {
             return m_out.failure();
         }
         return std::nullopt;

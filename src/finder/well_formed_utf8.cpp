@@ -1,8 +1,7 @@
 #include "well_formed_utf8.h"
 
+#include "line_break_search.h"
 #include "utf16_decoder.h"
-
-#include <algorithm>
 
 namespace lintwin {
 
@@ -14,11 +13,19 @@ constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 constexpr char kSurrogateFirst = '\xED';
 constexpr unsigned char kSurrogateSecondFrom = 0xA0;
 
-bool needsLook(char byte) {
-    return byte == kSurrogateFirst || byte == kHalfUnitMark;
+// The first byte from `from` on that may be repaired, or the end.
+std::size_t findToRepair(std::string_view decoded, std::size_t from) {
+    const char* const begin = decoded.data();
+    return static_cast<std::size_t>(
+        findEitherByte(begin + from, begin + decoded.size(), kSurrogateFirst, kHalfUnitMark) -
+        begin);
 }
 
 }  // namespace
+
+bool WellFormedUtf8::passesAsItIs(std::string_view decoded) const {
+    return m_held == 0 && findToRepair(decoded, 0) == decoded.size();
+}
 
 void WellFormedUtf8::append(std::string_view decoded, std::string& out) {
     out.reserve(out.size() + decoded.size());
@@ -36,9 +43,7 @@ void WellFormedUtf8::append(std::string_view decoded, std::string& out) {
         }
     }
     while (i < decoded.size()) {
-        const auto look = std::find_if(decoded.begin() + static_cast<std::ptrdiff_t>(i),
-                                       decoded.end(), needsLook);
-        const auto at = static_cast<std::size_t>(look - decoded.begin());
+        const std::size_t at = findToRepair(decoded, i);
         out.append(decoded, i, at - i);
         if (at == decoded.size()) {
             return;

@@ -11,6 +11,8 @@ namespace lintwin {
 // piece are held for the next.
 class WellFormedUtf8 {
 public:
+    // True when `decoded` would be appended as it stands.
+    bool passesAsItIs(std::string_view decoded) const;
     void append(std::string_view decoded, std::string& out);
     // Ends the text: what is held of a surrogate cut short becomes U+FFFD.
     void finish(std::string& out);

@@ -288,6 +288,9 @@ TEST(TextLoader, ALargeUtf16FileDecodesLikeAPlainReading) {
         const LoadedText text = loadText(bytes);
         EXPECT_EQ(linesOf(text), splitPlainly(bytes));
         EXPECT_EQ(utf16FileBytes(text.bytes(0, text.byteCount())), bytes.size() - 2);
+        EXPECT_TRUE(wellFormedUtf8(text.bytes(0, text.byteCount())) ==
+                    testing::utf16ToUtf8Plainly(std::string_view(bytes).substr(2), littleEndian,
+                                                testing::Utf16Reading::Printed));
     }
 }
 
