@@ -19,6 +19,7 @@
 #include "stream_head.h"
 #include "terminal_messages.h"
 #include "text_loader.h"
+#include "well_formed_output.h"
 #include "worker_pool.h"
 
 #include <algorithm>
@@ -51,8 +52,9 @@ constexpr std::string_view kUsage =
     "order. Empty lines are never listed. The count of occurrences goes to standard\n"
     "error. A line ends at LF, CR or CR LF; a UTF-8 byte order mark at the start is\n"
     "not part of the first line. A file that starts with a UTF-16 byte order mark is\n"
-    "read as UTF-16 and its lines are printed as UTF-8; any other file is compared\n"
-    "and printed byte for byte.\n"
+    "read as UTF-16 and its lines are printed as UTF-8, with U+FFFD for what does\n"
+    "not decode; one that starts with a UTF-32 mark is not read; any other file is\n"
+    "compared and printed byte for byte.\n"
     "\n"
     "  --count         print one line per group instead of every occurrence: the\n"
     "                  group's number of lines, a tab, its first line number, a tab\n"
@@ -219,7 +221,8 @@ std::optional<std::variant<ScanResults, ScanFailure>> scanKeys(const LoadedText&
 }
 
 std::uint64_t inMemoryNeed(const LoadedText& text, const Comparison& comparison) {
-    return memory_need::scannedText(text.byteCount(), text.lineCount(), !comparison.exact());
+    return memory_need::scannedText(text.byteCount(), text.lineCount(), !comparison.exact()) +
+           text.fileBytesBesides();
 }
 
 std::string tooLargeForBudget(std::uint64_t budget) {
@@ -310,6 +313,9 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
         loader.limitHolding(*budget, memory_need::scanBytesPerLine(!exact),
                             memory_need::scanBytesPerByte(!exact));
     }
+    if (!options.unique) {
+        loader.dropFileBytes();  // only a copy of the file needs them
+    }
     // Reading the file in place spares copying it; the text is checked before and after it
     // is listed, since another program may change the file meanwhile.
     loader.mapFile();
@@ -377,14 +383,17 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     }
     activity.now = MemoryUse::WriteDuplicates;
     const ScanResults& results = std::get<ScanResults>(scanned);
+    WellFormedOutput wellFormed(out);
+    OutputStream& listing = text.decodedFromUtf16() ? wellFormed : out;
     if (options.unique) {
         CopyWithoutRepeats(text, results).writeTo([&](std::string_view piece) {
             return out.write(piece);
         });
     } else if (options.countGroups) {
-        writeGroupCounts(text, results, out);
+        writeGroupCounts(text, results, listing);
     } else {
-        writeEntries(text, results, exact ? GroupText::Shared : GroupText::PerLine, out,
+        writeEntries(text, results,
+                     exact ? GroupText::Shared : GroupText::PerLine, listing,
                      WorkerPool::defaultWorkerCount());
     }
     return endListing(&text, results.entryCount(), path, out, err);

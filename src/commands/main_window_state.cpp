@@ -208,6 +208,9 @@ void MainWindowState::finishLoading() {
         case TextLoader::Failure::Unreadable:
             failLoading(status::cannotRead(m_fileName, loader->systemReason()));
             return;
+        case TextLoader::Failure::Utf32:
+            failLoading(status::cannotRead(m_fileName, status::loadProblem(*loader)));
+            return;
     }
     m_display.sourceLinesAdded(m_source.lineCount());
     m_scanAvailable = true;

@@ -56,6 +56,8 @@ std::string loadProblem(const TextLoader& loader) {
             return "The file changed while it was read";
         case TextLoader::Failure::NoMemory:
             return notEnoughMemory(loader.shortage().value_or(MemoryShortage{MemoryUse::LoadFile}));
+        case TextLoader::Failure::Utf32:
+            return std::string(kUtf32NotRead);
     }
     return {};
 }

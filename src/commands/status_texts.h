@@ -21,6 +21,9 @@ inline constexpr std::string_view kSaveStopped = "Copy Not Saved (Stopped)";
 inline constexpr std::string_view kNoMemoryForScan = "Not enough memory to scan the file";
 inline constexpr std::string_view kCopyingEntries = "Copying Entries...";
 inline constexpr std::string_view kEntriesNotCopied = "Entries Not Copied (Stopped)";
+// Why a file that starts with a UTF-32 byte order mark is not read.
+inline constexpr std::string_view kUtf32NotRead =
+    "The file is UTF-32, which is not read; save it as UTF-8 or UTF-16";
 
 // "Not enough memory to scan the file: it needs about 300 MB and 120 MB are free", or only
 // the first half when there are no figures.

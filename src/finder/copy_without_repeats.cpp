@@ -1,6 +1,7 @@
 #include "copy_without_repeats.h"
 
-#include "utf16_encoder.h"
+#include "byte_order_mark.h"
+#include "utf16_decoder.h"
 
 #include <algorithm>
 #include <bit>
@@ -60,6 +61,16 @@ CopyWithoutRepeats::CopyWithoutRepeats(const LoadedText& text, const ScanResults
         }
         m_removedCount += end - results.groupStarts[group] - 1;
     }
+    if (text.decodedFromUtf16()) {
+        std::uint64_t textAt = 0;
+        m_partFileStarts.push_back(kUtf16ByteOrderMarkSize);
+        for (std::size_t part = 1; part < partCount(); ++part) {
+            const std::uint64_t partStart = text.lineStart(part * kLinesPerPart);
+            m_partFileStarts.push_back(m_partFileStarts.back() +
+                                       utf16FileBytes(text.bytes(textAt, partStart)));
+            textAt = partStart;
+        }
+    }
 }
 
 std::size_t CopyWithoutRepeats::partCount() const {
@@ -114,32 +125,23 @@ bool CopyWithoutRepeats::writeBytes(std::size_t part, const Writer& write) const
 }
 
 bool CopyWithoutRepeats::writeUtf16(std::size_t part, const Writer& write) const {
-    const auto order = m_text.fileEncoding() == FileEncoding::Utf16BigEndian
-                           ? Utf16Decoder::ByteOrder::BigEndian
-                           : Utf16Decoder::ByteOrder::LittleEndian;
+    // Where the text read so far stands in the file, moved on over each kept range's ends.
+    std::uint64_t textAt = part == 0 ? 0 : m_text.lineStart(part * kLinesPerPart);
+    std::uint64_t fileAt = m_partFileStarts[part];
+    const auto fileOffset = [&](std::uint64_t textOffset) {
+        fileAt += utf16FileBytes(m_text.bytes(textAt, textOffset));
+        textAt = textOffset;
+        return fileAt;
+    };
     PieceWriter pieces(write);
-    if (part == 0) {
-        appendUtf16("\xEF\xBB\xBF", order, pieces.piece());
+    if (part == 0 && !pieces.add(m_text.fileBytes(0, kUtf16ByteOrderMarkSize))) {
+        return false;
     }
-    return forEachKeptRange(
-               part,
-               [&](std::uint64_t begin, std::uint64_t end) {
-                   std::string_view rest = m_text.bytes(begin, end);
-                   while (!rest.empty()) {
-                       // A long range is encoded in parts, each cut before a character's first
-                       // byte.
-                       std::size_t take = std::min(rest.size(), kPieceBytes);
-                       while (take < rest.size() && take > 1 && (rest[take] & 0xC0) == 0x80) {
-                           --take;
-                       }
-                       appendUtf16(rest.substr(0, take), order, pieces.piece());
-                       rest.remove_prefix(take);
-                       if (pieces.piece().size() >= kPieceBytes && !pieces.flush()) {
-                           return false;
-                       }
-                   }
-                   return true;
-               }) &&
+    return forEachKeptRange(part,
+                            [&](std::uint64_t begin, std::uint64_t end) {
+                                const std::uint64_t from = fileOffset(begin);
+                                return pieces.add(m_text.fileBytes(from, fileOffset(end)));
+                            }) &&
            pieces.flush();
 }
 

@@ -15,20 +15,21 @@ namespace lintwin {
 // terminator. First occurrences, unique lines and empty lines stay in file order with their
 // own bytes and terminators; a byte order mark stays, and a last line without terminator
 // stays without one. The lines taken out are the scan's entries less each group's first, so
-// the results list shows exactly what goes.
+// the results list shows exactly what goes. A UTF-16 file's bytes are copied as they stand
+// too, whatever they decode to: its lines are placed in them by counting what the decoder
+// read for each.
 class CopyWithoutRepeats {
 public:
     // Receives the copy a piece at a time, in order; returns false when it cannot take more.
     using Writer = std::function<bool(std::string_view bytes)>;
 
     // `results` come from a complete scan of `text`, or of keys made line for line from it;
-    // both must outlive this copy.
+    // both must outlive this copy. A text decoded from UTF-16 holds its file's bytes.
     CopyWithoutRepeats(const LoadedText& text, const ScanResults& results);
 
     std::uint64_t removedLineCount() const { return m_removedCount; }
 
-    // Writes the copy: the text of a UTF-16 file as UTF-16 again after its byte order mark,
-    // any other file as its bytes. False as soon as `write` refuses a piece.
+    // Writes the copy. False as soon as `write` refuses a piece.
     bool writeTo(const Writer& write) const;
 
     // The same a part at a time, parts in order, for a writer that returns to an event loop
@@ -46,6 +47,8 @@ private:
     const LoadedText& m_text;
     std::vector<std::uint64_t> m_removed;  // one bit per line, set for the lines taken out
     std::uint64_t m_removedCount = 0;
+    // For a UTF-16 file: where in it each part's first line starts.
+    std::vector<std::uint64_t> m_partFileStarts;
 };
 
 }  // namespace lintwin

@@ -11,16 +11,16 @@
 
 namespace lintwin {
 
-// The first CR or LF in [from, to), or `to` when there is none. One pass for both bytes,
-// since a second search for CR would read the whole file again.
-inline const char* findLineBreak(const char* from, const char* to) {
+// The first byte in [from, to) that is `one` or `other`, or `to` when there is none. One
+// pass for both bytes, since a second search would read the whole text again.
+inline const char* findEitherByte(const char* from, const char* to, char one, char other) {
 #if defined(__SSE2__)
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i first = _mm_set1_epi8(one);
+    const __m128i second = _mm_set1_epi8(other);
     while (to - from >= 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const int hits =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, cr)));
+        const int hits = _mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second)));
         if (hits != 0) {
             return from + __builtin_ctz(static_cast<unsigned>(hits));
         }
@@ -28,11 +28,16 @@ inline const char* findLineBreak(const char* from, const char* to) {
     }
 #endif
     for (; from < to; ++from) {
-        if (*from == '\n' || *from == '\r') {
+        if (*from == one || *from == other) {
             return from;
         }
     }
     return to;
+}
+
+// The first CR or LF in [from, to), or `to` when there is none.
+inline const char* findLineBreak(const char* from, const char* to) {
+    return findEitherByte(from, to, '\n', '\r');
 }
 
 #if defined(__SSE2__)

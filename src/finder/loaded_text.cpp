@@ -5,16 +5,28 @@
 
 namespace lintwin {
 
-void LoadedText::growTo(std::uint64_t capacity) {
-    if (capacity <= m_capacity) {
+namespace {
+
+void grow(TextBytes& bytes, std::uint64_t size, std::uint64_t& capacity, std::uint64_t wanted) {
+    if (wanted <= capacity) {
         return;
     }
-    BulkBytes grown = allocateBulkBytes(static_cast<std::size_t>(capacity));
-    if (m_size > 0) {
-        std::memcpy(grown.get(), m_bytes.get(), static_cast<std::size_t>(m_size));
+    BulkBytes grown = allocateBulkBytes(static_cast<std::size_t>(wanted));
+    if (size > 0) {
+        std::memcpy(grown.get(), bytes.get(), static_cast<std::size_t>(size));
     }
-    m_bytes = std::move(grown);
-    m_capacity = capacity;
+    bytes = std::move(grown);
+    capacity = wanted;
+}
+
+}  // namespace
+
+void LoadedText::growTo(std::uint64_t capacity) {
+    grow(m_bytes, m_size, m_capacity, capacity);
+}
+
+void LoadedText::growFileBytesTo(std::uint64_t capacity) {
+    grow(m_fileBytes, m_fileSize, m_fileCapacity, capacity);
 }
 
 }  // namespace lintwin

@@ -19,8 +19,8 @@ enum class FileEncoding { Bytes, Utf16LittleEndian, Utf16BigEndian };
 // Line starts, one offset a line: growing the table leaves its new places unwritten.
 using LineStartTable = std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>>;
 
-// The text of one file, held once: its bytes (UTF-8 or raw) and where each line starts.
-// The terminator is not part of the line.
+// The text of one file, held once: its bytes (UTF-8 or raw) and where each line starts, and
+// for a text decoded from UTF-16 the file's bytes too. The terminator is not part of the line.
 class LoadedText {
 public:
     LoadedText() = default;
@@ -73,12 +73,22 @@ public:
     // Bytes held, including any partial last line that was not taken as a line.
     std::uint64_t byteCount() const { return m_size; }
 
+    // The file's own bytes from `begin` to `end`, its byte order mark included. A text decoded
+    // from UTF-16 holds them besides its own, so that a copy of the file keeps them as they
+    // stand, unless its loader let them go; any other text's bytes are the file's.
+    std::string_view fileBytes(std::uint64_t begin, std::uint64_t end) const {
+        const char* const bytes = decodedFromUtf16() ? m_fileBytes.get() : m_bytes.get();
+        return {bytes + begin, static_cast<std::size_t>(end - begin)};
+    }
+    // How many of the file's bytes are held besides the text's.
+    std::uint64_t fileBytesBesides() const { return decodedFromUtf16() ? m_fileSize : 0; }
+
     RecordEnd recordEnd() const { return m_recordEnd; }
     FileEncoding fileEncoding() const { return m_fileEncoding; }
     // True when the file was UTF-16: its text is then UTF-8, whatever the locale's encoding.
     bool decodedFromUtf16() const { return m_fileEncoding != FileEncoding::Bytes; }
     // False when the bytes are a file's in place and the file has changed since it was read.
-    bool intact() const { return m_bytes.intact(); }
+    bool intact() const { return m_bytes.intact() && m_fileBytes.intact(); }
 
 private:
     // The loader and the builder write bytes and lines in place; how much room to make is
@@ -87,8 +97,10 @@ private:
     friend class LoadedTextBuilder;
 
     std::uint64_t room() const { return m_capacity - m_size; }
-    // Makes room for at least `capacity` bytes in all, keeping the bytes held.
+    // Makes room for at least `capacity` bytes in all, keeping the bytes held; the same for
+    // the file's bytes held besides.
     void growTo(std::uint64_t capacity);
+    void growFileBytesTo(std::uint64_t capacity);
 
     TextBytes m_bytes;
     std::uint64_t m_size = 0;
@@ -97,6 +109,10 @@ private:
     FileEncoding m_fileEncoding = FileEncoding::Bytes;
     // Offset of every line's first byte, then one past the last line's terminator.
     LineStartTable m_lineStarts;
+    // For a text decoded from UTF-16: the file's bytes.
+    TextBytes m_fileBytes;
+    std::uint64_t m_fileSize = 0;
+    std::uint64_t m_fileCapacity = 0;
 };
 
 }  // namespace lintwin

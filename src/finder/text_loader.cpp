@@ -1,6 +1,7 @@
 #include "text_loader.h"
 
 #include "bulk_memory.h"
+#include "byte_order_mark.h"
 #include "line_break_search.h"
 
 #include <algorithm>
@@ -17,10 +18,6 @@
 namespace lintwin {
 
 namespace {
-
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
-constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
 
 // Other programs take memory too, and lines may be shorter further on: the need is checked
 // again this often.
@@ -169,11 +166,17 @@ bool TextLoader::step(SliceBudget& budget) {
             }
             if (outcome.bytesRead == 0) {
                 checkStart(true);
+                if (m_state != State::Reading) {
+                    return false;  // a text that is not read
+                }
                 splitLines(true);
                 finish();
                 return false;
             }
             checkStart(false);
+            if (m_state != State::Reading) {
+                return false;
+            }
             if (m_startChecked) {
                 splitLines(false);
                 if (m_text.m_size - m_lineStart > m_longestStreamLine) {
@@ -255,18 +258,29 @@ ReadOutcome TextLoader::readMore() {
 
 ReadOutcome TextLoader::readDecoded() {
     ensureRoom(Utf16Decoder::maxOutput(kReadUnit));
-    if (m_undecoded == nullptr) {
-        m_undecoded = std::make_unique_for_overwrite<char[]>(kReadUnit);
-    }
-    const ReadOutcome outcome = m_source->readAt(m_fileBytesRead, {m_undecoded.get(), kReadUnit});
-    if (outcome.failed()) {
-        return outcome;
+    const std::uint64_t start = m_fileBytesRead;
+    ReadOutcome outcome;
+    if (m_text.m_fileBytes.mapped()) {
+        // The bytes are in place already: reading them is taking them.
+        outcome.bytesRead = static_cast<std::size_t>(
+            std::min<std::uint64_t>(kReadUnit, m_expected - std::min(start, m_expected)));
+    } else {
+        ensureFileRoom();
+        const std::uint64_t room =
+            std::min<std::uint64_t>(kReadUnit, m_text.m_fileCapacity - m_text.m_fileSize);
+        outcome = m_source->readAt(
+            start, {m_text.m_fileBytes.writable() + start, static_cast<std::size_t>(room)});
+        if (outcome.failed()) {
+            return outcome;
+        }
     }
     char* const out = m_text.m_bytes.writable() + m_text.m_size;
-    m_text.m_size += outcome.bytesRead == 0
-                         ? m_decoder->finish(out)
-                         : m_decoder->decode({m_undecoded.get(), outcome.bytesRead}, out);
+    m_text.m_size +=
+        outcome.bytesRead == 0
+            ? m_decoder->finish(out)
+            : m_decoder->decode({m_text.m_fileBytes.get() + start, outcome.bytesRead}, out);
     m_fileBytesRead += outcome.bytesRead;
+    m_text.m_fileSize = m_fileBytesRead;
     return outcome;
 }
 
@@ -574,13 +588,21 @@ void TextLoader::stop() {
     if (m_text.m_lineStarts.empty()) {
         m_text.m_lineStarts.push_back(m_text.m_size);
     }
-    if (m_fill != nullptr && !m_decoder) {
+    if (m_fill != nullptr) {
         // The thread may still write beyond what was taken: the text keeps a copy of its own.
-        BulkBytes taken = allocateBulkBytes(static_cast<std::size_t>(m_text.m_size) + 1);
-        std::memcpy(taken.get(), m_text.m_bytes.get(), static_cast<std::size_t>(m_text.m_size));
+        const std::uint64_t size = m_decoder ? m_fileBytesRead : m_text.m_size;
+        BulkBytes taken = allocateBulkBytes(static_cast<std::size_t>(size) + 1);
+        std::memcpy(taken.get(), m_decoder ? m_rawStream.get() : m_text.m_bytes.get(),
+                    static_cast<std::size_t>(size));
         releaseStreamFill();
-        m_text.m_bytes = std::move(taken);
-        m_text.m_capacity = m_text.m_size + 1;
+        if (m_decoder) {
+            m_text.m_fileBytes = std::move(taken);
+            m_text.m_fileSize = size;
+            m_text.m_fileCapacity = size + 1;
+        } else {
+            m_text.m_bytes = std::move(taken);
+            m_text.m_capacity = size + 1;
+        }
     }
     releaseStreamFill();
     m_source.reset();
@@ -604,6 +626,17 @@ void TextLoader::finish() {
         // old text nor the new one.
         fail(Failure::Changed);
         return;
+    }
+    if (m_rawStream != nullptr && !m_dropFileBytes) {
+        // A stream decoded from UTF-16, whose thread is done: its bytes are the file's.
+        m_text.m_fileCapacity = m_fill->capacity;
+        m_text.m_fileBytes = std::move(m_rawStream);
+        m_text.m_fileSize = m_fileBytesRead;
+    }
+    if (m_dropFileBytes) {
+        m_text.m_fileBytes = TextBytes();
+        m_text.m_fileSize = 0;
+        m_text.m_fileCapacity = 0;
     }
     releaseStreamFill();
     m_source.reset();
@@ -629,19 +662,52 @@ void TextLoader::ensureRoom(std::uint64_t bytes) {
     m_text.growTo(wanted);
 }
 
+void TextLoader::ensureFileRoom() {
+    if (m_text.m_fileCapacity > m_text.m_fileSize) {
+        return;
+    }
+    // The file grew since it was opened; while its bytes are copied to their new place, both
+    // are held.
+    const std::uint64_t capacity = m_text.m_fileCapacity;
+    const std::uint64_t wanted = capacity + std::max<std::uint64_t>(capacity / 2, kReadUnit);
+    if (wanted > PTRDIFF_MAX) {
+        throw std::bad_alloc();
+    }
+    checkMemory(m_text.m_capacity, projectedLineCount(), wanted);
+    m_text.growFileBytesTo(wanted);
+}
+
+std::uint64_t TextLoader::fileBytesBesides() const {
+    if (!m_decoder) {
+        return 0;
+    }
+    // A stream's as far as they are read and a little more, as its text is counted.
+    return m_fill != nullptr ? m_fileBytesRead + kCheckEveryBytes
+                             : std::max(m_text.m_fileCapacity, expectedBytes() + 1);
+}
+
 void TextLoader::checkStart(bool atEnd) {
-    if (m_startChecked || (m_text.m_size < kUtf8ByteOrderMark.size() && !atEnd)) {
+    if (m_startChecked || (m_text.m_size < kLongestByteOrderMark && !atEnd)) {
         return;
     }
     const std::string_view head(m_text.m_bytes.get(),
-                                std::min<std::size_t>(m_text.m_size, kUtf8ByteOrderMark.size()));
+                                std::min<std::size_t>(m_text.m_size, kLongestByteOrderMark));
     std::uint64_t start = 0;
-    if (head == kUtf8ByteOrderMark) {
-        start = kUtf8ByteOrderMark.size();
-    } else if (head.starts_with(kUtf16LittleEndianMark)) {
-        startDecoding(Utf16Decoder::ByteOrder::LittleEndian);
-    } else if (head.starts_with(kUtf16BigEndianMark)) {
-        startDecoding(Utf16Decoder::ByteOrder::BigEndian);
+    switch (byteOrderMarkOf(head)) {
+        case ByteOrderMark::None:
+            break;
+        case ByteOrderMark::Utf8:
+            start = kUtf8ByteOrderMarkSize;
+            break;
+        case ByteOrderMark::Utf16LittleEndian:
+            startDecoding(Utf16Decoder::ByteOrder::LittleEndian, atEnd);
+            break;
+        case ByteOrderMark::Utf16BigEndian:
+            startDecoding(Utf16Decoder::ByteOrder::BigEndian, atEnd);
+            break;
+        case ByteOrderMark::Utf32:
+            fail(Failure::Utf32);
+            return;
     }
     m_text.m_lineStarts.push_back(start);
     m_lineStart = start;
@@ -649,34 +715,35 @@ void TextLoader::checkStart(bool atEnd) {
     m_startChecked = true;
 }
 
-void TextLoader::startDecoding(Utf16Decoder::ByteOrder order) {
+void TextLoader::startDecoding(Utf16Decoder::ByteOrder order, bool atEnd) {
     // What was read so far is UTF-16 after its mark; from now on reads go through the decoder.
-    // A stream's raw bytes stay where its thread writes them, and the text gets its own.
-    std::string copied;
-    std::string_view undecoded;
+    // The file's bytes are kept besides the text, so that a copy of the file keeps them as
+    // they stand; a stream's stay where its thread writes them until the load ends.
     if (m_fill != nullptr) {
         m_rawStream = m_text.m_bytes.takeOwned();
-        m_text.m_capacity = 0;
-        undecoded = {m_rawStream.get() + kUtf16LittleEndianMark.size(),
-                     static_cast<std::size_t>(m_fileBytesRead) - kUtf16LittleEndianMark.size()};
     } else {
-        copied.assign(m_text.m_bytes.get() + kUtf16LittleEndianMark.size(),
-                      static_cast<std::size_t>(m_text.m_size) - kUtf16LittleEndianMark.size());
-        undecoded = copied;
-        if (m_text.m_bytes.mapped()) {
-            m_text.m_bytes = TextBytes();  // the decoded text needs memory of its own
-            m_text.m_capacity = 0;
-        }
+        m_text.m_fileBytes = std::move(m_text.m_bytes);
+        m_text.m_fileCapacity = m_text.m_capacity;
+        m_text.m_fileSize = m_fileBytesRead;
     }
+    m_text.m_bytes = TextBytes();
+    m_text.m_capacity = 0;
     m_pool.reset();
     m_decoder.emplace(order);
     m_text.m_fileEncoding = order == Utf16Decoder::ByteOrder::LittleEndian
                                 ? FileEncoding::Utf16LittleEndian
                                 : FileEncoding::Utf16BigEndian;
     m_text.m_size = 0;
+    const char* const file = m_fill != nullptr ? m_rawStream.get() : m_text.m_fileBytes.get();
+    const std::span<const char> undecoded(
+        file + kUtf16ByteOrderMarkSize,
+        static_cast<std::size_t>(m_fileBytesRead) - kUtf16ByteOrderMarkSize);
     ensureRoom(Utf16Decoder::maxOutput(undecoded.size()));
-    // Seen only at the end, the mark is the whole file: nothing is left half decoded.
     m_text.m_size = m_decoder->decode(undecoded, m_text.m_bytes.writable());
+    if (atEnd) {
+        // A file too short to tell from a UTF-32 one until its end: no read will finish it.
+        m_text.m_size += m_decoder->finish(m_text.m_bytes.writable() + m_text.m_size);
+    }
 }
 
 void TextLoader::splitRecords(bool atEnd) {
@@ -774,13 +841,15 @@ void TextLoader::checkMemoryNow() {
 void TextLoader::checkMemory(std::uint64_t textBytes, std::uint64_t tableLines,
                              std::uint64_t alsoHeld) {
     const std::uint64_t heldLines = m_text.m_lineStarts.size();
-    const std::uint64_t held = m_text.m_size + heldLines * memory_need::kLineTableBytesPerLine;
-    const std::uint64_t whole = memory_need::loadedText(textBytes, tableLines) + alsoHeld +
-                                tableLines * m_laterBytesPerLine;
+    const std::uint64_t held = m_text.m_size + heldLines * memory_need::kLineTableBytesPerLine +
+                               (m_decoder ? m_fileBytesRead : 0);
+    const std::uint64_t whole = memory_need::loadedText(textBytes, tableLines) +
+                                fileBytesBesides() + alsoHeld + tableLines * m_laterBytesPerLine;
     if (m_holdingLimit) {
         // Lines may come faster than the guess: the table may grow by a check's worth first.
         const std::uint64_t lines = std::max(tableLines, heldLines + checkEveryLines());
-        const std::uint64_t account = memory_need::loadedText(textBytes, lines) + alsoHeld +
+        const std::uint64_t account = memory_need::loadedText(textBytes, lines) +
+                                      fileBytesBesides() + alsoHeld +
                                       lines * m_heldLaterBytesPerLine +
                                       textBytes * m_heldLaterBytesPerByte;
         if (account > *m_holdingLimit) {

@@ -21,15 +21,16 @@ namespace lintwin {
 // Reads a file into a LoadedText a slice at a time, splitting lines as the bytes arrive.
 // The file is read once; progress is measured in bytes. A large file is read several parts
 // at a time, since copying from the system's cache is most of the cost. A file that starts
-// with a UTF-16 byte order mark is held as UTF-8, so that all else sees one kind of text.
+// with a UTF-16 byte order mark is held as UTF-8, so that all else sees one kind of text, and
+// its own bytes besides; one that starts with a UTF-32 mark is not read.
 class TextLoader {
 public:
     // BeyondLimit: a stream went on past the most it may hold; LineBeyondLimit: a line of it
     // grew past the longest it may hold (see limitStream).
     enum class State { Reading, Loaded, Stopped, Failed, BeyondLimit, LineBeyondLimit };
     // Why a load failed: the file could not be read, it ended before the size it had when
-    // opened, or the text would not fit in memory.
-    enum class Failure { None, Unreadable, Changed, NoMemory };
+    // opened, the text would not fit in memory, or it is UTF-32.
+    enum class Failure { None, Unreadable, Changed, NoMemory, Utf32 };
 
     // `laterBytesPerLine` is what work that follows the load will need for each line while
     // the text is held; the memory check counts it, so that a file is refused at once
@@ -66,9 +67,13 @@ public:
     };
     StreamHeadBytes takeStreamHead();
 
+    // For a run that makes no copy of the file: a UTF-16 file's own bytes are let go once its
+    // text is loaded, rather than held besides it. Called before the first step.
+    void dropFileBytes() { m_dropFileBytes = true; }
+
     // For a regular file: takes its bytes in place where the source can show them so, rather
-    // than copying them, and the text then holds them so. A UTF-16 file is decoded as before.
-    // Called before the first step.
+    // than copying them, and the text then holds them so; a UTF-16 file's text is decoded from
+    // them, and holds them besides. Called before the first step.
     void mapFile();
 
     // Reads and splits until the budget is spent or the file ends. Returns false once the
@@ -115,6 +120,10 @@ private:
     void fail(Failure failure, std::string systemReason = {});
     void endBeyondLimit();
     void ensureRoom(std::uint64_t bytes);
+    // Room for a file decoded from UTF-16 that grew since it was opened.
+    void ensureFileRoom();
+    // The file's bytes a decoded text is to keep besides its own.
+    std::uint64_t fileBytesBesides() const;
     // Checks that a text of `textBytes` with a table of `tableLines` lines fits, beside what
     // is held already and `alsoHeld` bytes more.
     void checkMemory(std::uint64_t textBytes, std::uint64_t tableLines, std::uint64_t alsoHeld = 0);
@@ -130,7 +139,7 @@ private:
     void reserveLineStarts();
     void finish();
     void checkStart(bool atEnd);
-    void startDecoding(Utf16Decoder::ByteOrder order);
+    void startDecoding(Utf16Decoder::ByteOrder order, bool atEnd);
 
     std::unique_ptr<ByteSource> m_source;
     LoadedText& m_text;
@@ -147,8 +156,8 @@ private:
     std::uint64_t m_expected;
     std::uint64_t m_fileBytesRead = 0;
     std::optional<Utf16Decoder> m_decoder;  // for a file in UTF-16
-    std::unique_ptr<char[]> m_undecoded;    // one read of it, before decoding
     bool m_startChecked = false;
+    bool m_dropFileBytes = false;
     bool m_lineStartsReserved = false;
     // Where the line being split starts, and how far it is known to hold no terminator.
     std::uint64_t m_lineStart = 0;

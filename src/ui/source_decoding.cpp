@@ -2,6 +2,7 @@
 
 #include "encoding_detector.h"
 #include "locale_encoding.h"
+#include "well_formed_utf8.h"
 
 #include <bit>
 #include <cstring>
@@ -102,6 +103,12 @@ void SourceDecoding::apply(EncodingChoice choice) {
 
 QString SourceDecoding::decode(std::string_view bytes) const {
     m_decoder.resetState();
+    if (m_choice.basis == EncodingBasis::Utf16) {
+        // One replacement character for each unit that does not decode, as the command line
+        // tool prints it, rather than one for each byte the decoder wrote for it.
+        const std::string text = wellFormedUtf8(bytes);
+        return m_decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    }
     return m_decoder.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
 

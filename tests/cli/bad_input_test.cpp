@@ -103,16 +103,31 @@ TEST_F(BadInput, FilesOfEveryShapeGiveTheLinesTheLineRuleSays) {
         {"blanks and case", " a\na\nA\na \na\n", "[2]\ta\n[5]\ta\n"},
         {"UTF-16 LE with CR LF, printed as UTF-8", std::string("\xFF\xFE\xE9\0\r\0\n\0\xE9\0", 10),
          "[1]\t\xC3\xA9\n[2]\t\xC3\xA9\n"},
-        {"UTF-16 BE with a pair and a lone surrogate",
+        {"UTF-16 BE with a pair and a lone surrogate, printed as U+FFFD",
          std::string("\xFE\xFF\xD8\x3D\xDE\0\0\n\xD8\x3D\xDE\0\0\n\xDE\0\0\n\xDE\0", 20),
-         "[1]\t\xF0\x9F\x98\x80\n[2]\t\xF0\x9F\x98\x80\n[3]\t\xED\xB8\x80\n[4]\t\xED\xB8\x80\n"},
+         "[1]\t\xF0\x9F\x98\x80\n[2]\t\xF0\x9F\x98\x80\n[3]\t\xEF\xBF\xBD\n[4]\t\xEF\xBF\xBD\n"},
         {"UTF-16 LE with two different lone surrogates", std::string("\xFF\xFE\0\xD8\n\0\0\xDC", 8),
          ""},
+        {"UTF-16 LE with lone surrogates around a pair, each printed as U+FFFD",
+         std::string("\xFF\xFE\0\xD8\0\xD8\0\xDCx\0\n\0\0\xD8\0\xD8\0\xDCx\0", 20),
+         "[1]\t\xEF\xBF\xBD\xF0\x90\x80\x80x\n[2]\t\xEF\xBF\xBD\xF0\x90\x80\x80x\n"},
+        {"UTF-16 LE whose half unit at the end is no U+FFFD",
+         std::string("\xFF\xFE\xFD\xFF\n\0\xFD\xFF\n\0a\0\n\0\x41", 15),
+         "[1]\t\xEF\xBF\xBD\n[2]\t\xEF\xBF\xBD\n"},
+        {"UTF-32 LE is not read", std::string("\xFF\xFE\0\0a\0\0\0\n\0\0\0a\0\0\0", 16), ""},
+        {"UTF-32 BE is not read", std::string("\0\0\xFE\xFF\0\0\0a\0\0\0\n\0\0\0a", 16), ""},
     };
     for (const Row& row : rows) {
-        const Outcome outcome = run(file("f", row.bytes));
+        const std::string path = file("f", row.bytes);
+        const Outcome outcome = run(path);
         EXPECT_EQ(outcome.out, row.out) << row.name;
-        EXPECT_EQ(outcome.status, row.out.empty() ? 1 : 0) << row.name;
+        const bool utf32 = std::string_view(row.name).starts_with("UTF-32");
+        EXPECT_EQ(outcome.status, utf32 ? 2 : row.out.empty() ? 1 : 0) << row.name;
+        if (utf32) {
+            EXPECT_EQ(outcome.err, "lintwin-zaru-cli: " + path +
+                                       ": The file is UTF-32, which is not read; save it as "
+                                       "UTF-8 or UTF-16\n");
+        }
     }
 }
 

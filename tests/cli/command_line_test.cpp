@@ -138,6 +138,16 @@ TEST(CommandLine, OptionsFoldTheComparisonButPrintEachLineAsItStands) {
          {"--ignore-case"},
          "[1]\t\xC3\xA9\n[2]\t\xC3\x89\n"},
         {"UTF-16 big-endian, counted", "\xFE\xFF\0x\0\n\0x"s, {"--count"}, "2\t1\tx\n"},
+        // Printed as U+FFFD, compared by their own units: the lines with the other surrogate
+        // and with U+FFFD itself are not in the group.
+        {"UTF-16 lone surrogates, counted",
+         "\xFF\xFE\0\xD8x\0\n\0\0\xDCx\0\n\0\xFD\xFFx\0\n\0\0\xD8x\0"s,
+         {"--count"},
+         "2\t1\t\xEF\xBF\xBDx\n"},
+        {"UTF-16 lone surrogates, folded",
+         "\xFF\xFE\0\xD8X\0\n\0\0\xDCx\0\n\0\0\xD8x\0"s,
+         {"--ignore-case"},
+         "[1]\t\xEF\xBF\xBDX\n[3]\t\xEF\xBF\xBDx\n"},
     };
     for (const Case& c : cases) {
         testing::InMemoryFiles files;
@@ -181,6 +191,23 @@ TEST(CommandLine, UniquePrintsTheFileWithoutItsRepeats) {
          {},
          "\xFF\xFE"
          "x\0\r\0\n\0\xE9\0\n\0"s,
+         "2 Duplicates Found\n"},
+        {"UTF-16 with a half unit at the end and no repeats: the file as it is",
+         "\xFF\xFE"
+         "a\0\n\0b"s,
+         {},
+         "\xFF\xFE"
+         "a\0\n\0b"s,
+         "No Duplicates Found\n"},
+        {"UTF-16 lone surrogates and a half unit kept as they are",
+         "\xFE\xFF\xDC\0\0\n\xD8\0\0\n\xDC\0\0\n\xD8\0\0\n\xD8\0\x41"s,
+         {},
+         "\xFE\xFF\xDC\0\0\n\xD8\0\0\n\xD8\0\x41"s,
+         "4 Duplicates Found\n"},
+        {"UTF-16 folded: the first of each group stays as its bytes",
+         "\xFF\xFE\0\xD8Q\0\n\0\0\xD8q\0\n\0\x41"s,
+         {"--ignore-case"},
+         "\xFF\xFE\0\xD8Q\0\n\0\x41"s,
          "2 Duplicates Found\n"},
     };
     for (const Case& c : cases) {
@@ -257,6 +284,27 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
     }
 }
 
+TEST(CommandLine, AUtf32FileIsNotReadWhereverItComesFrom) {
+    // Both byte orders, the mark alone, and read a byte at a time from a pipe.
+    for (const std::string& bytes : {"\xFF\xFE\0\0a\0\0\0\n\0\0\0a\0\0\0"s,
+                                     "\0\0\xFE\xFF\0\0\0a\0\0\0\n\0\0\0a"s, "\xFF\xFE\0\0"s}) {
+        for (const bool stream : {false, true}) {
+            for (const std::string_view option : {"--count", "--unique"}) {
+                testing::InMemoryFiles files;
+                files.add("f", bytes).mappable = true;
+                files.standardInput(bytes).bytesPerRead = 1;
+                const CliRun result = run(files, {option, stream ? "-" : "f"});
+                EXPECT_EQ(result.status, 2);
+                EXPECT_EQ(result.out, "");
+                EXPECT_EQ(result.err, std::string("lintwin-zaru-cli: ") +
+                                          (stream ? "standard input" : "f") +
+                                          ": The file is UTF-32, which is not read; save it as "
+                                          "UTF-8 or UTF-16\n");
+            }
+        }
+    }
+}
+
 // Megabytes of repeated lines whose terminators fall on each side of every megabyte's edge:
 // CR LF across it, a lone CR just before it, LF just before it, a CR as the last byte.
 std::string linesAcrossMegabyteEdges(std::size_t megabytes) {
@@ -293,6 +341,10 @@ TEST(CommandLine, AStreamGivesWhatTheSameBytesInAFileGive) {
         {"CR LF split between reads", "ab\r\ncd\r\nab\r\ncd\r", {}, 3},
         {"UTF-8 byte order mark", "\xEF\xBB\xBFk\nk\n", {}, 1},
         {"UTF-16 byte order mark", utf16, {}, 3},
+        {"UTF-16 with lone surrogates and a half unit, without repeats",
+         "\xFF\xFE\0\xD8\n\0\0\xDC\n\0\0\xD8\n\0\x41"s,
+         {"--unique"},
+         3},
         {"NUL records", std::string("r\0s\nr\0r\0s\n", 10), {"-0"}, 2},
         {"folded and counted", "Q\nq \nQ\n", {"--ignore-case", "--ignore-space", "--count"}, 1},
         // Split a megabyte at a time on several threads while the stream is still read.

@@ -141,6 +141,10 @@ TEST_F(MappedRun, PrintsWhatACopyOfTheFilePrints) {
         {"Utf16", utf16, {}},
         {"Counted", "a\nb\na\nb\nb\n", {"--count"}},
         {"Unique", "a\r\nb\n\na\r\n\nb", {"--unique"}},
+        {"Utf16Unique",
+         std::string("\xFF\xFE\0\xD8\n\0\0\xD8\n\0\0\xDC\n\0\x41", 15),
+         {"--unique"}},
+        {"Utf16LoneSurrogates", std::string("\xFF\xFE\0\xD8\n\0\0\xD8\n\0\0\xDC\n\0\x41", 15), {}},
         {"Folded", "Straße\nSTRASSE\n  x\nx  \n", {"--ignore-case", "--ignore-space"}},
         {"NoDuplicates", "a\nb\n", {}},
     };
@@ -159,12 +163,20 @@ TEST_F(MappedRun, PrintsWhatACopyOfTheFilePrints) {
 
 // Another program changes the file while the tool holds it mapped: while it is loaded, or
 // while its duplicates are written out. Cut short, the pages past its end would end the run
-// with SIGBUS; in every case the run ends as changed, and never with its final count.
+// with SIGBUS; in every case the run ends as changed, and never with its final count. A UTF-16
+// file's text is decoded from the mapping, which only a copy keeps: the same holds while it
+// is loaded or copied.
 TEST_F(MappedRun, AFileChangedWhileMappedEndsTheRunAsChanged) {
-    std::string bytes;
-    for (int i = 0; bytes.size() < (std::size_t{3} << 20); ++i) {
-        bytes += "line " + std::to_string(i % 20000) + "\n";
+    std::string plain;
+    for (int i = 0; plain.size() < (std::size_t{3} << 20); ++i) {
+        plain += "line " + std::to_string(i % 20000) + "\n";
     }
+    std::string utf16 = "\xFF\xFE";
+    for (const char byte : plain.substr(0, plain.size() / 2)) {
+        utf16 += byte;
+        utf16 += '\0';
+    }
+    std::string bytes;
     struct Change {
         const char* name;
         std::function<void(const std::string& path)> apply;
@@ -200,43 +212,51 @@ TEST_F(MappedRun, AFileChangedWhileMappedEndsTheRunAsChanged) {
         bool whileLoading;
         std::vector<std::string> options;
         bool writeFails = false;
+        bool utf16Too = false;
     };
     const std::string scratch = dir.path().string();
     const std::vector<Moment> moments = {
-        {"while loading", true, {}},
+        {"while loading", true, {}, false, true},
         {"while listing", false, {}},
         {"while listing through scratch files", false, {"-S", "8M", "-T", scratch}},
-        {"while written without repeats, the writes failing", false, {"--unique"}, true},
+        {"while written without repeats, the writes failing", false, {"--unique"}, true, true},
     };
     for (const Change& change : changes) {
-        for (const auto& [moment, whileLoading, options, writeFails] : moments) {
-            const std::string path = file(bytes);
-            const std::string where = std::string(change.name) + ", " + moment;
-            // The first look at the memory sizes the budget; the loader's first one comes once
-            // the first piece of the file is split, with most of it still to come.
-            int looks = 0;
-            const MemoryProbe memory = [&]() -> std::optional<std::uint64_t> {
-                if (whileLoading && ++looks == 2) {
-                    change.apply(path);
+        for (const auto& [moment, whileLoading, options, writeFails, utf16Too] : moments) {
+            for (const std::string* content : {&plain, &utf16}) {
+                if (content == &utf16 && !utf16Too) {
+                    continue;
                 }
-                return std::uint64_t{1} << 32;
-            };
-            OutputThatActs out(
-                [&] {
-                    if (!whileLoading) {
+                bytes = *content;
+                const std::string path = file(bytes);
+                const std::string where = std::string(change.name) + ", " + moment +
+                                          (content == &utf16 ? ", UTF-16" : "");
+                // The first look at the memory sizes the budget; the loader's first one comes once
+                // the first piece of the file is split, with most of it still to come.
+                int looks = 0;
+                const MemoryProbe memory = [&]() -> std::optional<std::uint64_t> {
+                    if (whileLoading && ++looks == 2) {
                         change.apply(path);
                     }
-                },
-                writeFails);
-            CapturedOutput err;
-            const WatchedFiles files(true);
-            std::vector<std::string_view> arguments(options.begin(), options.end());
-            arguments.push_back(path);
-            EXPECT_EQ(runCommandLine(arguments, files, out, err, memory), kTrouble) << where;
-            EXPECT_TRUE(files.mapped()) << where;
-            EXPECT_NE(err.text.find("changed while it was read"), std::string::npos)
-                << where << ": " << err.text;
-            EXPECT_EQ(err.text.find("Duplicates Found"), std::string::npos) << where;
+                    return std::uint64_t{1} << 32;
+                };
+                OutputThatActs out(
+                    [&] {
+                        if (!whileLoading) {
+                            change.apply(path);
+                        }
+                    },
+                    writeFails);
+                CapturedOutput err;
+                const WatchedFiles files(true);
+                std::vector<std::string_view> arguments(options.begin(), options.end());
+                arguments.push_back(path);
+                EXPECT_EQ(runCommandLine(arguments, files, out, err, memory), kTrouble) << where;
+                EXPECT_TRUE(files.mapped()) << where;
+                EXPECT_NE(err.text.find("changed while it was read"), std::string::npos)
+                    << where << ": " << err.text;
+                EXPECT_EQ(err.text.find("Duplicates Found"), std::string::npos) << where;
+            }
         }
     }
 }

@@ -79,6 +79,27 @@ checks=$((checks + 1))
 printf 'a\r\nb\n\n\n' | cmp -s - "$work/out" || { echo "FAIL unique: $(cat -A "$work/out")"; failures=$((failures + 1)); }
 expect 2 "unique to a full disk" sh -c '"$0" --unique "$1" >/dev/full' "$cli" "$work/repeats.txt"
 
+# A UTF-16 copy keeps the file's bytes, a half unit at the end too; a listing is UTF-8, with
+# U+FFFD for a lone surrogate. Piped and from a file alike.
+expect_bytes() {
+    local name=$1 want=$2
+    checks=$((checks + 1))
+    printf "$want" | cmp -s - "$work/out" || { echo "FAIL $name: $(od -An -tx1 "$work/out")"; failures=$((failures + 1)); }
+}
+printf '\xff\xfea\x00\n\x00b' >"$work/half-unit.txt"
+expect 1 "unique, half unit, piped" bash -c 'printf "\xff\xfea\x00\n\x00b" | "$0" --unique' "$cli"
+expect_bytes "unique, half unit, piped" '\xff\xfea\x00\n\x00b'
+expect 1 "unique, half unit" "$cli" --unique "$work/half-unit.txt"
+expect_bytes "unique, half unit" '\xff\xfea\x00\n\x00b'
+printf '\xff\xfe\x00\xd8\n\x00\x00\xdc\n\x00\x00\xd8\n\x00\x41' >"$work/lone.txt"
+expect 0 "unique, lone surrogates" "$cli" --unique "$work/lone.txt"
+expect_bytes "unique, lone surrogates" '\xff\xfe\x00\xd8\n\x00\x00\xdc\n\x00\x41'
+expect 0 "lone surrogates, piped" bash -c 'printf "\xff\xfe\x00\xd8\n\x00\x00\xd8\n\x00" | "$0"' "$cli"
+expect_bytes "lone surrogates, piped" '[1]\t\xef\xbf\xbd\n[2]\t\xef\xbf\xbd\n'
+expect 2 "UTF-32, piped" bash -c 'printf "\xff\xfe\x00\x00a\x00\x00\x00" | "$0"' "$cli"
+checks=$((checks + 1))
+grep -qF "standard input: The file is UTF-32, which is not read" "$work/err" || { echo "FAIL UTF-32: $(cat "$work/err")"; failures=$((failures + 1)); }
+
 # A 100 MB line without terminator, twice.
 head -c 100000000 /dev/zero | tr '\0' L >"$work/line"
 { cat "$work/line"; printf '\n'; cat "$work/line"; } >"$work/long-lines.txt"

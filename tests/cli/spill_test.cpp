@@ -82,6 +82,20 @@ TEST(SpilledScan, PrintsWhatARunInMemoryPrints) {
         utf16 += byte;
         utf16 += '\0';
     }
+    // Each line starts with one of three lone surrogates or a pair; the file ends in half a
+    // unit.
+    const std::string starts[] = {std::string("\0\xD8", 2), std::string("\x01\xD8", 2),
+                                  std::string("\x02\xDC", 2), std::string("\x3D\xD8\0\xDE", 4)};
+    std::string surrogates = "\xFF\xFE" + starts[0];
+    int line = 0;
+    for (const char byte : mixedLines(60000, "\r\n")) {
+        surrogates += byte;
+        surrogates += '\0';
+        if (byte == '\n') {
+            surrogates += starts[++line % 4];
+        }
+    }
+    surrogates += '\x41';
     std::string records = mixedLines(60000);
     for (char& byte : records) {
         byte = byte == '\n' ? '\0' : byte;
@@ -115,6 +129,8 @@ TEST(SpilledScan, PrintsWhatARunInMemoryPrints) {
          }(),
          {}},
         {"UTF-16", utf16, {}},
+        {"UTF-16 with lone surrogates and a half unit", surrogates, {}},
+        {"UTF-16 with lone surrogates and a half unit, counted", surrogates, {"--count"}},
         {"NUL records", records, {"-0"}},
         {"UTF-8 byte order mark, no final terminator",
          "\xEF\xBB\xBF" + mixedLines(80000) + "end",
@@ -130,6 +146,9 @@ TEST(SpilledScan, PrintsWhatARunInMemoryPrints) {
         arguments.push_back("file");
         const CliRun inMemory = run(files, arguments, scratch);
         ASSERT_EQ(scratch.created(), 0) << "the text fits: nothing is spilled";
+        EXPECT_EQ(inMemory.out.find("\xED\xA0"), std::string::npos) << "not UTF-8";
+        EXPECT_EQ(inMemory.out.find("\xEF\xBF\xBD") != std::string::npos,
+                  c.name.starts_with("UTF-16 with lone"));
         ASSERT_NE(inMemory.err.find("Found"), std::string::npos) << inMemory.err;
 
         for (const bool fromStream : {false, true}) {
@@ -164,6 +183,7 @@ TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
     testing::InMemoryFile& endlessStream = files.add("endless-stream", std::string(16 << 20, 'E'));
     endlessStream.stream = true;
     endlessStream.failAfter = 4 << 20;
+    files.add("utf32", std::string("\0\0\xFE\xFF", 4) + std::string(2 << 20, '\n'));
     struct Case {
         std::string name;
         std::vector<std::string_view> arguments;
@@ -208,6 +228,11 @@ TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
          UINT64_MAX,
          "lintwin-zaru-cli: endless-stream: Larger than the memory budget of 8 MB: its longest "
          "lines do not fit; give more with -S\n"},
+        {"UTF-32",
+         {"-S", "1M", "utf32"},
+         UINT64_MAX,
+         "lintwin-zaru-cli: utf32: The file is UTF-32, which is not read; save it as UTF-8 or "
+         "UTF-16\n"},
         {"--unique",
          {"-S", "1M", "--unique", "file"},
          UINT64_MAX,

@@ -3,6 +3,7 @@
 
 #include "fake_window.h"
 #include "in_memory_files.h"
+#include "plain_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,54 @@ TEST_F(SavingTest, ALargeCopyIsWrittenInSlicesThatStopCanEnd) {
     EXPECT_EQ(display.status, "100000 Repeated Lines Removed, Copy Saved as /e/copy");
     EXPECT_TRUE(platform.savedFiles["/e/copy"] == bytes.substr(0, bytes.find("line 0\n", 1)));
     EXPECT_TRUE(display.meterFull());
+}
+
+TEST_F(SavingTest, AUtf16FileIsSavedAsItsOwnBytesLessTheRepeats) {
+    // Lone surrogates and a half unit at the end, read in pieces that split units, in a file
+    // of several parts; and the same lines, each once, come back byte for byte.
+    std::string repeats = "\xFE\xFF";
+    std::string once = "\xFE\xFF";
+    for (int i = 0; i < 150000; ++i) {
+        const int k = i % 100000;
+        const std::string line = std::to_string(k);
+        const std::string units = std::string(k % 3 == 0 ? "\xD8\x3D" : "\xDC\x01") + '\0' +
+                                  static_cast<char>('a' + k % 26);
+        std::string text;
+        for (const char digit : line) {
+            text += '\0';
+            text += digit;
+        }
+        repeats +=
+            units + text + (i % 2 == 0 ? std::string("\0\r\0\n", 4) : std::string("\0\n", 2));
+        if (i < 100000) {
+            once += units + text + std::string("\0\r", 2);
+        }
+    }
+    repeats += '\x41';
+    once += '\x41';
+    struct Case {
+        const char* name;
+        const std::string& bytes;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"repeats", repeats, "50000 Repeated Lines Removed, Copy Saved as /e/copy"},
+        {"no repeats", once, "No Repeated Lines Removed, Copy Saved as /e/copy"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.add("/d/f", c.bytes).bytesPerRead = 4097;
+        openAndScan("/d/f");
+        ASSERT_TRUE(state.sourceText().decodedFromUtf16());
+        platform.saveAnswer = "/e/copy";
+        save();
+        EXPECT_EQ(display.status, c.status);
+        const std::string& saved = platform.savedFiles["/e/copy"];
+        EXPECT_TRUE(saved == testing::copyWithoutRepeatsPlainly(c.bytes)) << "the reference";
+        if (&c.bytes == &once) {
+            EXPECT_TRUE(saved == once) << "byte for byte";
+        }
+    }
 }
 
 TEST_F(SavingTest, WaitsForAScanThatRanToItsEndOverTheWholeFile) {

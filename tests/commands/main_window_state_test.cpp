@@ -227,6 +227,12 @@ TEST_F(MainWindowStateTest, AFileThatCannotBeReadSaysWhyAndReturnsToIdle) {
     openFile("broken");
     expectIdle("Cannot read broken: Input/output error", false);
     EXPECT_EQ(state.sourceText().lineCount(), 0u);
+    files.add("utf32", std::string("\xFF\xFE\0\0a\0\0\0\n\0\0\0a\0\0\0", 16)).bytesPerRead = 1;
+    openFile("utf32");
+    expectIdle(
+        "Cannot read utf32: The file is UTF-32, which is not read; save it as UTF-8 or UTF-16",
+        false);
+    EXPECT_EQ(state.sourceText().lineCount(), 0u);
     EXPECT_EQ(display.sourceLines, 0u);
     state.scan();
     EXPECT_FALSE(state.isBusy());

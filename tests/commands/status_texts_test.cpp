@@ -41,16 +41,20 @@ TEST(StatusTexts, SaysWhyALoadFailed) {
         std::optional<std::uint64_t> reportedSize;
         std::uint64_t available;
         std::string text;
+        std::string start = {};  // the file's first bytes
     };
     const Case cases[] = {
         {"read error", 3 << 20, 2 << 20, std::nullopt, 1ULL << 40, "Input/output error"},
         {"shrank", 1000, std::nullopt, 2000, 1ULL << 40, "The file changed while it was read"},
         {"too large", 3 << 20, std::nullopt, std::nullopt, 2 << 20,
          "Not enough memory to load the file: it needs about 4 MB and 2 MB are free"},
+        {"UTF-32", 1000, std::nullopt, std::nullopt, 1ULL << 40,
+         "The file is UTF-32, which is not read; save it as UTF-8 or UTF-16",
+         std::string("\0\0\xFE\xFF", 4)},
     };
     for (const Case& given : cases) {
         testing::InMemoryFiles files;
-        testing::InMemoryFile& file = files.add("f", std::string(given.bytes, 'x'));
+        testing::InMemoryFile& file = files.add("f", given.start + std::string(given.bytes, 'x'));
         file.failAfter = given.failAfter;
         file.reportedSize = given.reportedSize;
         LoadedText text;

@@ -88,7 +88,30 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"Utf16OnlyItsMark", "\xFF\xFE", "\xFF\xFE", 0},
         // Lone surrogates: two different ones stay, a repeat goes, each written back as it was.
         CopyCase{"Utf16LoneSurrogates", std::string("\xFF\xFE\0\xD8\n\0\0\xDC\n\0\0\xD8\n\0", 14),
-                 std::string("\xFF\xFE\0\xD8\n\0\0\xDC\n\0", 10), 1}));
+                 std::string("\xFF\xFE\0\xD8\n\0\0\xDC\n\0", 10), 1},
+        // A half unit at the end stays as the byte it was, and is no U+FFFD.
+        CopyCase{"Utf16HalfUnitAtTheEndWithNoRepeats",
+                 std::string("\xFF\xFE"
+                             "a\0\n\0b",
+                             7),
+                 std::string("\xFF\xFE"
+                             "a\0\n\0b",
+                             7),
+                 0},
+        CopyCase{"Utf16HalfUnitAfterARemovedLine",
+                 std::string("\xFF\xFE\xFD\xFF\n\0\xFD\xFF\n\0\x41", 11),
+                 std::string("\xFF\xFE\xFD\xFF\n\0\x41", 7), 1},
+        CopyCase{"Utf16OnlyItsMarkAndHalfAUnit", "\xFF\xFE\x41", "\xFF\xFE\x41", 0},
+        CopyCase{"Utf16LeadSurrogateAndHalfAUnitRepeated",
+                 std::string("\xFE\xFF\xD8\x3D\0\r\xD8\x3D\0\r\xD8\x3D\x3D", 13),
+                 std::string("\xFE\xFF\xD8\x3D\0\r\xD8\x3D\x3D", 9), 1},
+        // Pairs, lone halves and the characters beside the surrogates take their own room.
+        CopyCase{"Utf16EveryWidthBeforeARemovedLine",
+                 utf16("\xF0\x9F\x98\x80\xED\x9F\xBF\xEE\x80\x80\xC3\xA9\nx\r\nx\r\ny", true),
+                 utf16("\xF0\x9F\x98\x80\xED\x9F\xBF\xEE\x80\x80\xC3\xA9\nx\r\ny", true), 1},
+        CopyCase{"Utf16LoneTrailBeforeARemovedLine",
+                 std::string("\xFF\xFE\0\xDCq\0\n\0q\0\n\0q\0", 14),
+                 std::string("\xFF\xFE\0\xDCq\0\n\0q\0\n\0", 12), 1}));
 
 TEST(CopyWithoutRepeats, KeepsNulEndedRecordsWithTheirEnds) {
     const std::string file = std::string("a\nb\0c\0a\nb\0c", 12);
@@ -99,22 +122,29 @@ TEST(CopyWithoutRepeats, KeepsNulEndedRecordsWithTheirEnds) {
     EXPECT_EQ(written.bytes, testing::copyWithoutRepeatsPlainly(file, true));
 }
 
-// Large files go out in several pieces, cut wherever a run of kept lines is long; a UTF-16
-// file's pieces are cut between characters.
+// Large files go out in several pieces, cut wherever a run of kept lines is long, and in
+// several parts; a UTF-16 file's lines are placed in it part by part, past lone surrogates
+// and pairs, up to a half unit at its end.
 TEST(CopyWithoutRepeats, LargeFilesMatchTheReferenceInSeveralPieces) {
     for (const bool asUtf16 : {false, true}) {
         std::string utf8;
-        for (int i = 0; i < 120000; ++i) {
-            utf8 += (i % 7 == 3 ? "\xE2\x82\xAC repeat " + std::to_string(i % 50)
+        for (int i = 0; i < 3 * static_cast<int>(CopyWithoutRepeats::kLinesPerPart); ++i) {
+            utf8 += (i % 7 == 3 ? "\xE2\x82\xAC repeat \xF0\x9F\x98\x80" + std::to_string(i % 50)
                                 : "\xC3\xA9 line " + std::to_string(i)) +
                     (i % 5 == 0 ? "\r\n" : "\n");
             if (i == 60000) {
                 utf8 += std::string(200000, 'z') + "\n";  // one long kept run
             }
         }
-        const std::string file = asUtf16 ? utf16(utf8, true) : utf8;
+        std::string file = asUtf16 ? utf16(utf8, true) : utf8;
+        if (asUtf16) {
+            // A repeated line and a kept one, each with a lone surrogate, then a half unit.
+            file += std::string("\0\xD8\n\0\0\xD8\n\0\0\xDC\n\0\x41", 13);
+        }
         const LoadedText text = testing::loadText(file, 4099);
-        const Written written = writeCopy(CopyWithoutRepeats(text, scanAll(text)));
+        const CopyWithoutRepeats copy(text, scanAll(text));
+        EXPECT_EQ(copy.partCount(), 4u);
+        const Written written = writeCopy(copy);
         EXPECT_GT(written.pieces, 2u) << asUtf16;
         EXPECT_TRUE(written.bytes == testing::copyWithoutRepeatsPlainly(file)) << asUtf16;
     }

@@ -1,5 +1,8 @@
 #include "text_loader.h"
 
+#include "utf16_decoder.h"
+#include "well_formed_utf8.h"
+
 #include "in_memory_files.h"
 #include "plain_reference.h"
 #include "text_fixtures.h"
@@ -102,6 +105,50 @@ TEST_P(Utf16Text, IsHeldAsUtf8WithTheSameLinesWhateverTheReadSize) {
     }
 }
 
+// What a copy of the file and a reader need: the file's bytes as they were, a text that
+// counts back to them, and lines that read as well-formed UTF-8.
+TEST_P(Utf16Text, KeepsTheFileBytesTheTextCountsBackTo) {
+    const Utf16Case& c = GetParam();
+    for (const bool littleEndian : {true, false}) {
+        SCOPED_TRACE(littleEndian ? "LE" : "BE");
+        const std::string bytes = utf16(c.units, littleEndian) + c.extraBytes;
+        // Read into memory, taken in place, and from a stream read on a thread of its own.
+        for (const int way : {0, 1, 2}) {
+            testing::InMemoryFiles files;
+            testing::InMemoryFile& file = files.add("f", bytes);
+            file.bytesPerRead = 3;
+            file.mappable = way == 1;
+            file.stream = way == 2;
+            LoadedText text;
+            TextLoader loader(files.openStream("f").source, text);
+            loader.limitStream(1 << 20);
+            loader.mapFile();
+            runToEnd(loader);
+            ASSERT_EQ(loader.state(), TextLoader::State::Loaded) << way;
+            EXPECT_EQ(linesOf(text), c.lines) << way;
+            EXPECT_EQ(text.fileBytesBesides(), bytes.size()) << way;
+            EXPECT_EQ(text.fileBytes(0, bytes.size()), bytes) << way;
+            EXPECT_EQ(utf16FileBytes(text.bytes(0, text.byteCount())), bytes.size() - 2) << way;
+        }
+        // Read as a whole, and in pieces of every size up to a surrogate's three bytes and one
+        // more, as a listing goes out.
+        const LoadedText text = loadText(bytes);
+        const std::string_view decoded = text.bytes(0, text.byteCount());
+        const std::string plainly = testing::utf16ToUtf8Plainly(
+            std::string_view(bytes).substr(2), littleEndian, testing::Utf16Reading::Printed);
+        EXPECT_EQ(wellFormedUtf8(decoded), plainly);
+        for (std::size_t piece = 1; piece <= 4; ++piece) {
+            WellFormedUtf8 inPieces;
+            std::string printed;
+            for (std::size_t at = 0; at < decoded.size(); at += piece) {
+                inPieces.append(decoded.substr(at, piece), printed);
+            }
+            inPieces.finish(printed);
+            EXPECT_EQ(printed, plainly) << piece << " bytes a piece";
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Encodings, Utf16Text,
     ::testing::Values(
@@ -129,11 +176,71 @@ INSTANTIATE_TEST_SUITE_P(
                   "",
                   {"\xED\xB8\x80"
                    "a"}},
-        Utf16Case{"HalfAUnitAtTheEnd", u"a\n", "\x41", {"a", "\xEF\xBF\xBD"}},
-        Utf16Case{"LeadSurrogateAndHalfAUnit", u"a\xD83D", "\x3D", {"a\xED\xA0\xBD\xEF\xBF\xBD"}},
+        Utf16Case{"HalfAUnitAtTheEnd", u"a\n", "\x41", {"a", "\xFF"}},
+        Utf16Case{"HalfAUnitIsNoReplacementCharacter",
+                  u"\uFFFD\n\uFFFD",
+                  "\x41",
+                  {"\xEF\xBF\xBD", "\xEF\xBF\xBD\xFF"}},
+        Utf16Case{"OnlyTheMarkAndHalfAUnit", u"", "\x7F", {"\xFF"}},
+        Utf16Case{"LeadSurrogateAndHalfAUnit", u"a\xD83D", "\x3D", {"a\xED\xA0\xBD\xFF"}},
+        Utf16Case{"TrailSurrogateAtTheEnd", u"a\xDFFF", "", {"a\xED\xBF\xBF"}},
+        Utf16Case{
+            "CharactersBesideTheSurrogates", u"\uD7FF\uE000", "", {"\xED\x9F\xBF\xEE\x80\x80"}},
         Utf16Case{"SecondMarkIsText", u"\uFEFFx", "", {"\xEF\xBB\xBFx"}},
         Utf16Case{"NulUnitInsideLine", std::u16string(u"a\0b", 3), "", {std::string("a\0b", 3)}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct Utf32Case {
+    const char* name;
+    std::string bytes;
+    friend void PrintTo(const Utf32Case& c, std::ostream* out) { *out << c.name; }
+};
+
+class Utf32Text : public ::testing::TestWithParam<Utf32Case> {};
+
+TEST_P(Utf32Text, IsNotRead) {
+    const Utf32Case& c = GetParam();
+    for (const std::size_t bytesPerRead : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+        for (const bool stream : {false, true}) {
+            for (const bool inPlace : {false, true}) {
+                testing::InMemoryFiles files;
+                testing::InMemoryFile& file = files.add("f", c.bytes);
+                file.bytesPerRead = bytesPerRead;
+                file.stream = stream;
+                file.mappable = inPlace;
+                LoadedText text;
+                TextLoader loader((stream ? files.openStream("f") : files.open("f")).source, text);
+                if (stream) {
+                    loader.limitStream(1 << 20);
+                }
+                loader.mapFile();
+                runToEnd(loader);
+                EXPECT_EQ(loader.state(), TextLoader::State::Failed) << bytesPerRead << stream;
+                EXPECT_EQ(loader.failure(), TextLoader::Failure::Utf32) << bytesPerRead << stream;
+                EXPECT_EQ(text.lineCount(), 0u);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, Utf32Text,
+    ::testing::Values(Utf32Case{"LittleEndian", std::string("\xFF\xFE\0\0a\0\0\0\n\0\0\0", 12)},
+                      Utf32Case{"BigEndian", std::string("\0\0\xFE\xFF\0\0\0a\0\0\0\n", 12)},
+                      // Also the UTF-16 mark and a NUL: what a user means is UTF-32.
+                      Utf32Case{"OnlyTheLittleEndianMark", std::string("\xFF\xFE\0\0", 4)},
+                      Utf32Case{"OnlyTheBigEndianMark", std::string("\0\0\xFE\xFF", 4)},
+                      Utf32Case{"LittleEndianAndHalfAUnit", std::string("\xFF\xFE\0\0\x41", 5)}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextLoader, WhatIsNoUtf32MarkIsReadAsBefore) {
+    // One byte short of the mark is UTF-16 with a half unit; a mark later on is text.
+    EXPECT_EQ(linesOf(loadText(std::string("\xFF\xFE\0", 3), 1)), Lines{"\xFF"});
+    EXPECT_EQ(linesOf(loadText(std::string("\xFF\xFE\0\x01\n\0", 6), 1)), Lines{"\xC4\x80"});
+    EXPECT_EQ(linesOf(loadText(std::string("\0\0\xFE", 3), 1)), Lines{std::string("\0\0\xFE", 3)});
+    EXPECT_EQ(linesOf(loadText(std::string("x\n\0\0\xFE\xFF", 6))),
+              (Lines{"x", std::string("\0\0\xFE\xFF", 4)}));
+}
 
 TEST(TextLoader, AMarkLaterInTheFileOrCutShortIsNoUtf16Mark) {
     EXPECT_EQ(linesOf(loadText("x\n\xFF\xFE"
@@ -174,9 +281,16 @@ TEST(TextLoader, ALargeUtf16FileDecodesLikeAPlainReading) {
         }
         units += i % 2 == 0 ? u"\r\n" : u"\n";
     }
+    // Lone surrogates too, and half a unit at the end.
+    units += u"\xDC00\xD83D\n\xD800";
     for (const bool littleEndian : {true, false}) {
-        const std::string bytes = utf16(units, littleEndian);
-        EXPECT_EQ(linesOf(loadText(bytes)), splitPlainly(bytes));
+        const std::string bytes = utf16(units, littleEndian) + "\x41";
+        const LoadedText text = loadText(bytes);
+        EXPECT_EQ(linesOf(text), splitPlainly(bytes));
+        EXPECT_EQ(utf16FileBytes(text.bytes(0, text.byteCount())), bytes.size() - 2);
+        EXPECT_TRUE(wellFormedUtf8(text.bytes(0, text.byteCount())) ==
+                    testing::utf16ToUtf8Plainly(std::string_view(bytes).substr(2), littleEndian,
+                                                testing::Utf16Reading::Printed));
     }
 }
 
@@ -361,6 +475,46 @@ TEST(TextLoader, ReadsAFileLargerThanItsReportedSize) {
     EXPECT_EQ(loader.bytesRead(), bytes.size());
 }
 
+TEST(TextLoader, LetsAUtf16FilesOwnBytesGoForARunThatMakesNoCopy) {
+    const std::string bytes = utf16(u"a\n\xD800\nb\n", true) + "\x41";
+    for (const int way : {0, 1, 2}) {
+        testing::InMemoryFiles files;
+        testing::InMemoryFile& file = files.add("f", bytes);
+        file.bytesPerRead = 3;
+        file.mappable = way == 1;
+        file.stream = way == 2;
+        LoadedText text;
+        TextLoader loader(files.openStream("f").source, text);
+        loader.limitStream(1 << 20);
+        loader.dropFileBytes();
+        loader.mapFile();
+        runToEnd(loader);
+        ASSERT_EQ(loader.state(), TextLoader::State::Loaded) << way;
+        EXPECT_EQ(linesOf(text), splitPlainly(bytes)) << way;
+        EXPECT_EQ(text.fileBytesBesides(), 0u) << way;
+        // Its text was decoded whole: a change to the file no longer touches it.
+        *file.changed = true;
+        EXPECT_TRUE(text.intact()) << way;
+    }
+}
+
+TEST(TextLoader, KeepsTheBytesOfAUtf16FileLargerThanItsReportedSize) {
+    std::u16string units;
+    for (int i = 0; i < 300000; ++i) {
+        units += u"\u00e9 " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26)) + u"\n";
+    }
+    const std::string bytes = utf16(units, true) + "\x41";
+    testing::InMemoryFiles files;
+    files.add("grown", bytes).reportedSize = 10;
+    LoadedText text;
+    TextLoader loader(files.open("grown").source, text);
+    runToEnd(loader);
+    ASSERT_EQ(loader.state(), TextLoader::State::Loaded);
+    EXPECT_EQ(linesOf(text), splitPlainly(bytes));
+    EXPECT_EQ(text.fileBytesBesides(), bytes.size());
+    EXPECT_TRUE(text.fileBytes(0, bytes.size()) == bytes);
+}
+
 TEST(TextLoader, AFailedReadLeavesNoHalfLoadedText) {
     testing::InMemoryFiles files;
     testing::InMemoryFile& file = files.add("bad", std::string(3 << 20, 'x') + "\n");
@@ -398,6 +552,11 @@ TEST(TextLoader, ChecksTheTextAndItsLineTableAgainstTheMemoryLeft) {
         {"empty lines whose table does not fit", std::string(4 * kMiB, '\n'), 16 * kMiB, 46, 25},
         {"long lines that fit with little to spare",
          repeated(std::string(999, 'y') + "\n", 3 * kMiB), 3 * kMiB + kMiB / 2, 0, 0},
+        // Room for the decoded text as large as the file, and for the file's own bytes.
+        {"UTF-16 whose own bytes are kept besides its text",
+         utf16(std::u16string(kMiB, u'u'), true), 3 * kMiB, 5, 4},
+        {"UTF-16 that fits with its own bytes", utf16(std::u16string(kMiB, u'u'), true),
+         4 * kMiB + kMiB / 2, 0, 0},
     };
     for (const MemoryCase& given : cases) {
         testing::InMemoryFiles files;

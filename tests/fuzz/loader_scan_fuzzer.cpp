@@ -4,6 +4,7 @@
 #include "duplicate_scan.h"
 #include "loaded_text.h"
 #include "text_loader.h"
+#include "utf16_decoder.h"
 
 #include "in_memory_files.h"
 #include "plain_reference.h"
@@ -70,8 +71,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             break;
         }
     }
+    using namespace std::string_view_literals;
+    const bool utf32 = bytes.starts_with("\xFF\xFE\0\0"sv) || bytes.starts_with("\0\0\xFE\xFF"sv);
+    if (utf32 != (loader.failure() == TextLoader::Failure::Utf32)) {
+        mismatch("a UTF-32 mark is not what refused the load");
+    }
+    if (utf32) {
+        return 0;
+    }
     if (loader.state() != TextLoader::State::Loaded) {
         mismatch("load did not complete");
+    }
+    if (text.decodedFromUtf16() &&
+        utf16FileBytes(text.bytes(0, text.byteCount())) + 2 != bytes.size()) {
+        mismatch("the decoded text does not count back to the file's size");
     }
     std::vector<std::string_view> lines;
     for (std::size_t i = 0; i < text.lineCount(); ++i) {

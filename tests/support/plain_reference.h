@@ -11,9 +11,14 @@
 
 namespace lintwin::testing {
 
-// UTF-16 decoded plainly, unit by unit, to UTF-8: a surrogate without its partner is encoded
-// as it stands, a final half unit becomes U+FFFD.
-inline std::string utf16ToUtf8Plainly(std::string_view bytes, bool littleEndian) {
+// How text decoded from UTF-16 is to be read: as the loader holds it for comparing, where a
+// surrogate without its partner is encoded as it stands and a final half unit is the byte
+// FF, or as it is printed, where each of those is U+FFFD.
+enum class Utf16Reading { Held, Printed };
+
+// UTF-16 decoded plainly, unit by unit, to UTF-8.
+inline std::string utf16ToUtf8Plainly(std::string_view bytes, bool littleEndian,
+                                      Utf16Reading reading = Utf16Reading::Held) {
     std::vector<char32_t> units;
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
         const auto first = static_cast<unsigned char>(bytes[i]);
@@ -28,15 +33,19 @@ inline std::string utf16ToUtf8Plainly(std::string_view bytes, bool littleEndian)
             codes.push_back(0x10000 + (unit - 0xD800) * 0x400 + (units[i + 1] - 0xDC00));
             ++i;
         } else {
-            codes.push_back(unit);
+            const bool alone = unit >= 0xD800 && unit < 0xE000;
+            codes.push_back(alone && reading == Utf16Reading::Printed ? 0xFFFD : unit);
         }
     }
+    constexpr char32_t kHalfUnit = 0x110000;  // no code point
     if (bytes.size() % 2 == 1) {
-        codes.push_back(0xFFFD);
+        codes.push_back(reading == Utf16Reading::Printed ? 0xFFFD : kHalfUnit);
     }
     std::string text;
     for (const char32_t code : codes) {
-        if (code < 0x80) {
+        if (code == kHalfUnit) {
+            text += '\xFF';
+        } else if (code < 0x80) {
             text += static_cast<char>(code);
         } else if (code < 0x800) {
             text += static_cast<char>(0xC0 | (code >> 6));
@@ -84,7 +93,7 @@ inline std::string utf8ToUtf16Plainly(std::string_view text, bool littleEndian) 
 
 // The line rule read plainly, byte by byte: LF, CR or CR LF end a line (or NUL alone, for
 // records); a UTF-8 byte order mark at the start is not text, a UTF-16 one makes the rest
-// UTF-16; a last line without terminator still counts.
+// UTF-16, held as the loader holds it; a last line without terminator still counts.
 inline std::vector<std::string> splitPlainly(std::string_view bytes, bool nulRecords = false) {
     std::string decoded;
     if (bytes.starts_with("\xEF\xBB\xBF")) {
@@ -114,45 +123,50 @@ inline std::vector<std::string> splitPlainly(std::string_view bytes, bool nulRec
 
 // The copy without repeats made plainly: the file taken line by line, each with its own
 // terminator; a non-empty line whose text came before goes, with its terminator. A UTF-8 mark
-// stays; a UTF-16 file is decoded, copied and encoded again after its mark.
+// stays; a UTF-16 file is cut into lines unit by unit after its mark, and each line is
+// compared as the loader holds it and kept as its own bytes.
 inline std::string copyWithoutRepeatsPlainly(std::string_view bytes, bool nulRecords = false) {
-    std::string head;
-    std::string decoded;
-    bool utf16 = false;
     const bool littleEndian = bytes.starts_with("\xFF\xFE");
-    if (bytes.starts_with("\xEF\xBB\xBF")) {
-        head = bytes.substr(0, 3);
-        bytes.remove_prefix(3);
-    } else if (littleEndian || bytes.starts_with("\xFE\xFF")) {
-        head = bytes.substr(0, 2);
-        utf16 = true;
-        decoded = utf16ToUtf8Plainly(bytes.substr(2), littleEndian);
-        bytes = decoded;
-    }
-    std::set<std::string> seen;
+    const bool utf16 = littleEndian || bytes.starts_with("\xFE\xFF");
+    const std::size_t width = utf16 ? 2 : 1;
     std::string kept;
-    std::string line;
-    const auto endLine = [&](std::string_view terminator) {
-        if (line.empty() || seen.insert(line).second) {
-            kept += line;
-            kept += terminator;
+    if (bytes.starts_with("\xEF\xBB\xBF") || utf16) {
+        kept = bytes.substr(0, utf16 ? 2 : 3);
+        bytes.remove_prefix(kept.size());
+    }
+    // The character at `i`, as a number: a byte, or a UTF-16 unit.
+    const auto at = [&](std::size_t i) -> unsigned {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        if (!utf16) {
+            return first;
         }
-        line.clear();
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return littleEndian ? second * 256u + first : first * 256u + second;
     };
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (nulRecords ? bytes[i] != '\0' : (bytes[i] != '\r' && bytes[i] != '\n')) {
-            line += bytes[i];
-        } else if (!nulRecords && bytes[i] == '\r' && i + 1 < bytes.size() &&
-                   bytes[i + 1] == '\n') {
-            endLine(bytes.substr(i++, 2));
-        } else {
-            endLine(bytes.substr(i, 1));
+    std::set<std::string> seen;
+    std::size_t lineStart = 0;
+    const auto endLine = [&](std::size_t lineEnd, std::size_t next) {
+        const std::string_view line = bytes.substr(lineStart, lineEnd - lineStart);
+        const std::string text = utf16 ? utf16ToUtf8Plainly(line, littleEndian) : std::string(line);
+        if (text.empty() || seen.insert(text).second) {
+            kept += bytes.substr(lineStart, next - lineStart);
+        }
+        lineStart = next;
+    };
+    std::size_t i = 0;
+    for (; i + width <= bytes.size(); i += width) {
+        const unsigned c = at(i);
+        if (nulRecords ? c == 0 : c == '\n' || c == '\r') {
+            const bool crLf =
+                !nulRecords && c == '\r' && i + 2 * width <= bytes.size() && at(i + width) == '\n';
+            endLine(i, i + (crLf ? 2 : 1) * width);
+            i += crLf ? width : 0;
         }
     }
-    if (!line.empty()) {
-        endLine({});
+    if (lineStart < bytes.size()) {
+        endLine(bytes.size(), bytes.size());  // a last line without terminator, odd byte and all
     }
-    return head + (utf16 ? utf8ToUtf16Plainly(kept, littleEndian) : kept);
+    return kept;
 }
 
 // What a scan must find, defined plainly: every non-empty text seen twice or more, groups in

@@ -47,6 +47,19 @@ TEST_F(WindowTest, AUtf16FileIsShownAndCopiedAsText) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), line);
 }
 
+TEST_F(WindowTest, AUtf16UnitThatDoesNotDecodeShowsAsOneReplacementCharacter) {
+    // Lines 1 and 3 hold the same lone surrogate, line 2 another; the file ends in half a unit.
+    openAndScan(writeFile("lone.txt", std::string("\xFF\xFE\0\xD8x\0\n\0\0\xDCx\0\n\0"
+                                                  "\0\xD8x\0\n\0\x41",
+                                                  21)));
+    const QString shown = QStringLiteral("\uFFFDx");
+    EXPECT_EQ(rows("lstShow"), QStringList({shown, shown, shown, QStringLiteral("\uFFFD")}));
+    EXPECT_EQ(rows("List2"), QStringList({"[1]\t" + shown, "[3]\t" + shown}));
+    clickRow("List2", 1);
+    child<QAction>("mnuCopy")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), shown);
+}
+
 TEST_F(WindowTest, PipesFoldersAndDevicesAreLeftAloneLikeMissingFiles) {
     openAndScan(writeFile("kept.txt", "k\nk\n"));
     const std::string fifo = m_folder.filePath(QStringLiteral("fifo")).toStdString();

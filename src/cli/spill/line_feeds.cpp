@@ -1,6 +1,7 @@
 #include "line_feeds.h"
 
 #include "line_splitter.h"
+#include "status_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -140,6 +141,9 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
             } else {
                 splitter.feed({bytes, outcome.bytesRead}, lines);
             }
+            if (splitter.utf32()) {
+                return {.inputError = std::string(status::kUtf32NotRead)};
+            }
             if (splitter.lineTooLong()) {
                 return {.inputError = std::nullopt, .changed = false, .lineTooLong = true};
             }
@@ -148,7 +152,9 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
             }
             lineNumber += lines.size();
         }
-        return {};
+        FeedEnd end;
+        end.decodedFromUtf16 = splitter.decodedFromUtf16();
+        return end;
     };
 }
 
@@ -168,7 +174,9 @@ LineFeed linesOfText(const LoadedText& text) {
                 break;
             }
         }
-        return {};
+        FeedEnd end;
+        end.decodedFromUtf16 = text.decodedFromUtf16();
+        return end;
     };
 }
 

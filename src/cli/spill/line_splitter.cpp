@@ -1,19 +1,12 @@
 #include "line_splitter.h"
 
+#include "byte_order_mark.h"
 #include "line_break_search.h"
 
 #include <algorithm>
 #include <limits>
 
 namespace lintwin {
-
-namespace {
-
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::string_view kUtf16LittleEndianMark = "\xFF\xFE";
-constexpr std::string_view kUtf16BigEndianMark = "\xFE\xFF";
-
-}  // namespace
 
 void LineSplitter::dropConsumed() {
     m_text.erase(0, m_consumed);
@@ -33,7 +26,7 @@ void LineSplitter::makeRoomFor(std::size_t bytes) {
 }
 
 void LineSplitter::feed(std::span<const char> bytes, std::vector<std::string_view>& lines) {
-    if (m_lineTooLong) {
+    if (m_lineTooLong || m_utf32) {
         return;
     }
     dropConsumed();
@@ -46,18 +39,21 @@ void LineSplitter::feed(std::span<const char> bytes, std::vector<std::string_vie
         m_text.append(bytes.data(), bytes.size());
     }
     checkStart(false);
-    if (m_startChecked) {
+    if (m_startChecked && !m_utf32) {
         split(false, lines);
     }
     m_lineTooLong = m_text.size() - m_consumed > m_longestLine;
 }
 
 void LineSplitter::finish(std::vector<std::string_view>& lines) {
-    if (m_lineTooLong) {
+    if (m_lineTooLong || m_utf32) {
         return;
     }
     dropConsumed();
     checkStart(true);
+    if (m_utf32) {
+        return;
+    }
     if (m_decoder) {
         const std::size_t start = m_text.size();
         m_text.resize(start + Utf16Decoder::maxOutput(0));
@@ -67,27 +63,32 @@ void LineSplitter::finish(std::vector<std::string_view>& lines) {
 }
 
 void LineSplitter::checkStart(bool atEnd) {
-    if (m_startChecked || (m_text.size() < kUtf8ByteOrderMark.size() && !atEnd)) {
+    if (m_startChecked || (m_text.size() < kLongestByteOrderMark && !atEnd)) {
         return;
     }
     m_startChecked = true;
-    const std::string_view head(m_text.data(), std::min(m_text.size(), kUtf8ByteOrderMark.size()));
-    if (head == kUtf8ByteOrderMark) {
-        m_text.erase(0, kUtf8ByteOrderMark.size());
-        return;
-    }
     std::optional<Utf16Decoder::ByteOrder> order;
-    if (head.starts_with(kUtf16LittleEndianMark)) {
-        order = Utf16Decoder::ByteOrder::LittleEndian;
-    } else if (head.starts_with(kUtf16BigEndianMark)) {
-        order = Utf16Decoder::ByteOrder::BigEndian;
+    switch (byteOrderMarkOf(std::string_view(m_text).substr(0, kLongestByteOrderMark))) {
+        case ByteOrderMark::None:
+            return;
+        case ByteOrderMark::Utf8:
+            m_text.erase(0, kUtf8ByteOrderMarkSize);
+            return;
+        case ByteOrderMark::Utf16LittleEndian:
+            order = Utf16Decoder::ByteOrder::LittleEndian;
+            break;
+        case ByteOrderMark::Utf16BigEndian:
+            order = Utf16Decoder::ByteOrder::BigEndian;
+            break;
+        case ByteOrderMark::Utf32:
+            m_utf32 = true;
+            m_text.clear();
+            return;
     }
-    if (order) {
-        const std::string undecoded = m_text.substr(kUtf16LittleEndianMark.size());
-        m_decoder.emplace(*order);
-        m_text.resize(Utf16Decoder::maxOutput(undecoded.size()));
-        m_text.resize(m_decoder->decode(undecoded, m_text.data()));
-    }
+    const std::string undecoded = m_text.substr(kUtf16ByteOrderMarkSize);
+    m_decoder.emplace(*order);
+    m_text.resize(Utf16Decoder::maxOutput(undecoded.size()));
+    m_text.resize(m_decoder->decode(undecoded, m_text.data()));
 }
 
 void LineSplitter::split(bool atEnd, std::vector<std::string_view>& lines) {

@@ -15,7 +15,8 @@ namespace lintwin {
 
 // Splits a text that arrives in pieces into lines by the same rules as the loader: a UTF-8
 // byte order mark is not part of the first line, a text that starts with a UTF-16 one is
-// decoded to UTF-8, and a CR at the end of a piece waits for the LF that may follow.
+// decoded to UTF-8, one that starts with a UTF-32 one is not split at all, and a CR at the
+// end of a piece waits for the LF that may follow.
 // A line growing past `longestLine` is not held further: the splitter says so and takes no
 // more, so a text with no line break holds no more memory than that.
 class LineSplitter {
@@ -25,6 +26,10 @@ public:
         : m_recordEnd(recordEnd), m_longestLine(longestLine) {}
 
     bool lineTooLong() const { return m_lineTooLong; }
+    // The text starts with a UTF-32 byte order mark: it gives no lines and takes no more.
+    bool utf32() const { return m_utf32; }
+    // The text started with a UTF-16 byte order mark and its lines are decoded.
+    bool decodedFromUtf16() const { return m_decoder.has_value(); }
 
     // Adds the next bytes and appends the lines they complete to `lines`; the views stay
     // valid until the next call.
@@ -41,6 +46,7 @@ private:
     RecordEnd m_recordEnd;
     std::size_t m_longestLine;
     bool m_lineTooLong = false;
+    bool m_utf32 = false;
     std::string m_text;            // from the start of the line being split
     std::size_t m_consumed = 0;    // lines handed out, let go on the next call
     std::size_t m_searchedTo = 0;  // past m_consumed, known to hold no terminator

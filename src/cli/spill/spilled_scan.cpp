@@ -2,6 +2,7 @@
 
 #include "group_blocks.h"
 #include "partition_grouping.h"
+#include "well_formed_output.h"
 
 #include "worker_pool.h"
 
@@ -170,6 +171,7 @@ SpillOutcome spilledScan(const LineFeed& feed, std::size_t partitionCount,
                          const SpillSettings& settings, ScratchSpace& space, OutputStream& out) {
     SpillOutcome outcome;
     std::vector<Partition> partitions;
+    bool decodedFromUtf16 = false;
     {
         PartitionSet dealt(partitionCount, settings.bufferBytes, settings.comparison,
                            settings.scanWorkers);
@@ -188,6 +190,7 @@ SpillOutcome spilledScan(const LineFeed& feed, std::size_t partitionCount,
             outcome.scratchError = dealt.error();
             return outcome;
         }
+        decodedFromUtf16 = fed.decodedFromUtf16;
         partitions = dealt.finish();
         if (dealt.error()) {
             outcome.scratchError = dealt.error();
@@ -199,7 +202,8 @@ SpillOutcome spilledScan(const LineFeed& feed, std::size_t partitionCount,
     if (!scan.groupAll(std::move(partitions), true, kPartitionsAtOnce, grouped, outcome)) {
         return outcome;
     }
-    PrintedGroups printed(out);
+    WellFormedOutput wellFormed(out);
+    PrintedGroups printed(decodedFromUtf16 ? wellFormed : out);
     if (scan.merge(std::move(grouped), printed, outcome)) {
         printed.flush();
     }

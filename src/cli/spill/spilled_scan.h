@@ -26,6 +26,7 @@ struct FeedEnd {
     std::optional<std::string> inputError;  // reading the text failed
     bool changed = false;                   // the file ended before its size at opening
     bool lineTooLong = false;               // a line is longer than `longestLine`
+    bool decodedFromUtf16 = false;          // its lines are printed through WellFormedOutput
 };
 
 // Gives every line of the text, in order, to the partitions. A line longer than `longestLine`

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "output_stream.h"
+#include "well_formed_utf8.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lintwin {
+
+// A listing of a text decoded from UTF-16 on its way to `out`: what the decoder wrote for
+// what it could not decode is printed as U+FFFD, so that a reader gets well-formed UTF-8
+// while the lines were compared by their own code units. Every listing ends its last line
+// with LF, so nothing is held at its end.
+class WellFormedOutput final : public OutputStream {
+public:
+    explicit WellFormedOutput(OutputStream& out) : m_out(out) {}
+
+protected:
+    std::optional<WriteFailure> put(std::string_view bytes) override {
+        // Most pieces hold nothing to repair: they are not copied.
+        std::string_view passed = bytes;
+        if (!m_text.passesAsItIs(bytes)) {
+            m_piece.clear();
+            m_text.append(bytes, m_piece);
+            passed = m_piece;
+        }
+        if (!m_out.write(passed)) {
+            return m_out.failure();
+        }
+        return std::nullopt;
+    }
+
+private:
+    OutputStream& m_out;
+    WellFormedUtf8 m_text;
+    std::string m_piece;
+};
+
+}  // namespace lintwin

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+namespace lintwin {
+
+// What the first bytes of a text say about how it is to be read.
+enum class ByteOrderMark { None, Utf8, Utf16LittleEndian, Utf16BigEndian, Utf32 };
+
+// The longest mark: a text shorter than this is told only once it has ended.
+inline constexpr std::size_t kLongestByteOrderMark = 4;
+
+// The mark `head` starts with, from kLongestByteOrderMark bytes or a whole shorter text.
+// FF FE 00 00 is also UTF-16 with a NUL first; a file that starts so is UTF-32.
+inline ByteOrderMark byteOrderMarkOf(std::string_view head) {
+    using namespace std::string_view_literals;
+    if (head.starts_with("\xFF\xFE\0\0"sv) || head.starts_with("\0\0\xFE\xFF"sv)) {
+        return ByteOrderMark::Utf32;
+    }
+    if (head.starts_with("\xEF\xBB\xBF"sv)) {
+        return ByteOrderMark::Utf8;
+    }
+    if (head.starts_with("\xFF\xFE"sv)) {
+        return ByteOrderMark::Utf16LittleEndian;
+    }
+    if (head.starts_with("\xFE\xFF"sv)) {
+        return ByteOrderMark::Utf16BigEndian;
+    }
+    return ByteOrderMark::None;
+}
+
+inline constexpr std::size_t kUtf8ByteOrderMarkSize = 3;
+inline constexpr std::size_t kUtf16ByteOrderMarkSize = 2;
+
+}  // namespace lintwin
