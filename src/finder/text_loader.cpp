@@ -848,10 +848,9 @@ void TextLoader::checkMemory(std::uint64_t textBytes, std::uint64_t tableLines,
     if (m_holdingLimit) {
         // Lines may come faster than the guess: the table may grow by a check's worth first.
         const std::uint64_t lines = std::max(tableLines, heldLines + checkEveryLines());
-        const std::uint64_t account = memory_need::loadedText(textBytes, lines) +
-                                      fileBytesBesides() + alsoHeld +
-                                      lines * m_heldLaterBytesPerLine +
-                                      textBytes * m_heldLaterBytesPerByte;
+        const std::uint64_t account =
+            memory_need::loadedText(textBytes, lines) + fileBytesBesides() + alsoHeld +
+            lines * m_heldLaterBytesPerLine + textBytes * m_heldLaterBytesPerByte;
         if (account > *m_holdingLimit) {
             throw HoldingLimitReached{};
         }
