@@ -1,9 +1,8 @@
 #include "command_line.h"
 #include "descriptor_output.h"
 #include "posix_file_access.h"
+#include "process_memory.h"
 
-#include <malloc.h>
-#include <sys/resource.h>
 #include <unistd.h>
 #include <csignal>
 #include <string_view>
@@ -13,12 +12,7 @@ int main(int argc, char** argv) {
     // A file grown past the size limit then fails its write with a reason that is said,
     // instead of ending the program with nothing said.
     std::signal(SIGXFSZ, SIG_IGN);
-    // Under an address-space limit every thread's own heap would reserve tens of megabytes
-    // of it; the threads share a couple instead.
-    rlimit space{};
-    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
-        mallopt(M_ARENA_MAX, 2);
-    }
+    lintwin::configureHeapForCountedWork();
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
     lintwin::DescriptorOutput out(STDOUT_FILENO);
     lintwin::DescriptorOutput err(STDERR_FILENO);

@@ -1,5 +1,6 @@
 #include "process_memory.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -57,6 +58,15 @@ std::optional<std::uint64_t> residentBytes() {
         return std::nullopt;
     }
     return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+void configureHeapForCountedWork() {
+    constexpr int kReturnedBlockBytes = 256 << 10;
+    mallopt(M_MMAP_THRESHOLD, kReturnedBlockBytes);
+    rlimit space{};
+    if (getrlimit(RLIMIT_AS, &space) == 0 && space.rlim_cur != RLIM_INFINITY) {
+        mallopt(M_ARENA_MAX, 2);
+    }
 }
 
 MemoryProbe budgetedMemory(std::uint64_t budget, MemoryProbe available) {

@@ -18,6 +18,12 @@ std::optional<std::uint64_t> processMemoryAvailable();
 // The memory this process holds now: its resident pages, its own and those it maps.
 std::optional<std::uint64_t> residentBytes();
 
+// Sets the heap up for work whose memory is counted: blocks of a quarter megabyte and more
+// go back to the system when freed, rather than staying with the thread that freed them, and
+// under an address-space limit the threads share a couple of heaps, each of which would
+// otherwise reserve tens of megabytes of it. Called once, before any thread starts.
+void configureHeapForCountedWork();
+
 // A probe that answers with at most what is left of `budget`: the budget less what the
 // process has come to hold since the probe was made, and never more than `available` says.
 MemoryProbe budgetedMemory(std::uint64_t budget, MemoryProbe available);

@@ -5,6 +5,7 @@
 #include "file_dialog_save_chooser.h"
 #include "main_window.h"
 #include "posix_file_access.h"
+#include "process_memory.h"
 #include "window_arguments.h"
 
 #include <QApplication>
@@ -42,6 +43,7 @@ int main(int argc, char* argv[]) {
     // A file grown past the size limit then fails its write with a reason that is said,
     // instead of ending the program with nothing said.
     std::signal(SIGXFSZ, SIG_IGN);
+    lintwin::configureHeapForCountedWork();
     // The toolkit's own options are passed over by the parser, so help, version and wrong
     // usage are all answered before the window system starts: they need no display.
     const lintwin::WindowArguments arguments =
