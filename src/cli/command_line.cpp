@@ -229,9 +229,23 @@ std::string tooLargeForBudget(std::uint64_t budget) {
     return "Larger than the memory budget of " + status::memorySize(budget);
 }
 
-int longestLinesDoNotFit(std::string_view path, std::uint64_t budget, OutputStream& err) {
-    err.write(fileProblem(path, tooLargeForBudget(budget) + ": its longest lines do not fit; "
-                                                            "give more with -S"));
+// The budget in which a line of `lineBytes` can be grouped, in whole megabytes: the inverse of
+// longestLine() below.
+std::uint64_t budgetForLine(std::uint64_t lineBytes) {
+    constexpr std::uint64_t kMegabyte = 1 << 20;
+    const std::uint64_t budget = (lineBytes * 8 + 2) / 3;
+    return (budget + kMegabyte - 1) / kMegabyte * kMegabyte;
+}
+
+// Ends a run whose lines do not fit, with the budget one of them needs when its length is known.
+int longestLinesDoNotFit(std::string_view path, std::uint64_t budget, OutputStream& err,
+                         std::optional<std::uint64_t> lineBytes = std::nullopt) {
+    const std::string why = lineBytes
+                                ? ": a line of " + status::memorySize(*lineBytes) +
+                                      " does not fit; give at least " +
+                                      status::memorySize(budgetForLine(*lineBytes)) + " with -S"
+                                : ": its longest lines do not fit; give more with -S";
+    err.write(fileProblem(path, tooLargeForBudget(budget) + why));
     return kTrouble;
 }
 
@@ -275,7 +289,7 @@ int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::s
         return kTrouble;
     }
     if (outcome.budgetTooSmall) {
-        return longestLinesDoNotFit(path, budget, err);
+        return longestLinesDoNotFit(path, budget, err, outcome.tooLongLineBytes);
     }
     if (reread != nullptr && reread->changedSinceOpened()) {
         return changedWhileRead(path, err);
@@ -392,8 +406,7 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     } else if (options.countGroups) {
         writeGroupCounts(text, results, listing);
     } else {
-        writeEntries(text, results,
-                     exact ? GroupText::Shared : GroupText::PerLine, listing,
+        writeEntries(text, results, exact ? GroupText::Shared : GroupText::PerLine, listing,
                      WorkerPool::defaultWorkerCount());
     }
     return endListing(&text, results.entryCount(), path, out, err);

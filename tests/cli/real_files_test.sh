@@ -112,7 +112,7 @@ expect_err "2 Duplicates Found" "100 MB line repeated"
 # (A sanitizer build cannot start under such a limit at all.)
 if ! grep -qa __asan_init "$cli"; then
     expect 2 "file larger than memory" bash -c "ulimit -v 150000 && exec \"\$0\" \"\$1\"" "$cli" "$work/long-lines.txt"
-    expect_err "its longest lines do not fit; give more with -S" "file larger than memory"
+    expect_err "a line of 95 MB does not fit; give at least 255 MB with -S" "file larger than memory"
 fi
 rm "$work/long-lines.txt"
 

@@ -175,7 +175,8 @@ TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
     files.add("broken", text).failAfter = text.size() - 1000;
     files.add("shrunk", text).reportedSize = text.size() + 1000;
     files.add("long", repeated(std::string(3 << 20, 'L'), 2));
-    // Reading past what the budget could group fails: a line is given up before that.
+    // Reading past what the budget could group fails: the line is given up, and said to be too
+    // long, though its length cannot be counted then.
     files.add("endless", std::string(16 << 20, 'E')).failAfter = 4 << 20;
     files.standardInput(std::string(16 << 20, 'E')).failAfter = 4 << 20;
     // Nor is a stream read to the most it may hold (half the budget) when a line of it is
@@ -210,8 +211,8 @@ TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
         {"a line longer than the budget",
          {"-S", "1M", "long"},
          UINT64_MAX,
-         "lintwin-zaru-cli: long: Larger than the memory budget of 1 MB: its longest lines do "
-         "not fit; give more with -S\n"},
+         "lintwin-zaru-cli: long: Larger than the memory budget of 1 MB: a line of 3 MB does "
+         "not fit; give at least 8 MB with -S\n"},
         {"a line with no end",
          {"-S", "1M", "endless"},
          UINT64_MAX,

@@ -126,6 +126,11 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
             const char* bytes = buffer.get();
             const ReadOutcome outcome =
                 ahead ? ahead->next(bytes) : source.readAt(offset, {buffer.get(), readBytes});
+            if (outcome.failed() && splitter.lineTooLong()) {
+                FeedEnd end;  // what was read already does not fit: that is the news
+                end.lineTooLong = true;
+                return end;
+            }
             if (outcome.failed()) {
                 return {.inputError = outcome.error};
             }
@@ -145,7 +150,15 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
                 return {.inputError = std::string(status::kUtf32NotRead)};
             }
             if (splitter.lineTooLong()) {
-                return {.inputError = std::nullopt, .changed = false, .lineTooLong = true};
+                // A file is read on to the end of that line, so that its length can be said;
+                // a stream may never end it.
+                if (!source.isStream() && !splitter.tooLongLineBytes() && !atEnd) {
+                    continue;
+                }
+                FeedEnd end;
+                end.lineTooLong = true;
+                end.tooLongLineBytes = splitter.tooLongLineBytes();
+                return end;
             }
             if (!partitions.addLines(lineNumber, lines)) {
                 return {};  // the partitions say why

@@ -25,8 +25,33 @@ void LineSplitter::makeRoomFor(std::size_t bytes) {
     m_text.reserve(std::max(needed, std::min(2 * m_text.capacity(), most)));
 }
 
+void LineSplitter::measureTooLongLine(std::span<const char> bytes) {
+    if (m_tooLongLineBytes) {
+        return;
+    }
+    // Only this read is held: what went before it is counted and let go.
+    std::string().swap(m_text);
+    if (m_decoder) {
+        m_text.resize(Utf16Decoder::maxOutput(bytes.size()));
+        m_text.resize(m_decoder->decode(bytes, m_text.data()));
+    } else {
+        m_text.assign(bytes.data(), bytes.size());
+    }
+    const std::size_t end =
+        m_recordEnd == RecordEnd::Nul ? m_text.find('\0') : m_text.find_first_of("\r\n");
+    if (end == std::string::npos) {
+        m_tooLongSoFar += m_text.size();
+    } else {
+        m_tooLongLineBytes = m_tooLongSoFar + end;
+    }
+}
+
 void LineSplitter::feed(std::span<const char> bytes, std::vector<std::string_view>& lines) {
-    if (m_lineTooLong || m_utf32) {
+    if (m_utf32) {
+        return;
+    }
+    if (m_lineTooLong) {
+        measureTooLongLine(bytes);
         return;
     }
     dropConsumed();
@@ -43,9 +68,15 @@ void LineSplitter::feed(std::span<const char> bytes, std::vector<std::string_vie
         split(false, lines);
     }
     m_lineTooLong = m_text.size() - m_consumed > m_longestLine;
+    if (m_lineTooLong) {
+        m_tooLongSoFar = m_text.size() - m_consumed;
+    }
 }
 
 void LineSplitter::finish(std::vector<std::string_view>& lines) {
+    if (m_lineTooLong && !m_tooLongLineBytes) {
+        m_tooLongLineBytes = m_tooLongSoFar;  // the last line, without terminator
+    }
     if (m_lineTooLong || m_utf32) {
         return;
     }

@@ -26,6 +26,10 @@ public:
         : m_recordEnd(recordEnd), m_longestLine(longestLine) {}
 
     bool lineTooLong() const { return m_lineTooLong; }
+    // How long the line that grew too long turned out to be, in the bytes of the text split,
+    // once the bytes fed since have reached its end: a line too long is then counted to its
+    // end, and no more lines are given.
+    std::optional<std::uint64_t> tooLongLineBytes() const { return m_tooLongLineBytes; }
     // The text starts with a UTF-32 byte order mark: it gives no lines and takes no more.
     bool utf32() const { return m_utf32; }
     // The text started with a UTF-16 byte order mark and its lines are decoded.
@@ -42,10 +46,13 @@ private:
     void checkStart(bool atEnd);
     void dropConsumed();
     void makeRoomFor(std::size_t bytes);
+    void measureTooLongLine(std::span<const char> bytes);
 
     RecordEnd m_recordEnd;
     std::size_t m_longestLine;
     bool m_lineTooLong = false;
+    std::uint64_t m_tooLongSoFar = 0;  // of the line too long, counted so far
+    std::optional<std::uint64_t> m_tooLongLineBytes;
     bool m_utf32 = false;
     std::string m_text;            // from the start of the line being split
     std::size_t m_consumed = 0;    // lines handed out, let go on the next call

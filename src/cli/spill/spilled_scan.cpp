@@ -184,6 +184,7 @@ SpillOutcome spilledScan(const LineFeed& feed, std::size_t partitionCount,
             outcome.inputError = fed.inputError;
             outcome.inputChanged = fed.changed;
             outcome.budgetTooSmall = fed.lineTooLong;
+            outcome.tooLongLineBytes = fed.tooLongLineBytes;
             return outcome;
         }
         if (dealt.error()) {

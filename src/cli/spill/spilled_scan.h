@@ -19,18 +19,21 @@ struct SpillOutcome {
     bool inputChanged = false;                // the file ended before its size at opening
     std::optional<std::string> scratchError;  // a scratch file could not be made, written or read
     bool budgetTooSmall = false;              // even one partition's distinct lines do not fit
+    std::optional<std::uint64_t> tooLongLineBytes = std::nullopt;  // the line that did not
 };
 
 // How handing out the lines ended.
 struct FeedEnd {
-    std::optional<std::string> inputError;  // reading the text failed
-    bool changed = false;                   // the file ended before its size at opening
-    bool lineTooLong = false;               // a line is longer than `longestLine`
-    bool decodedFromUtf16 = false;          // its lines are printed through WellFormedOutput
+    std::optional<std::string> inputError;          // reading the text failed
+    bool changed = false;                           // the file ended before its size at opening
+    bool lineTooLong = false;                       // a line is longer than `longestLine`
+    std::optional<std::uint64_t> tooLongLineBytes = std::nullopt;  // and how long, when known
+    bool decodedFromUtf16 = false;  // its lines are printed through WellFormedOutput
 };
 
 // Gives every line of the text, in order, to the partitions. A line longer than `longestLine`
-// cannot be grouped: the feed ends there rather than hold more of it.
+// cannot be grouped: the feed ends there rather than hold more of it, once it has counted how
+// long the line is where that does not mean waiting on a stream.
 using LineFeed = std::function<FeedEnd(PartitionSet& partitions, std::uint64_t longestLine)>;
 
 // Finds the repeated lines of a text too large for memory: the lines are dealt out to
