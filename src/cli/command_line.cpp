@@ -321,8 +321,8 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     if (budget) {
         // A text whose lines and their scan would not fit is worked through in scratch
         // files; a stream's bytes are held up to a quarter of the budget, for it to be read
-        // again beside what dealing its lines out takes.
-        // A line too long to be grouped is given up as soon as it is.
+        // again beside what dealing its lines out takes, and a line of it too long to be
+        // grouped is given up as soon as it is.
         loader.limitStream(*budget / 4, longestLine(*budget));
         loader.limitHolding(*budget, memory_need::scanBytesPerLine(!exact),
                             memory_need::scanBytesPerByte(!exact));
