@@ -422,6 +422,80 @@ TEST(TextLoader, AFileThatEndsBeforeItsSizeAtOpeningHasChanged) {
     }
 }
 
+// `line` again and again, to at least `bytes` bytes.
+std::string repeated(std::string_view line, std::size_t bytes) {
+    std::string text;
+    while (text.size() < bytes) {
+        text += line;
+    }
+    return text;
+}
+
+// Everything a source gives from `offset` on, read in order.
+std::string readRest(const ByteSource& source, std::uint64_t offset) {
+    std::string rest;
+    char buffer[1 << 16];
+    for (;;) {
+        const ReadOutcome outcome = source.readAt(offset, {buffer, sizeof buffer});
+        if (outcome.failed() || outcome.bytesRead == 0) {
+            return rest;
+        }
+        rest.append(buffer, outcome.bytesRead);
+        offset += outcome.bytesRead;
+    }
+}
+
+TEST(TextLoader, ATextBeyondItsHoldingLimitIsGivenUpWithItsBytesStillToBeRead) {
+    // 8 MB to hold in all, and 32 bytes a line for what comes after the load.
+    constexpr std::uint64_t kLimit = std::uint64_t{8} << 20;
+    std::string longLines;
+    while (longLines.size() < (4u << 20)) {
+        longLines += std::string(1 << 20, 'x') + std::to_string(longLines.size()) + "\n";
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"empty lines", std::string(4u << 20, '\n'), false},
+        {"one-byte lines", repeated("a\n", 4u << 20), false},
+        {"long lines that fit", longLines, true},
+        {"long lines beyond the limit", repeated(longLines, 3 * longLines.size()), false},
+    };
+    for (const Case& c : cases) {
+        for (const bool stream : {false, true}) {
+            const std::string where = std::string(c.name) + (stream ? ", a stream" : ", a file");
+            testing::InMemoryFiles files;
+            testing::InMemoryFile& file = files.add("f", c.bytes);
+            file.stream = stream;
+            file.mappable = true;
+            LoadedText text;
+            OpenOutcome opened = stream ? files.openStream("f") : files.open("f");
+            ASSERT_FALSE(opened.failed()) << where;
+            TextLoader loader(std::move(opened.source), text);
+            loader.limitHolding(kLimit, 32, 0);
+            loader.mapFile();
+            runToEnd(loader);
+            if (c.fits) {
+                ASSERT_EQ(loader.state(), TextLoader::State::Loaded) << where;
+                EXPECT_EQ(linesOf(text), splitPlainly(c.bytes)) << where;
+                continue;
+            }
+            ASSERT_EQ(loader.state(), TextLoader::State::BeyondLimit) << where;
+            EXPECT_EQ(text.lineCount(), 0u) << where;
+            TextLoader::StreamHeadBytes head = loader.takeStreamHead();
+            ASSERT_NE(head.rest, nullptr) << where;
+            // What was read is kept as it came, the rest is still to be read: together, the
+            // bytes. A file keeps none: it is read again from its start.
+            EXPECT_LE(head.size, kLimit + 1) << where;  // a byte past tells that it goes on
+            std::string again(head.bytes.get(), head.bytes != nullptr ? head.size : 0);
+            again += readRest(*head.rest, head.size);
+            EXPECT_TRUE(again == c.bytes) << where << ": bytes differ";
+        }
+    }
+}
+
 TEST(TextLoader, HoldsAFileTakenInPlaceAndTellsWhenItChanges) {
     testing::InMemoryFiles files;
     testing::InMemoryFile& file = files.add("f", "a\nb\na\n");
@@ -536,14 +610,6 @@ struct MemoryCase {
     std::uint64_t neededMegabytes;
     std::uint64_t availableMegabytes;
 };
-
-std::string repeated(std::string_view line, std::size_t bytes) {
-    std::string text;
-    while (text.size() < bytes) {
-        text += line;
-    }
-    return text;
-}
 
 TEST(TextLoader, ChecksTheTextAndItsLineTableAgainstTheMemoryLeft) {
     constexpr std::uint64_t kMiB = 1 << 20;
