@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -113,10 +114,15 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
         const std::size_t readBytes = readBytesFor(longestLine);
         std::unique_ptr<char[]> buffer;
         std::optional<ReadAhead> ahead;
-        if (source.isStream()) {
+        if (!source.isStream()) {
+            try {
+                ahead.emplace(source, readBytes);  // reading takes as long as splitting and dealing
+            } catch (const std::system_error&) {
+                // No thread to be had, as under a tight address-space limit: read in turn.
+            }
+        }
+        if (!ahead) {
             buffer = std::make_unique_for_overwrite<char[]>(readBytes);
-        } else {
-            ahead.emplace(source, readBytes);  // reading takes as long as splitting and dealing
         }
         LineSplitter splitter(recordEnd, longestLine);
         std::vector<std::string_view> lines;

@@ -1,6 +1,7 @@
 #include "partition_set.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 #include <variant>
 
@@ -143,7 +144,11 @@ bool PartitionSet::dealWave() {
         return false;
     }
     std::swap(m_filling, m_dealing);
-    m_dealt = std::async(std::launch::async, [this] { deal(m_dealing); });
+    try {
+        m_dealt = std::async(std::launch::async, [this] { deal(m_dealing); });
+    } catch (const std::system_error&) {
+        deal(m_dealing);  // no thread to be had: dealt out here, before the next wave is held
+    }
     return true;
 }
 
