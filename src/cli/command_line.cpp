@@ -216,6 +216,8 @@ std::optional<std::variant<ScanResults, ScanFailure>> scanKeys(const LoadedText&
         keys = comparisonKeys(text, comparison, memoryAvailable, free > scan ? free - scan : 0);
     } catch (const NotEnoughMemory&) {
         return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;  // as under an address-space limit, which no probe foresees
     }
     return scanAll(*keys, memoryAvailable);
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 
 namespace lintwin {
 
@@ -55,7 +56,15 @@ void LineSplitter::feed(std::span<const char> bytes, std::vector<std::string_vie
         return;
     }
     dropConsumed();
-    makeRoomFor(m_decoder ? Utf16Decoder::maxOutput(bytes.size()) : bytes.size());
+    try {
+        makeRoomFor(m_decoder ? Utf16Decoder::maxOutput(bytes.size()) : bytes.size());
+    } catch (const std::bad_alloc&) {
+        // A line the memory to be had cannot hold is too long, whatever the budget says.
+        m_lineTooLong = true;
+        m_tooLongSoFar = m_text.size();
+        measureTooLongLine(bytes);
+        return;
+    }
     if (m_decoder) {
         const std::size_t start = m_text.size();
         m_text.resize(start + Utf16Decoder::maxOutput(bytes.size()));

@@ -9,6 +9,7 @@
 #include "slice_budget.h"
 
 #include <algorithm>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -88,6 +89,8 @@ GroupingOutcome groupInMemory(const Partition& partition, const SpillSettings& s
                                   settings.scanWorkers);
         } catch (const NotEnoughMemory&) {
             return GroupingOutcome::TooLarge;
+        } catch (const std::bad_alloc&) {
+            return GroupingOutcome::TooLarge;  // as under an address-space limit
         }
     }
     ScanStart started =
