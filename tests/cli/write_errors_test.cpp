@@ -299,13 +299,13 @@ TEST(AddressSpaceLimit, ARunPrintsEveryRepeatOrSaysWhyNeverPartOfThem) {
     ASSERT_EQ(free.status, 0);
     for (const rlim_t megabytes : {120, 200, 300, 400, 600}) {
         for (const std::vector<std::string>& options :
-             {std::vector<std::string>{}, {"-S", "64M"}, {"-S", "128M"}}) {
+             {std::vector<std::string>{}, {"-S", "64M"}, {"-S", "128M"}, {"--ignore-case"}}) {
             std::vector<std::string> arguments = options;
             arguments.push_back(path);
             const Ending limited =
                 runCli(arguments, Stdout::Pipe, {.addressSpaceLimit = megabytes << 20});
             const std::string where = std::to_string(megabytes) + " MB, " +
-                                      (options.empty() ? "default" : options[1]) + ": " +
+                                      (options.empty() ? "default" : options.back()) + ": " +
                                       limited.err;
             EXPECT_EQ(limited.signal, 0) << where;
             if (limited.status == 2) {
