@@ -202,22 +202,22 @@ std::variant<ScanResults, ScanFailure> scanAll(const LoadedText& text,
     return started.scan->takeResults();
 }
 
-// The scan of a text's comparison keys, made within `memoryAvailable`; nothing when the keys
-// themselves do not fit.
-std::optional<std::variant<ScanResults, ScanFailure>> scanKeys(const LoadedText& text,
-                                                               const Comparison& comparison,
-                                                               const MemoryProbe& memoryAvailable) {
+// The scan of a text's comparison keys, made within `memoryAvailable`.
+std::variant<ScanResults, ScanFailure> scanKeys(const LoadedText& text,
+                                                const Comparison& comparison,
+                                                const MemoryProbe& memoryAvailable) {
     std::optional<LoadedText> keys;
     try {
-        // Beside the keys, the scan of the keys needs its tables for each line.
-        const std::uint64_t scan = text.lineCount() * memory_need::scanBytesPerLine(false) +
-                                   memory_need::loadedText(0, text.lineCount());
+        // Beside the keys, their scan needs its tables for each line.
+        const std::uint64_t scan = text.lineCount() * memory_need::scanBytesPerLine(false);
         const std::uint64_t free = memoryAvailable().value_or(UINT64_MAX);
         keys = comparisonKeys(text, comparison, memoryAvailable, free > scan ? free - scan : 0);
-    } catch (const NotEnoughMemory&) {
-        return std::nullopt;
+    } catch (const NotEnoughMemory& error) {
+        return ScanFailure{status::notEnoughMemory(error.shortage()), true};
     } catch (const std::bad_alloc&) {
-        return std::nullopt;  // as under an address-space limit, which no probe foresees
+        // As under an address-space limit, which no probe foresees.
+        return ScanFailure{status::notEnoughMemory(MemoryShortage{MemoryUse::PrepareComparison}),
+                           true};
     }
     return scanAll(*keys, memoryAvailable);
 }
@@ -379,12 +379,7 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
         scanned = scanAll(text, runMemory);
     } else {
         activity.now = MemoryUse::PrepareComparison;
-        std::optional<std::variant<ScanResults, ScanFailure>> keyed =
-            scanKeys(text, options.comparison, runMemory);
-        if (!keyed) {
-            keyed = ScanFailure{status::notEnoughMemory(MemoryShortage{activity.now}), true};
-        }
-        scanned = std::move(*keyed);
+        scanned = scanKeys(text, options.comparison, runMemory);
     }
     if (const ScanFailure* failure = std::get_if<ScanFailure>(&scanned)) {
         // What does not fit beside the text in memory is worked through in scratch files.

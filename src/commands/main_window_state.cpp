@@ -71,10 +71,7 @@ void MainWindowState::openPath(const std::string& path) {
     // A file is refused at once when the scan's tables would not fit beside it.
     m_loader = std::make_unique<TextLoader>(std::move(opened.source), m_source, m_memoryAvailable,
                                             RecordEnd::LineBreak, memory_need::kScanBytesPerLine);
-    m_meterMaximum = std::max<std::uint64_t>(m_loader->expectedBytes(), 1);
-    m_display.setMeterRange(0, m_meterMaximum);
-    m_display.setMeterValue(0);
-    m_lastProgress = std::chrono::steady_clock::now();
+    startMeter(std::max<std::uint64_t>(m_loader->expectedBytes(), 1));
     m_platform.requestSlice();
 }
 
@@ -103,10 +100,7 @@ void MainWindowState::scan() {
 
     m_display.setStatusText(status::processing(0, m_source.lineCount()));
     m_scanLines = m_source.lineCount();
-    m_meterMaximum = 1;
-    m_display.setMeterRange(0, m_meterMaximum);
-    m_display.setMeterValue(0);
-    m_lastProgress = std::chrono::steady_clock::now();
+    startMeter(1);
     if (m_pacing.unitsPerSlice == 0) {
         m_background = std::make_unique<BackgroundScan>(m_source, WorkerPool::defaultWorkerCount(),
                                                         m_memoryAvailable);
@@ -337,10 +331,7 @@ void MainWindowState::saveCopyWithoutRepeats() {
     m_nextPart = 0;
     enterBusy(Activity::Saving);
     m_display.setStatusText(status::kSaving);
-    m_meterMaximum = m_copy->partCount();
-    m_display.setMeterRange(0, m_meterMaximum);
-    m_display.setMeterValue(0);
-    m_lastProgress = std::chrono::steady_clock::now();
+    startMeter(m_copy->partCount());
     m_platform.requestSlice();
 }
 
@@ -387,10 +378,7 @@ void MainWindowState::copyAllEntries(const CopiedLineText& lines) {
     m_entriesCopy = std::make_unique<AllEntriesCopy>(m_source, m_results, lines);
     enterBusy(Activity::Copying);
     m_display.setStatusText(status::kCopyingEntries);
-    m_meterMaximum = 2 * m_entriesCopy->entryCount();
-    m_display.setMeterRange(0, m_meterMaximum);
-    m_display.setMeterValue(0);
-    m_lastProgress = std::chrono::steady_clock::now();
+    startMeter(2 * m_entriesCopy->entryCount());
     m_platform.requestSlice();
 }
 
@@ -447,6 +435,13 @@ void MainWindowState::finishCopying(std::string_view status) {
     m_clipboardText.reset();
     m_entriesCopy.reset();
     leaveBusy(status, false);
+}
+
+void MainWindowState::startMeter(std::uint64_t maximum) {
+    m_meterMaximum = maximum;
+    m_display.setMeterRange(0, m_meterMaximum);
+    m_display.setMeterValue(0);
+    m_lastProgress = std::chrono::steady_clock::now();
 }
 
 void MainWindowState::enterBusy(Activity activity) {

@@ -96,6 +96,8 @@ public:
 
 private:
     void enterBusy(Activity activity);
+    // The meter at 0 of `maximum`, with progress shown from now on.
+    void startMeter(std::uint64_t maximum);
     void leaveBusy(std::string_view status, bool scanEnabled);
     void continueLoading();
     void continueScanning();

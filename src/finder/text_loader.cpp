@@ -429,12 +429,7 @@ ReadOutcome TextLoader::endOfFill() {
         return {0, m_fill->error};
     }
     if (!m_fill->ended) {
-        m_streamHead.bytes = m_decoder ? std::move(m_rawStream) : m_text.m_bytes.takeOwned();
-        m_streamHead.size = m_fileBytesRead;
-        m_streamHead.rest = std::move(m_fill->source);
-        m_fill.reset();
-        m_text = LoadedText{};
-        m_state = State::BeyondLimit;
+        endBeyondLimit();
     }
     return {};
 }
@@ -682,7 +677,7 @@ std::uint64_t TextLoader::fileBytesBesides() const {
         return 0;
     }
     // A stream's as far as they are read and a little more, as its text is counted.
-    return m_fill != nullptr ? m_fileBytesRead + kCheckEveryBytes
+    return m_fill != nullptr ? m_fileBytesRead + checkEveryBytes()
                              : std::max(m_text.m_fileCapacity, expectedBytes() + 1);
 }
 
@@ -881,7 +876,9 @@ std::uint64_t TextLoader::mostAtOnce() const {
 void TextLoader::endBeyondLimit() {
     if (m_fill != nullptr) {
         m_fill->abandoned.store(true, std::memory_order_relaxed);
-        m_fillThread.join();  // after the read under way, which a stream may make wait
+        if (m_fillThread.joinable()) {
+            m_fillThread.join();  // after the read under way, which a stream may make wait
+        }
         if (!m_fill->error.empty()) {
             fail(Failure::Unreadable, m_fill->error);
             return;

@@ -118,6 +118,8 @@ private:
     std::size_t partBytes() const;
     ReadOutcome readFully(std::uint64_t offset, std::uint64_t length) const;
     void fail(Failure failure, std::string systemReason = {});
+    // Ends the load with nothing held: a stream's bytes read so far and its rest, or a file's
+    // source, are then takeStreamHead()'s.
     void endBeyondLimit();
     void ensureRoom(std::uint64_t bytes);
     // Room for a file decoded from UTF-16 that grew since it was opened.
