@@ -1,9 +1,9 @@
 // Load and scan throughput of the engine on generated text held in memory, so that the
 // file system stays out of the figures.
-#include "duplicate_scan.h"
+#include "finder/duplicate_scan.h"
+#include "finder/loaded_text.h"
+#include "finder/text_loader.h"
 #include "line_generator.h"
-#include "loaded_text.h"
-#include "text_loader.h"
 
 #include <benchmark/benchmark.h>
 

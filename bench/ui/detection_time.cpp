@@ -1,12 +1,12 @@
 #include "detection_time.h"
 
-#include "encoding_choice.h"
-#include "loaded_text.h"
-#include "posix_file_access.h"
-#include "slice_budget.h"
-#include "source_decoding.h"
-#include "text_loader.h"
-#include "uchardet_detector.h"
+#include "finder/loaded_text.h"
+#include "finder/slice_budget.h"
+#include "finder/text_loader.h"
+#include "platform/posix_file_access.h"
+#include "platform/uchardet_detector.h"
+#include "ui/encoding_choice.h"
+#include "ui/source_decoding.h"
 
 #include <algorithm>
 #include <chrono>

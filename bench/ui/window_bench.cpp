@@ -3,14 +3,14 @@
 // soon a Stop click takes effect.
 #include "detection_time.h"
 #include "event_loop_gaps.h"
-#include "file_dialog_save_chooser.h"
 #include "line_generator.h"
-#include "link_opener.h"
-#include "main_window.h"
-#include "object_names.h"
 #include "parse_number.h"
-#include "posix_file_access.h"
-#include "text_file_chooser.h"
+#include "platform/file_dialog_save_chooser.h"
+#include "platform/link_opener.h"
+#include "platform/posix_file_access.h"
+#include "platform/text_file_chooser.h"
+#include "ui/main_window.h"
+#include "ui/object_names.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "byte_source.h"
-#include "output_stream.h"
-#include "process_memory.h"
+#include "cli/output_stream.h"
+#include "finder/byte_source.h"
+#include "finder/process_memory.h"
 
 #include <span>
 #include <string_view>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "descriptor_writer.h"
-#include "output_stream.h"
+#include "cli/output_stream.h"
+#include "platform/descriptor_writer.h"
 
 #include <optional>
 #include <string_view>

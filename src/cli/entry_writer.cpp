@@ -1,7 +1,7 @@
-#include "entry_writer.h"
+#include "cli/entry_writer.h"
 
-#include "result_entry.h"
-#include "worker_pool.h"
+#include "finder/result_entry.h"
+#include "finder/worker_pool.h"
 
 #include <algorithm>
 #include <condition_variable>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "loaded_text.h"
-#include "output_stream.h"
-#include "scan_results.h"
+#include "cli/output_stream.h"
+#include "finder/loaded_text.h"
+#include "finder/scan_results.h"
 
 #include <cstddef>
 

@@ -1,7 +1,7 @@
-#include "command_line.h"
-#include "descriptor_output.h"
-#include "posix_file_access.h"
-#include "process_memory.h"
+#include "cli/command_line.h"
+#include "cli/descriptor_output.h"
+#include "finder/process_memory.h"
+#include "platform/posix_file_access.h"
 
 #include <unistd.h>
 #include <csignal>

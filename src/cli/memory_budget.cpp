@@ -1,4 +1,4 @@
-#include "memory_budget.h"
+#include "cli/memory_budget.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "descriptor_writer.h"
+#include "platform/descriptor_writer.h"
 
 #include <optional>
 #include <string_view>

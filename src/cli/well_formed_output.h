@@ -1,7 +1,7 @@
 #pragma once
 
-#include "output_stream.h"
-#include "well_formed_utf8.h"
+#include "cli/output_stream.h"
+#include "finder/well_formed_utf8.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "all_entries_copy.h"
+#include "commands/all_entries_copy.h"
 
-#include "memory_need.h"
-#include "result_entry.h"
+#include "finder/memory_need.h"
+#include "finder/result_entry.h"
 
 #include <algorithm>
 #include <cstring>

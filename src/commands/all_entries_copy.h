@@ -1,9 +1,9 @@
 #pragma once
 
-#include "copied_line_text.h"
-#include "loaded_text.h"
-#include "scan_results.h"
-#include "slice_budget.h"
+#include "commands/copied_line_text.h"
+#include "finder/loaded_text.h"
+#include "finder/scan_results.h"
+#include "finder/slice_budget.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "background_scan.h"
+#include "commands/background_scan.h"
 
-#include "slice_budget.h"
+#include "finder/slice_budget.h"
 
 #include <exception>
 #include <utility>

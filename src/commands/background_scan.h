@@ -1,8 +1,8 @@
 #pragma once
 
-#include "duplicate_scan.h"
-#include "scan_results.h"
-#include "system_memory.h"
+#include "finder/duplicate_scan.h"
+#include "finder/scan_results.h"
+#include "finder/system_memory.h"
 
 #include <atomic>
 #include <chrono>

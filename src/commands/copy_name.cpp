@@ -1,4 +1,4 @@
-#include "copy_name.h"
+#include "commands/copy_name.h"
 
 namespace lintwin {
 

@@ -1,8 +1,8 @@
-#include "main_window_state.h"
+#include "commands/main_window_state.h"
 
-#include "copy_name.h"
-#include "copy_without_repeats.h"
-#include "status_texts.h"
+#include "commands/copy_name.h"
+#include "commands/status_texts.h"
+#include "finder/copy_without_repeats.h"
 
 #include <algorithm>
 #include <exception>

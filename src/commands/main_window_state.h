@@ -1,16 +1,16 @@
 #pragma once
 
-#include "all_entries_copy.h"
-#include "background_scan.h"
-#include "byte_source.h"
-#include "copied_line_text.h"
-#include "copy_without_repeats.h"
-#include "duplicate_scan.h"
-#include "loaded_text.h"
-#include "scan_results.h"
-#include "text_loader.h"
-#include "window_display.h"
-#include "window_platform.h"
+#include "commands/all_entries_copy.h"
+#include "commands/background_scan.h"
+#include "commands/copied_line_text.h"
+#include "commands/window_display.h"
+#include "commands/window_platform.h"
+#include "finder/byte_source.h"
+#include "finder/copy_without_repeats.h"
+#include "finder/duplicate_scan.h"
+#include "finder/loaded_text.h"
+#include "finder/scan_results.h"
+#include "finder/text_loader.h"
 
 #include <chrono>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "status_texts.h"
+#include "commands/status_texts.h"
 
-#include "terminal_messages.h"
+#include "commands/terminal_messages.h"
 
 namespace lintwin::status {
 

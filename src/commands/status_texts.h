@@ -1,8 +1,8 @@
 #pragma once
 
-#include "duplicate_scan.h"
-#include "memory_need.h"
-#include "text_loader.h"
+#include "finder/duplicate_scan.h"
+#include "finder/memory_need.h"
+#include "finder/text_loader.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "terminal_messages.h"
+#include "commands/terminal_messages.h"
 
 #include <cstdint>
 #include <optional>

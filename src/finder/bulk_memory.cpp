@@ -1,4 +1,4 @@
-#include "bulk_memory.h"
+#include "finder/bulk_memory.h"
 
 #include <cstdint>
 

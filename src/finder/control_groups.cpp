@@ -1,4 +1,4 @@
-#include "control_groups.h"
+#include "finder/control_groups.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,7 +1,7 @@
-#include "copy_without_repeats.h"
+#include "finder/copy_without_repeats.h"
 
-#include "byte_order_mark.h"
-#include "utf16_decoder.h"
+#include "finder/byte_order_mark.h"
+#include "finder/utf16_decoder.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "loaded_text.h"
-#include "scan_results.h"
+#include "finder/loaded_text.h"
+#include "finder/scan_results.h"
 
 #include <cstddef>
 #include <cstdint>

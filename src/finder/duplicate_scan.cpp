@@ -1,8 +1,8 @@
-#include "duplicate_scan.h"
+#include "finder/duplicate_scan.h"
 
-#include "bulk_memory.h"
-#include "line_hash.h"
-#include "memory_need.h"
+#include "finder/bulk_memory.h"
+#include "finder/line_hash.h"
+#include "finder/memory_need.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "line_hash.h"
-#include "loaded_text.h"
-#include "memory_need.h"
-#include "partition_grouping.h"
-#include "scan_results.h"
-#include "slice_budget.h"
-#include "system_memory.h"
-#include "worker_pool.h"
+#include "finder/line_hash.h"
+#include "finder/loaded_text.h"
+#include "finder/memory_need.h"
+#include "finder/partition_grouping.h"
+#include "finder/scan_results.h"
+#include "finder/slice_budget.h"
+#include "finder/system_memory.h"
+#include "finder/worker_pool.h"
 
 #include <atomic>
 #include <cstdint>

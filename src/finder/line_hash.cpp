@@ -1,4 +1,4 @@
-#include "line_hash.h"
+#include "finder/line_hash.h"
 
 #include <chrono>
 #include <exception>

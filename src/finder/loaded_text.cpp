@@ -1,4 +1,4 @@
-#include "loaded_text.h"
+#include "finder/loaded_text.h"
 
 #include <cstring>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text_bytes.h"
+#include "finder/text_bytes.h"
 
 #include <cstddef>
 #include <cstdint>

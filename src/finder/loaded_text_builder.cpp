@@ -1,4 +1,4 @@
-#include "loaded_text_builder.h"
+#include "finder/loaded_text_builder.h"
 
 #include <algorithm>
 #include <cstring>

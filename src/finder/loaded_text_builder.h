@@ -1,6 +1,6 @@
 #pragma once
 
-#include "loaded_text.h"
+#include "finder/loaded_text.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "memory_need.h"
+#include "finder/memory_need.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "system_memory.h"
+#include "finder/system_memory.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
-#include "partition_grouping.h"
+#include "finder/partition_grouping.h"
 
-#include "bulk_memory.h"
+#include "finder/bulk_memory.h"
 
 #include <algorithm>
 #include <bit>

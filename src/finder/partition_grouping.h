@@ -1,10 +1,10 @@
 #pragma once
 
-#include "line_hash.h"
-#include "loaded_text.h"
-#include "memory_need.h"
-#include "sliced_merge_sort.h"
-#include "system_memory.h"
+#include "finder/line_hash.h"
+#include "finder/loaded_text.h"
+#include "finder/memory_need.h"
+#include "finder/sliced_merge_sort.h"
+#include "finder/system_memory.h"
 
 #include <cstdint>
 #include <optional>

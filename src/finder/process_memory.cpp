@@ -1,4 +1,4 @@
-#include "process_memory.h"
+#include "finder/process_memory.h"
 
 #include <malloc.h>
 #include <sys/resource.h>

@@ -1,4 +1,4 @@
-#include "result_entry.h"
+#include "finder/result_entry.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bulk_memory.h"
+#include "finder/bulk_memory.h"
 
 #include <algorithm>
 #include <cstddef>

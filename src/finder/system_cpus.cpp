@@ -1,6 +1,6 @@
-#include "system_cpus.h"
+#include "finder/system_cpus.h"
 
-#include "control_groups.h"
+#include "finder/control_groups.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "bulk_memory.h"
-#include "byte_source.h"
+#include "finder/bulk_memory.h"
+#include "finder/byte_source.h"
 
 #include <cstddef>
 #include <memory>

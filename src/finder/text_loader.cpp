@@ -1,8 +1,8 @@
-#include "text_loader.h"
+#include "finder/text_loader.h"
 
-#include "bulk_memory.h"
-#include "byte_order_mark.h"
-#include "line_break_search.h"
+#include "finder/bulk_memory.h"
+#include "finder/byte_order_mark.h"
+#include "finder/line_break_search.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "bulk_memory.h"
-#include "byte_source.h"
-#include "loaded_text.h"
-#include "memory_need.h"
-#include "slice_budget.h"
-#include "system_memory.h"
-#include "utf16_decoder.h"
-#include "worker_pool.h"
+#include "finder/bulk_memory.h"
+#include "finder/byte_source.h"
+#include "finder/loaded_text.h"
+#include "finder/memory_need.h"
+#include "finder/slice_budget.h"
+#include "finder/system_memory.h"
+#include "finder/utf16_decoder.h"
+#include "finder/worker_pool.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "utf16_decoder.h"
+#include "finder/utf16_decoder.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,7 +1,7 @@
-#include "well_formed_utf8.h"
+#include "finder/well_formed_utf8.h"
 
-#include "line_break_search.h"
-#include "utf16_decoder.h"
+#include "finder/line_break_search.h"
+#include "finder/utf16_decoder.h"
 
 namespace lintwin {
 

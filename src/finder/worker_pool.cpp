@@ -1,6 +1,6 @@
-#include "worker_pool.h"
+#include "finder/worker_pool.h"
 
-#include "system_cpus.h"
+#include "finder/system_cpus.h"
 
 #include <algorithm>
 #include <system_error>

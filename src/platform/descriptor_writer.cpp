@@ -1,4 +1,4 @@
-#include "descriptor_writer.h"
+#include "platform/descriptor_writer.h"
 
 #include <poll.h>
 #include <unistd.h>

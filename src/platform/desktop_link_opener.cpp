@@ -1,4 +1,4 @@
-#include "desktop_link_opener.h"
+#include "platform/desktop_link_opener.h"
 
 #include <QDesktopServices>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link_opener.h"
+#include "platform/link_opener.h"
 
 namespace lintwin {
 

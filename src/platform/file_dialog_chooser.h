@@ -1,6 +1,6 @@
 #pragma once
 
-#include "text_file_chooser.h"
+#include "platform/text_file_chooser.h"
 
 namespace lintwin {
 

@@ -1,4 +1,4 @@
-#include "file_dialog_save_chooser.h"
+#include "platform/file_dialog_save_chooser.h"
 
 #include <QFile>
 #include <QFileDialog>

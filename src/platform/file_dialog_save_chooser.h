@@ -1,6 +1,6 @@
 #pragma once
 
-#include "save_file_chooser.h"
+#include "platform/save_file_chooser.h"
 
 namespace lintwin {
 

@@ -1,4 +1,4 @@
-#include "kernel_made_file.h"
+#include "platform/kernel_made_file.h"
 
 #include <linux/magic.h>
 #include <sys/vfs.h>

@@ -1,4 +1,4 @@
-#include "locale_encoding.h"
+#include "platform/locale_encoding.h"
 
 #include <langinfo.h>
 

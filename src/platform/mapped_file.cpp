@@ -1,6 +1,6 @@
-#include "mapped_file.h"
+#include "platform/mapped_file.h"
 
-#include "kernel_made_file.h"
+#include "platform/kernel_made_file.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "byte_source.h"
+#include "finder/byte_source.h"
 
 #include <cstdint>
 #include <memory>

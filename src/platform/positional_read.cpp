@@ -1,4 +1,4 @@
-#include "positional_read.h"
+#include "platform/positional_read.h"
 
 #include <unistd.h>
 #include <cerrno>

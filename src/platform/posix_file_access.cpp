@@ -1,8 +1,8 @@
-#include "posix_file_access.h"
+#include "platform/posix_file_access.h"
 
-#include "kernel_made_file.h"
-#include "mapped_file.h"
-#include "positional_read.h"
+#include "platform/kernel_made_file.h"
+#include "platform/mapped_file.h"
+#include "platform/positional_read.h"
 
 #include <fcntl.h>
 #include <poll.h>

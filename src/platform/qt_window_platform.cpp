@@ -1,7 +1,7 @@
-#include "qt_window_platform.h"
+#include "platform/qt_window_platform.h"
 
-#include "system_clipboard.h"
-#include "whole_file_writer.h"
+#include "platform/system_clipboard.h"
+#include "platform/whole_file_writer.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "save_file_chooser.h"
-#include "slice_scheduler.h"
-#include "text_file_chooser.h"
-#include "window_platform.h"
+#include "commands/window_platform.h"
+#include "platform/save_file_chooser.h"
+#include "platform/slice_scheduler.h"
+#include "platform/text_file_chooser.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "system_clipboard.h"
+#include "platform/system_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window_platform.h"
+#include "commands/window_platform.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "uchardet_detector.h"
+#include "platform/uchardet_detector.h"
 
 #include <uchardet.h>
 

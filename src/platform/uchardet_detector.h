@@ -1,6 +1,6 @@
 #pragma once
 
-#include "encoding_detector.h"
+#include "platform/encoding_detector.h"
 
 namespace lintwin {
 

@@ -1,4 +1,4 @@
-#include "whole_file_writer.h"
+#include "platform/whole_file_writer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "descriptor_writer.h"
-#include "window_platform.h"
+#include "commands/window_platform.h"
+#include "platform/descriptor_writer.h"
 
 #include <functional>
 #include <string>

@@ -1,12 +1,12 @@
-#include "about_dialog.h"
+#include "ui/about_dialog.h"
 
 #include "build_settings.h"
-#include "link_label.h"
-#include "link_opener.h"
-#include "object_names.h"
-#include "program_icons.h"
+#include "platform/link_opener.h"
 #include "program_version.h"
-#include "twip_scale.h"
+#include "ui/link_label.h"
+#include "ui/object_names.h"
+#include "ui/program_icons.h"
+#include "ui/twip_scale.h"
 
 #include <QKeyEvent>
 #include <QLabel>

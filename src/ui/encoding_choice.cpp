@@ -1,6 +1,6 @@
-#include "encoding_choice.h"
+#include "ui/encoding_choice.h"
 
-#include "encoding_detector.h"
+#include "platform/encoding_detector.h"
 
 #include <algorithm>
 #include <cctype>

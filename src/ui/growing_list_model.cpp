@@ -1,4 +1,4 @@
-#include "growing_list_model.h"
+#include "ui/growing_list_model.h"
 
 #include <algorithm>
 

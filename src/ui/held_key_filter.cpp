@@ -1,4 +1,4 @@
-#include "held_key_filter.h"
+#include "ui/held_key_filter.h"
 
 #include <QKeyEvent>
 #include <QWindow>

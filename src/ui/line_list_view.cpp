@@ -1,4 +1,4 @@
-#include "line_list_view.h"
+#include "ui/line_list_view.h"
 
 #include <QAccessible>
 #include <QPaintEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "source_decoding.h"
+#include "ui/source_decoding.h"
 
 #include <QString>
 

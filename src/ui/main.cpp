@@ -1,12 +1,12 @@
 // Lintwin Zaru: finds the lines of a text file that occur more than once.
-#include "descriptor_writer.h"
-#include "desktop_link_opener.h"
-#include "file_dialog_chooser.h"
-#include "file_dialog_save_chooser.h"
-#include "main_window.h"
-#include "posix_file_access.h"
-#include "process_memory.h"
-#include "window_arguments.h"
+#include "finder/process_memory.h"
+#include "platform/descriptor_writer.h"
+#include "platform/desktop_link_opener.h"
+#include "platform/file_dialog_chooser.h"
+#include "platform/file_dialog_save_chooser.h"
+#include "platform/posix_file_access.h"
+#include "ui/main_window.h"
+#include "ui/window_arguments.h"
 
 #include <QApplication>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "main_window_layout.h"
-#include "source_decoding.h"
-#include "twip_scale.h"
-#include "uchardet_detector.h"
-#include "window_services.h"
+#include "platform/uchardet_detector.h"
+#include "ui/main_window_layout.h"
+#include "ui/source_decoding.h"
+#include "ui/twip_scale.h"
+#include "ui/window_services.h"
 
 #include <QMainWindow>
 #include <QPointer>

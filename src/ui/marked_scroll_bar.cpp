@@ -1,7 +1,7 @@
-#include "marked_scroll_bar.h"
+#include "ui/marked_scroll_bar.h"
 
-#include "occurrence_marks.h"
-#include "stroke_pixel_rows.h"
+#include "ui/occurrence_marks.h"
+#include "ui/stroke_pixel_rows.h"
 
 #include <QPainter>
 #include <QStyle>

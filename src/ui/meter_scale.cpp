@@ -1,4 +1,4 @@
-#include "meter_scale.h"
+#include "ui/meter_scale.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,6 +1,6 @@
-#include "occurrence_marks.h"
+#include "ui/occurrence_marks.h"
 
-#include "scan_results.h"
+#include "finder/scan_results.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -1,4 +1,4 @@
-#include "program_icons.h"
+#include "ui/program_icons.h"
 
 namespace lintwin {
 

@@ -1,8 +1,8 @@
-#include "result_actions.h"
+#include "ui/result_actions.h"
 
-#include "main_window_state.h"
-#include "object_names.h"
-#include "source_decoding.h"
+#include "commands/main_window_state.h"
+#include "ui/object_names.h"
+#include "ui/source_decoding.h"
 
 #include <QAction>
 #include <QMenu>

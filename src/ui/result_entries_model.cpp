@@ -1,7 +1,7 @@
-#include "result_entries_model.h"
+#include "ui/result_entries_model.h"
 
-#include "line_text.h"
-#include "result_entry.h"
+#include "finder/result_entry.h"
+#include "ui/line_text.h"
 
 #include <QBrush>
 #include <QGuiApplication>

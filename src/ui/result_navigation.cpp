@@ -1,9 +1,9 @@
-#include "result_navigation.h"
+#include "ui/result_navigation.h"
 
-#include "line_text.h"
-#include "object_names.h"
-#include "result_entry.h"
-#include "system_clipboard.h"
+#include "finder/result_entry.h"
+#include "platform/system_clipboard.h"
+#include "ui/line_text.h"
+#include "ui/object_names.h"
 
 #include <QFutureWatcher>
 #include <QKeyEvent>

@@ -1,8 +1,8 @@
-#include "source_decoding.h"
+#include "ui/source_decoding.h"
 
-#include "encoding_detector.h"
-#include "locale_encoding.h"
-#include "well_formed_utf8.h"
+#include "finder/well_formed_utf8.h"
+#include "platform/encoding_detector.h"
+#include "platform/locale_encoding.h"
 
 #include <bit>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "copied_line_text.h"
-#include "encoding_choice.h"
+#include "commands/copied_line_text.h"
+#include "ui/encoding_choice.h"
 
 #include <QString>
 #include <QStringDecoder>

@@ -1,8 +1,8 @@
-#include "source_lines_model.h"
+#include "ui/source_lines_model.h"
 
-#include "line_text.h"
-#include "loaded_text.h"
-#include "occurrence_marks.h"
+#include "finder/loaded_text.h"
+#include "ui/line_text.h"
+#include "ui/occurrence_marks.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "growing_list_model.h"
+#include "ui/growing_list_model.h"
 
 namespace lintwin {
 

@@ -1,4 +1,4 @@
-#include "twip_scale.h"
+#include "ui/twip_scale.h"
 
 #include <QScreen>
 

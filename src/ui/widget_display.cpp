@@ -1,6 +1,6 @@
-#include "widget_display.h"
+#include "ui/widget_display.h"
 
-#include "growing_list_model.h"
+#include "ui/growing_list_model.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "meter_scale.h"
-#include "window_display.h"
+#include "commands/window_display.h"
+#include "ui/meter_scale.h"
 
 class QAbstractButton;
 class QLabel;

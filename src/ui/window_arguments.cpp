@@ -1,7 +1,7 @@
-#include "window_arguments.h"
+#include "ui/window_arguments.h"
 
+#include "commands/terminal_messages.h"
 #include "program_version.h"
-#include "terminal_messages.h"
 
 #include <string_view>
 

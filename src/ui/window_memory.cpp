@@ -1,7 +1,7 @@
-#include "window_memory.h"
+#include "ui/window_memory.h"
 
-#include "process_memory.h"
-#include "system_memory.h"
+#include "finder/process_memory.h"
+#include "finder/system_memory.h"
 
 #include <algorithm>
 

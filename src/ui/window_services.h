@@ -1,7 +1,7 @@
 #pragma once
 
-#include "main_window_state.h"
-#include "window_memory.h"
+#include "commands/main_window_state.h"
+#include "ui/window_memory.h"
 
 #include <functional>
 

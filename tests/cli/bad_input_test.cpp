@@ -1,11 +1,11 @@
 // Odd and hostile files, run through the command line tool on the real file system: each
 // row says what the user must see.
-#include "command_line.h"
+#include "cli/command_line.h"
 
-#include "captured_output.h"
-#include "posix_file_access.h"
-#include "temporary_folder.h"
-#include "text_loader.h"
+#include "finder/text_loader.h"
+#include "platform/posix_file_access.h"
+#include "support/captured_output.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "command_line.h"
+#include "cli/command_line.h"
 #include "program_version.h"
 
-#include "captured_output.h"
+#include "support/captured_output.h"
 
-#include "fake_system_root.h"
-#include "in_memory_files.h"
+#include "support/fake_system_root.h"
+#include "support/in_memory_files.h"
 
 #include <gtest/gtest.h>
 

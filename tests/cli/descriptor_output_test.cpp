@@ -1,5 +1,5 @@
 // Writing a block fully through a write call that fails the way real descriptors do.
-#include "descriptor_output.h"
+#include "cli/descriptor_output.h"
 
 #include <gtest/gtest.h>
 

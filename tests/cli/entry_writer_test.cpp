@@ -1,9 +1,9 @@
-#include "entry_writer.h"
+#include "cli/entry_writer.h"
 
-#include "captured_output.h"
-#include "loaded_text_builder.h"
-#include "result_entry.h"
-#include "text_fixtures.h"
+#include "finder/loaded_text_builder.h"
+#include "finder/result_entry.h"
+#include "support/captured_output.h"
+#include "support/text_fixtures.h"
 
 #include <gtest/gtest.h>
 

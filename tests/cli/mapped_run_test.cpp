@@ -1,10 +1,10 @@
 // The command line tool takes a regular file's bytes in place: what it prints is what a copy
 // of them gives, and a file another program changes meanwhile ends the run as changed.
-#include "command_line.h"
+#include "cli/command_line.h"
 
-#include "captured_output.h"
-#include "posix_file_access.h"
-#include "temporary_folder.h"
+#include "platform/posix_file_access.h"
+#include "support/captured_output.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // Texts larger than the memory budget, worked through in scratch files: every run must print
 // exactly what a run in memory prints.
-#include "command_line.h"
+#include "cli/command_line.h"
 
-#include "captured_output.h"
-#include "in_memory_files.h"
-#include "memory_scratch.h"
+#include "support/captured_output.h"
+#include "support/in_memory_files.h"
+#include "support/memory_scratch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The installed program with a standard output that fails the ways real ones do: the exit
 // status and standard error must tell the truth.
-#include "temporary_folder.h"
+#include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 

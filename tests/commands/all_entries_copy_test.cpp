@@ -1,11 +1,11 @@
 // Copy All Entries as the window's commands run it: the text measured, checked against the
 // memory left, then written in slices into room of its size, and put on the clipboard whole.
-#include "all_entries_copy.h"
-#include "main_window_state.h"
+#include "commands/all_entries_copy.h"
+#include "commands/main_window_state.h"
 
-#include "fake_window.h"
-#include "in_memory_files.h"
-#include "result_entry.h"
+#include "finder/result_entry.h"
+#include "support/fake_window.h"
+#include "support/in_memory_files.h"
 
 #include <gtest/gtest.h>
 

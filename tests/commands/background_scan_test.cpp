@@ -1,6 +1,6 @@
-#include "background_scan.h"
+#include "commands/background_scan.h"
 
-#include "text_fixtures.h"
+#include "support/text_fixtures.h"
 
 #include <gtest/gtest.h>
 

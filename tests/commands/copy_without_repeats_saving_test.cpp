@@ -1,9 +1,9 @@
-#include "copy_name.h"
-#include "main_window_state.h"
+#include "commands/copy_name.h"
+#include "commands/main_window_state.h"
 
-#include "fake_window.h"
-#include "in_memory_files.h"
-#include "plain_reference.h"
+#include "support/fake_window.h"
+#include "support/in_memory_files.h"
+#include "support/plain_reference.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "main_window_state.h"
+#include "commands/main_window_state.h"
 
-#include "fake_window.h"
-#include "in_memory_files.h"
-#include "result_entry.h"
+#include "finder/result_entry.h"
+#include "support/fake_window.h"
+#include "support/in_memory_files.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // What a person reads when a load fails or memory runs short.
-#include "status_texts.h"
+#include "commands/status_texts.h"
 
-#include "in_memory_files.h"
-#include "loaded_text.h"
-#include "slice_budget.h"
-#include "text_loader.h"
+#include "finder/loaded_text.h"
+#include "finder/slice_budget.h"
+#include "finder/text_loader.h"
+#include "support/in_memory_files.h"
 
 #include <gtest/gtest.h>
 

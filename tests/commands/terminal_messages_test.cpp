@@ -1,5 +1,5 @@
 // Names in terminal messages: shown when harmless, quoted or escaped when not.
-#include "terminal_messages.h"
+#include "commands/terminal_messages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "copy_without_repeats.h"
+#include "finder/copy_without_repeats.h"
 
-#include "duplicate_scan.h"
-#include "plain_reference.h"
-#include "text_fixtures.h"
+#include "finder/duplicate_scan.h"
+#include "support/plain_reference.h"
+#include "support/text_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "duplicate_scan.h"
+#include "finder/duplicate_scan.h"
 
-#include "memory_need.h"
+#include "finder/memory_need.h"
 
-#include "plain_reference.h"
-#include "result_entry.h"
-#include "text_fixtures.h"
+#include "finder/result_entry.h"
+#include "support/plain_reference.h"
+#include "support/text_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "loaded_text_builder.h"
+#include "finder/loaded_text_builder.h"
 
-#include "text_fixtures.h"
+#include "support/text_fixtures.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "sliced_merge_sort.h"
+#include "finder/sliced_merge_sort.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "system_cpus.h"
+#include "finder/system_cpus.h"
 
-#include "fake_system_root.h"
-#include "worker_pool.h"
+#include "finder/worker_pool.h"
+#include "support/fake_system_root.h"
 
 #include <gtest/gtest.h>
 

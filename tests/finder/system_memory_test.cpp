@@ -1,6 +1,6 @@
-#include "system_memory.h"
+#include "finder/system_memory.h"
 
-#include "fake_system_root.h"
+#include "support/fake_system_root.h"
 
 #include <gtest/gtest.h>
 

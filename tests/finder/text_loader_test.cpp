@@ -1,11 +1,11 @@
-#include "text_loader.h"
+#include "finder/text_loader.h"
 
-#include "utf16_decoder.h"
-#include "well_formed_utf8.h"
+#include "finder/utf16_decoder.h"
+#include "finder/well_formed_utf8.h"
 
-#include "in_memory_files.h"
-#include "plain_reference.h"
-#include "text_fixtures.h"
+#include "support/in_memory_files.h"
+#include "support/plain_reference.h"
+#include "support/text_fixtures.h"
 
 #include <gtest/gtest.h>
 

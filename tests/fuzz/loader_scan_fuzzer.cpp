@@ -1,13 +1,13 @@
 // Loads arbitrary bytes as a file and scans them, in slices, with reads of arbitrary size,
 // and checks every result, and the copy without repeats, against the plain reference.
-#include "copy_without_repeats.h"
-#include "duplicate_scan.h"
-#include "loaded_text.h"
-#include "text_loader.h"
-#include "utf16_decoder.h"
+#include "finder/copy_without_repeats.h"
+#include "finder/duplicate_scan.h"
+#include "finder/loaded_text.h"
+#include "finder/text_loader.h"
+#include "finder/utf16_decoder.h"
 
-#include "in_memory_files.h"
-#include "plain_reference.h"
+#include "support/in_memory_files.h"
+#include "support/plain_reference.h"
 
 #include <algorithm>
 #include <cstdint>

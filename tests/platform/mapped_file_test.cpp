@@ -1,4 +1,4 @@
-#include "mapped_file.h"
+#include "platform/mapped_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

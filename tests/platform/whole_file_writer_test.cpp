@@ -1,12 +1,12 @@
 // The window's save of a copy without repeats through the real writer onto real files: what
 // it may replace, what the replaced file keeps, and what a person reads when the disk says no.
-#include "whole_file_writer.h"
-#include "main_window_state.h"
-#include "posix_file_access.h"
+#include "platform/whole_file_writer.h"
+#include "commands/main_window_state.h"
+#include "platform/posix_file_access.h"
 
-#include "fake_window.h"
-#include "temporary_folder.h"
-#include "without_capability.h"
+#include "support/fake_window.h"
+#include "support/temporary_folder.h"
+#include "support/without_capability.h"
 
 #include <gtest/gtest.h>
 

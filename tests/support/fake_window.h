@@ -1,7 +1,7 @@
 #pragma once
 
-#include "window_display.h"
-#include "window_platform.h"
+#include "commands/window_display.h"
+#include "commands/window_platform.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "scratch_space.h"
+#include "finder/spill/scratch_space.h"
 
 #include <algorithm>
 #include <cstring>

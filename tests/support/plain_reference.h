@@ -1,6 +1,6 @@
 #pragma once
 
-#include "result_entry.h"
+#include "finder/result_entry.h"
 
 #include <cstdint>
 #include <map>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "loaded_text.h"
-#include "slice_budget.h"
-#include "text_loader.h"
+#include "finder/loaded_text.h"
+#include "finder/slice_budget.h"
+#include "finder/text_loader.h"
 
-#include "in_memory_files.h"
+#include "support/in_memory_files.h"
 
 #include <string>
 #include <string_view>

@@ -3,8 +3,8 @@
 #include "program_version.h"
 #include "window_fixture.h"
 
-#include "about_dialog.h"
-#include "twip_scale.h"
+#include "ui/about_dialog.h"
+#include "ui/twip_scale.h"
 
 #include <QLabel>
 #include <QPointer>

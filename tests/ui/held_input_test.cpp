@@ -1,7 +1,7 @@
 // Input that outlasts what it was aimed at: keys held down until they repeat, a key whose
 // press closed a dialog and whose release goes elsewhere or nowhere, and a press on Stop that
 // is released after the work has ended.
-#include "file_dialog_chooser.h"
+#include "platform/file_dialog_chooser.h"
 #include "window_fixture.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // The lists' view: rows of one height, scrolled by rows, so that lists of any length the
 // model can count are shown and reached alike, with no memory kept per row.
-#include "line_list_view.h"
-#include "growing_list_model.h"
+#include "ui/line_list_view.h"
+#include "ui/growing_list_model.h"
 
 #include <QImage>
 #include <QScrollBar>

@@ -1,7 +1,7 @@
 // Lines of many megabytes: rows show their start and an ellipsis, copying takes them whole.
 #include "window_fixture.h"
 
-#include "line_text.h"
+#include "ui/line_text.h"
 
 #include <QAccessible>
 #include <QAction>

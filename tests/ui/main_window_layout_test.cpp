@@ -1,8 +1,8 @@
 // The resize rules, alone and on the window at several sizes.
 #include "window_fixture.h"
 
-#include "main_window_layout.h"
-#include "twip_scale.h"
+#include "ui/main_window_layout.h"
+#include "ui/twip_scale.h"
 
 #include <QGroupBox>
 #include <QProgressBar>

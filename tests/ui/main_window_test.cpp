@@ -2,7 +2,7 @@
 #include "program_version.h"
 #include "window_fixture.h"
 
-#include "twip_scale.h"
+#include "ui/twip_scale.h"
 
 #include <QAccessible>
 #include <QGroupBox>

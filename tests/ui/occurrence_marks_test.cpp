@@ -2,10 +2,10 @@
 // and beside the source list's scroll bar.
 #include "window_fixture.h"
 
-#include "marked_scroll_bar.h"
-#include "occurrence_marks.h"
-#include "scan_results.h"
-#include "stroke_pixel_rows.h"
+#include "finder/scan_results.h"
+#include "ui/marked_scroll_bar.h"
+#include "ui/occurrence_marks.h"
+#include "ui/stroke_pixel_rows.h"
 
 #include <QImage>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
 // Saving the file without its repeats and copying all entries, from the results' popup and
 // the keyboard.
+#include "support/without_capability.h"
 #include "window_fixture.h"
-#include "without_capability.h"
 
 #include <QAction>
 #include <QClipboard>

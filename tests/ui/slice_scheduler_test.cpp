@@ -1,4 +1,4 @@
-#include "slice_scheduler.h"
+#include "platform/slice_scheduler.h"
 
 #include <QCoreApplication>
 #include <QTest>

@@ -1,8 +1,8 @@
 // Choosing how a loaded text is decoded for showing: which samples reach the detector, and
 // what its answer becomes.
-#include "source_decoding.h"
-#include "encoding_detector.h"
-#include "text_fixtures.h"
+#include "ui/source_decoding.h"
+#include "platform/encoding_detector.h"
+#include "support/text_fixtures.h"
 
 #include <gtest/gtest.h>
 

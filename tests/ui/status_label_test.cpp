@@ -1,5 +1,5 @@
 // The status line's text: a long message never widens the window, and can be read whole.
-#include "status_label.h"
+#include "ui/status_label.h"
 
 #include <QCoreApplication>
 #include <QHelpEvent>

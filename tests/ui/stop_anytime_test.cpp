@@ -4,7 +4,7 @@
 // The seed is printed; LINTWIN_TRIAL_SEED replays it, LINTWIN_TRIALS sets how many trials.
 #include "window_fixture.h"
 
-#include "plain_reference.h"
+#include "support/plain_reference.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,5 +1,5 @@
 // Text put on the clipboard as UTF-8 bytes reads back as the same text put on as characters.
-#include "system_clipboard.h"
+#include "platform/system_clipboard.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 // The window's command line: help and version answered on the terminal, one file opened.
-#include "window_arguments.h"
+#include "ui/window_arguments.h"
 #include "program_version.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "link_opener.h"
-#include "main_window.h"
-#include "posix_file_access.h"
-#include "save_file_chooser.h"
-#include "text_file_chooser.h"
+#include "platform/link_opener.h"
+#include "platform/posix_file_access.h"
+#include "platform/save_file_chooser.h"
+#include "platform/text_file_chooser.h"
+#include "ui/main_window.h"
 
 #include <QAbstractButton>
 #include <QListView>

@@ -1,6 +1,6 @@
 // The memory the window's commands plan with: the system's, under the address-space limit,
 // less the views' share.
-#include "window_memory.h"
+#include "ui/window_memory.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "scratch_space.h"
+#include "platform/temporary_files.h"
 
-#include "positional_read.h"
+#include "platform/positional_read.h"
 
 #include <fcntl.h>
 #include <signal.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "group_blocks.h"
-#include "partition_set.h"
-#include "spill_settings.h"
+#include "finder/spill/group_blocks.h"
+#include "finder/spill/partition_set.h"
+#include "finder/spill/spill_settings.h"
 
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "line_records.h"
+#include "finder/spill/line_records.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "case_folder.h"
+#include "finder/case_folder.h"
 
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "byte_source.h"
-#include "text_loader.h"
+#include "finder/byte_source.h"
+#include "finder/text_loader.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
-#include "line_feeds.h"
+#include "finder/spill/line_feeds.h"
 
-#include "line_splitter.h"
-#include "status_texts.h"
+#include "commands/status_texts.h"
+#include "finder/spill/line_splitter.h"
 
 #include <algorithm>
 #include <array>

@@ -1,12 +1,12 @@
-#include "partition_grouping.h"
+#include "finder/spill/partition_passes.h"
 
-#include "case_folder.h"
-#include "duplicate_scan.h"
-#include "entry_lines.h"
-#include "loaded_text_builder.h"
-#include "memory_need.h"
-#include "process_memory.h"
-#include "slice_budget.h"
+#include "cli/entry_lines.h"
+#include "finder/case_folder.h"
+#include "finder/duplicate_scan.h"
+#include "finder/loaded_text_builder.h"
+#include "finder/memory_need.h"
+#include "finder/process_memory.h"
+#include "finder/slice_budget.h"
 
 #include <algorithm>
 #include <new>

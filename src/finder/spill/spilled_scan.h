@@ -1,9 +1,9 @@
 #pragma once
 
-#include "output_stream.h"
-#include "partition_set.h"
-#include "scratch_space.h"
-#include "spill_settings.h"
+#include "cli/output_stream.h"
+#include "finder/spill/partition_set.h"
+#include "finder/spill/scratch_space.h"
+#include "finder/spill/spill_settings.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,9 +24,9 @@ struct SpillOutcome {
 
 // How handing out the lines ended.
 struct FeedEnd {
-    std::optional<std::string> inputError;          // reading the text failed
-    bool changed = false;                           // the file ended before its size at opening
-    bool lineTooLong = false;                       // a line is longer than `longestLine`
+    std::optional<std::string> inputError;  // reading the text failed
+    bool changed = false;                   // the file ended before its size at opening
+    bool lineTooLong = false;               // a line is longer than `longestLine`
     std::optional<std::uint64_t> tooLongLineBytes = std::nullopt;  // and how long, when known
     bool decodedFromUtf16 = false;  // its lines are printed through WellFormedOutput
 };

@@ -1,9 +1,9 @@
-#include "comparison_keys.h"
+#include "finder/comparison_keys.h"
 
-#include "case_folder.h"
-#include "loaded_text_builder.h"
-#include "memory_need.h"
-#include "worker_pool.h"
+#include "finder/case_folder.h"
+#include "finder/loaded_text_builder.h"
+#include "finder/memory_need.h"
+#include "finder/worker_pool.h"
 
 #include <algorithm>
 #include <string>

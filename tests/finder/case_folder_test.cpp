@@ -1,4 +1,4 @@
-#include "case_folder.h"
+#include "finder/case_folder.h"
 
 #include <gtest/gtest.h>
 

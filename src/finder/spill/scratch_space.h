@@ -1,6 +1,6 @@
 #pragma once
 
-#include "byte_source.h"
+#include "finder/byte_source.h"
 
 #include <cstdint>
 #include <memory>
@@ -35,8 +35,5 @@ public:
     // The place, as messages name it.
     virtual std::string where() const = 0;
 };
-
-// Scratch files in a folder: in `folder`, else in $TMPDIR, else in /tmp.
-std::unique_ptr<ScratchSpace> temporaryFiles(const std::string& folder);
 
 }  // namespace lintwin

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "case_folder.h"
-#include "comparison_keys.h"
-#include "line_hash.h"
-#include "line_records.h"
-#include "scratch_space.h"
-#include "worker_pool.h"
+#include "finder/case_folder.h"
+#include "finder/comparison_keys.h"
+#include "finder/line_hash.h"
+#include "finder/spill/line_records.h"
+#include "finder/spill/scratch_space.h"
+#include "finder/worker_pool.h"
 
 #include <cstdint>
 #include <future>

@@ -1,4 +1,4 @@
-#include "group_blocks.h"
+#include "finder/spill/group_blocks.h"
 
 #include <algorithm>
 #include <cstring>

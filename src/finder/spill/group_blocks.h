@@ -1,7 +1,7 @@
 #pragma once
 
-#include "output_stream.h"
-#include "scratch_space.h"
+#include "cli/output_stream.h"
+#include "finder/spill/scratch_space.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "loaded_text.h"
-#include "utf16_decoder.h"
+#include "finder/loaded_text.h"
+#include "finder/utf16_decoder.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "case_folder.h"
-#include "loaded_text.h"
-#include "system_memory.h"
+#include "finder/case_folder.h"
+#include "finder/loaded_text.h"
+#include "finder/system_memory.h"
 
 #include <string>
 #include <string_view>

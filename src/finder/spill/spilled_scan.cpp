@@ -1,10 +1,10 @@
-#include "spilled_scan.h"
+#include "finder/spill/spilled_scan.h"
 
-#include "group_blocks.h"
-#include "partition_grouping.h"
-#include "well_formed_output.h"
+#include "cli/well_formed_output.h"
+#include "finder/spill/group_blocks.h"
+#include "finder/spill/partition_passes.h"
 
-#include "worker_pool.h"
+#include "finder/worker_pool.h"
 
 #include <algorithm>
 #include <mutex>

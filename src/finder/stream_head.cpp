@@ -1,6 +1,6 @@
-#include "stream_head.h"
+#include "finder/stream_head.h"
 
-#include "bulk_memory.h"
+#include "finder/bulk_memory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "line_splitter.h"
+#include "finder/spill/line_splitter.h"
 
-#include "byte_order_mark.h"
-#include "line_break_search.h"
+#include "finder/byte_order_mark.h"
+#include "finder/line_break_search.h"
 
 #include <algorithm>
 #include <limits>

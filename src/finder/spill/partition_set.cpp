@@ -1,4 +1,4 @@
-#include "partition_set.h"
+#include "finder/spill/partition_set.h"
 
 #include <algorithm>
 #include <system_error>

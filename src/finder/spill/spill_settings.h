@@ -1,7 +1,7 @@
 #pragma once
 
-#include "comparison_keys.h"
-#include "loaded_text.h"
+#include "finder/comparison_keys.h"
+#include "finder/loaded_text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "byte_source.h"
-#include "loaded_text.h"
-#include "spilled_scan.h"
+#include "finder/byte_source.h"
+#include "finder/loaded_text.h"
+#include "finder/spill/spilled_scan.h"
 
 namespace lintwin {
 
