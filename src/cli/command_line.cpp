@@ -1,8 +1,10 @@
 #include "cli/command_line.h"
 
+#include "cli/entry_line_format.h"
 #include "cli/entry_lines.h"
 #include "cli/entry_writer.h"
 #include "cli/memory_budget.h"
+#include "cli/printed_groups.h"
 #include "cli/well_formed_output.h"
 #include "commands/status_texts.h"
 #include "commands/terminal_messages.h"
@@ -11,14 +13,8 @@
 #include "finder/duplicate_scan.h"
 #include "finder/loaded_text.h"
 #include "finder/memory_need.h"
-#include "finder/process_memory.h"
-#include "finder/result_entry.h"
-#include "finder/spill/line_feeds.h"
-#include "finder/spill/partition_passes.h"
+#include "finder/search/repeat_search.h"
 #include "finder/spill/scratch_space.h"
-#include "finder/spill/spilled_scan.h"
-#include "finder/stream_head.h"
-#include "finder/text_loader.h"
 #include "finder/worker_pool.h"
 #include "platform/temporary_files.h"
 #include "program_version.h"
@@ -181,233 +177,96 @@ void writeGroupCounts(const LoadedText& text, const ScanResults& results, Output
     out.write(piece);
 }
 
-// Why a scan could not begin or go on, and whether memory was what it lacked.
-struct ScanFailure {
-    std::string message;
-    bool memoryShort = false;
-};
-
-// The results, or why the scan could not begin or go on.
-std::variant<ScanResults, ScanFailure> scanAll(const LoadedText& text,
-                                               const MemoryProbe& memoryAvailable) {
-    ScanStart started =
-        DuplicateScan::start(text, WorkerPool::defaultWorkerCount(), memoryAvailable);
-    if (started.refused()) {
-        return ScanFailure{status::scanRefused(started),
-                           started.refusal == ScanRefusal::TooLittleMemory};
-    }
-    runToEnd(*started.scan);
-    if (started.scan->shortage()) {
-        return ScanFailure{status::notEnoughMemory(*started.scan->shortage()), true};
-    }
-    return started.scan->takeResults();
-}
-
-// The scan of a text's comparison keys, made within `memoryAvailable`.
-std::variant<ScanResults, ScanFailure> scanKeys(const LoadedText& text,
-                                                const Comparison& comparison,
-                                                const MemoryProbe& memoryAvailable) {
-    std::optional<LoadedText> keys;
-    try {
-        // Beside the keys, their scan needs its tables for each line.
-        const std::uint64_t scan = text.lineCount() * memory_need::scanBytesPerLine(false);
-        const std::uint64_t free = memoryAvailable().value_or(UINT64_MAX);
-        keys = comparisonKeys(text, comparison, memoryAvailable, free > scan ? free - scan : 0);
-    } catch (const NotEnoughMemory& error) {
-        return ScanFailure{status::notEnoughMemory(error.shortage()), true};
-    } catch (const std::bad_alloc&) {
-        // As under an address-space limit, which no probe foresees.
-        return ScanFailure{status::notEnoughMemory(MemoryShortage{MemoryUse::PrepareComparison}),
-                           true};
-    }
-    return scanAll(*keys, memoryAvailable);
-}
-
-std::uint64_t inMemoryNeed(const LoadedText& text, const Comparison& comparison) {
-    return memory_need::scannedText(text.byteCount(), text.lineCount(), !comparison.exact()) +
-           text.fileBytesBesides();
-}
-
 std::string tooLargeForBudget(std::uint64_t budget) {
     return "Larger than the memory budget of " + status::memorySize(budget);
 }
 
-// The budget in which a line of `lineBytes` can be grouped, in whole megabytes: the inverse of
-// longestLine() below.
-std::uint64_t budgetForLine(std::uint64_t lineBytes) {
-    constexpr std::uint64_t kMegabyte = 1 << 20;
-    const std::uint64_t budget = (lineBytes * 8 + 2) / 3;
-    return (budget + kMegabyte - 1) / kMegabyte * kMegabyte;
-}
-
-// Ends a run whose lines do not fit, with the budget one of them needs when its length is known.
-int longestLinesDoNotFit(std::string_view path, std::uint64_t budget, OutputStream& err,
-                         std::optional<std::uint64_t> lineBytes = std::nullopt) {
-    const std::string why = lineBytes
-                                ? ": a line of " + status::memorySize(*lineBytes) +
-                                      " does not fit; give at least " +
-                                      status::memorySize(budgetForLine(*lineBytes)) + " with -S"
-                                : ": its longest lines do not fit; give more with -S";
-    err.write(fileProblem(path, tooLargeForBudget(budget) + why));
+// Ends a run that found no repeated lines to print, with the message that says why.
+int searchFailed(const SearchFailure& failure, std::string_view path, const ScratchSpace& space,
+                 OutputStream& err) {
+    if (std::holds_alternative<ChangedWhileRead>(failure)) {
+        return changedWhileRead(path, err);
+    }
+    if (const ScratchFailed* scratch = std::get_if<ScratchFailed>(&failure)) {
+        err.write(std::string(kProgram) + ": temporary files in " + quotedName(space.where()) +
+                  ": " + scratch->reason + "\n");
+        return kTrouble;
+    }
+    std::string problem;
+    if (const LoadFailed* load = std::get_if<LoadFailed>(&failure)) {
+        problem = status::loadProblem(load->failure, load->systemReason, load->shortage);
+    } else if (const ReadFailed* read = std::get_if<ReadFailed>(&failure)) {
+        problem = read->reason;
+    } else if (const LinesDoNotFit* lines = std::get_if<LinesDoNotFit>(&failure)) {
+        problem = tooLargeForBudget(lines->budget) +
+                  (lines->lineBytes && lines->leastBudget
+                       ? ": a line of " + status::memorySize(*lines->lineBytes) +
+                             " does not fit; give at least " +
+                             status::memorySize(*lines->leastBudget) + " with -S"
+                       : ": its longest lines do not fit; give more with -S");
+    } else if (const TooLargeToCopy* copy = std::get_if<TooLargeToCopy>(&failure)) {
+        problem = tooLargeForBudget(copy->budget) + ", which --unique needs";
+    } else if (const ScanRefused* refused = std::get_if<ScanRefused>(&failure)) {
+        problem = status::scanRefused(ScanStart{nullptr, refused->refusal, refused->shortage});
+    } else if (const MemoryRanOut* memory = std::get_if<MemoryRanOut>(&failure)) {
+        problem = status::notEnoughMemory(memory->shortage);
+        if (memory->systemError) {
+            problem += " (" + *memory->systemError + ")";
+        }
+    } else if (const UnexpectedFailure* unexpected = std::get_if<UnexpectedFailure>(&failure)) {
+        problem = unexpected->what;
+    }
+    err.write(fileProblem(path, problem));
     return kTrouble;
 }
 
-// Lines are grouped in three quarters of the budget, and a line may be held twice there:
-// while it grows as it is read, and again as a key of its own.
-std::uint64_t longestLine(std::uint64_t budget) {
-    return budget / 4 * 3 / 2;
-}
-
-// Lines larger than memory are worked through in scratch files, and printed as a scan in
-// memory prints them, in `memory` bytes of the budget. `heldText` is the text they come
-// from, when it is held, and `reread` the file they are read again from, when they are.
-int reportSpilled(const LineFeed& feed, std::size_t partitionCount, const std::string& path,
-                  const Options& options, std::uint64_t budget, std::uint64_t memory,
-                  ScratchSpace& space, OutputStream& out, OutputStream& err,
-                  const LoadedText* heldText = nullptr, const ByteSource* reread = nullptr) {
+// Prints the repeated lines of a text held in memory: each entry, each group's count line, or
+// the text without its repeats.
+int listHeld(const HeldRepeats& found, const Options& options, std::string_view path,
+             Activity& activity, OutputStream& out, OutputStream& err) {
+    activity.now = MemoryUse::WriteDuplicates;
+    const LoadedText& text = found.text;
+    WellFormedOutput wellFormed(out);
+    OutputStream& listing = text.decodedFromUtf16() ? wellFormed : out;
     if (options.unique) {
-        err.write(fileProblem(path, tooLargeForBudget(budget) + ", which --unique needs"));
-        return kTrouble;
+        CopyWithoutRepeats(text, found.results).writeTo([&](std::string_view piece) {
+            return out.write(piece);
+        });
+    } else if (options.countGroups) {
+        writeGroupCounts(text, found.results, listing);
+    } else {
+        writeEntries(text, found.results,
+                     options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, listing,
+                     WorkerPool::defaultWorkerCount());
     }
-    SpillSettings settings;
-    settings.comparison = options.comparison;
-    settings.recordEnd = options.recordEnd;
-    settings.countGroups = options.countGroups;
-    settings.memory = memory / 4 * 3;
-    settings.longestLine = longestLine(budget);
-    settings.scanWorkers = WorkerPool::defaultWorkerCount();
-    settings.bufferBytes = static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(memory / 16 / partitionCount, 4 << 10, 1 << 20));
-    const SpillOutcome outcome = spilledScan(feed, partitionCount, settings, space, out);
-    if (outcome.inputError) {
-        err.write(fileProblem(path, *outcome.inputError));
-        return kTrouble;
-    }
-    if (outcome.inputChanged) {
-        return changedWhileRead(path, err);
-    }
-    if (outcome.scratchError) {
-        err.write(std::string(kProgram) + ": temporary files in " + quotedName(space.where()) +
-                  ": " + *outcome.scratchError + "\n");
-        return kTrouble;
-    }
-    if (outcome.budgetTooSmall) {
-        return longestLinesDoNotFit(path, budget, err, outcome.tooLongLineBytes);
-    }
-    if (reread != nullptr && reread->changedSinceOpened()) {
-        return changedWhileRead(path, err);
-    }
-    return endListing(heldText, outcome.entries, path, out, err);
-}
-
-// How many scratch files to deal a text of about `bytes` out to, guessing 32 bytes a line:
-// a few are grouped at once, each in a share of three quarters of the budget.
-std::size_t partitionsForBytes(std::uint64_t bytes, std::uint64_t budget) {
-    const std::uint64_t need = dealtPartitionNeed(bytes, bytes / 32);
-    return static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(need / std::max<std::uint64_t>(budget / 12, 1) + 1, 2, 256));
+    return endListing(&text, found.results.entryCount(), path, out, err);
 }
 
 int report(std::unique_ptr<ByteSource> source, const std::string& path, const Options& options,
            const MemoryProbe& memoryAvailable, Activity& activity, ScratchSpace& space,
            OutputStream& out, OutputStream& err) {
+    RepeatSearchOptions search;
+    search.comparison = options.comparison;
+    search.recordEnd = options.recordEnd;
+    search.countGroups = options.countGroups;
+    search.forCopy = options.unique;
     // No more than the system lets the process have, however much is asked for: what does
     // not fit is worked through in scratch files rather than taken and then killed for.
-    std::optional<std::uint64_t> budget = defaultMemoryBudget(memoryAvailable);
+    search.budget = defaultMemoryBudget(memoryAvailable);
     if (options.memory) {
-        budget = std::min(*options.memory, memoryAvailable().value_or(*options.memory));
+        search.budget = std::min(*options.memory, memoryAvailable().value_or(*options.memory));
     }
-    const bool exact = options.comparison.exact();
-    const std::uint64_t fileSize = source->isStream() ? 0 : source->expectedSize();
-    LoadedText text;
-    TextLoader loader(std::move(source), text, memoryAvailable, options.recordEnd);
-    if (budget) {
-        // A text whose lines and their scan would not fit is worked through in scratch
-        // files; a stream's bytes are held up to a quarter of the budget, for it to be read
-        // again beside what dealing its lines out takes, and a line of it too long to be
-        // grouped is given up as soon as it is.
-        loader.limitStream(*budget / 4, longestLine(*budget));
-        loader.limitHolding(*budget, memory_need::scanBytesPerLine(!exact),
-                            memory_need::scanBytesPerByte(!exact));
+    const EntryLineFormat format;
+    PrintedGroups printed(out);
+    const RepeatSearchOutcome found =
+        searchRepeats(std::move(source), search, memoryAvailable, space, format, printed);
+    if (const SearchFailure* failure = std::get_if<SearchFailure>(&found)) {
+        return searchFailed(*failure, path, space, err);
     }
-    if (!options.unique) {
-        loader.dropFileBytes();  // only a copy of the file needs them
+    if (const SpilledRepeats* spilled = std::get_if<SpilledRepeats>(&found)) {
+        return endListing(nullptr, spilled->entries, path, out, err);
     }
-    // Reading the file in place spares copying it; the text is checked before and after it
-    // is listed, since another program may change the file meanwhile.
-    loader.mapFile();
-    runToEnd(loader);
-    if (loader.state() == TextLoader::State::BeyondLimit) {
-        TextLoader::StreamHeadBytes head = loader.takeStreamHead();
-        if (head.bytes == nullptr && !head.rest->isStream()) {
-            // Read again from its start: a change made meanwhile is told by its size or time.
-            return reportSpilled(linesOfSource(*head.rest, options.recordEnd),
-                                 partitionsForBytes(fileSize, *budget), path, options, *budget,
-                                 *budget, space, out, err, nullptr, head.rest.get());
-        }
-        // The size is not known: a partition that turns out too large is dealt out again.
-        constexpr std::size_t kStreamPartitions = 256;
-        StreamHead streamHead(std::move(head));
-        return reportSpilled(linesOfSource(streamHead, options.recordEnd), kStreamPartitions, path,
-                             options, *budget, *budget, space, out, err);
-    }
-    if (loader.state() == TextLoader::State::LineBeyondLimit) {
-        return longestLinesDoNotFit(path, *budget, err);
-    }
-    if (loader.failure() == TextLoader::Failure::Changed) {
-        return changedWhileRead(path, err);
-    }
-    if (loader.state() == TextLoader::State::Failed) {
-        err.write(fileProblem(path, status::loadProblem(loader)));
-        return kTrouble;
-    }
-    // What the rest of the run may take: the budget less the text held, all it has come to
-    // hold since counted as it goes.
-    const std::uint64_t held = memory_need::loadedText(text.byteCount(), text.lineCount());
-    const std::uint64_t left = budget && *budget > held ? *budget - held : 0;
-    const MemoryProbe runMemory = budget ? budgetedMemory(left, memoryAvailable) : memoryAvailable;
-    const auto spillHeld = [&] {
-        return reportSpilled(linesOfText(text), partitionsForBytes(text.byteCount(), left), path,
-                             options, *budget, left, space, out, err, &text);
-    };
-    if (budget && inMemoryNeed(text, options.comparison) > *budget) {
-        return spillHeld();
-    }
-    // Folded lines are scanned as keys of their own; the results then name the file's lines.
-    std::variant<ScanResults, ScanFailure> scanned;
-    if (exact) {
-        activity.now = MemoryUse::ScanFile;
-        scanned = scanAll(text, runMemory);
-    } else {
-        activity.now = MemoryUse::PrepareComparison;
-        scanned = scanKeys(text, options.comparison, runMemory);
-    }
-    if (const ScanFailure* failure = std::get_if<ScanFailure>(&scanned)) {
-        // What does not fit beside the text in memory is worked through in scratch files.
-        if (failure->memoryShort && budget) {
-            return spillHeld();
-        }
-        err.write(fileProblem(path, failure->message));
-        return kTrouble;
-    }
-    if (!text.intact()) {
-        return changedWhileRead(path, err);
-    }
-    activity.now = MemoryUse::WriteDuplicates;
-    const ScanResults& results = std::get<ScanResults>(scanned);
-    WellFormedOutput wellFormed(out);
-    OutputStream& listing = text.decodedFromUtf16() ? wellFormed : out;
-    if (options.unique) {
-        CopyWithoutRepeats(text, results).writeTo([&](std::string_view piece) {
-            return out.write(piece);
-        });
-    } else if (options.countGroups) {
-        writeGroupCounts(text, results, listing);
-    } else {
-        writeEntries(text, results, exact ? GroupText::Shared : GroupText::PerLine, listing,
-                     WorkerPool::defaultWorkerCount());
-    }
-    return endListing(&text, results.entryCount(), path, out, err);
+    return listHeld(std::get<HeldRepeats>(found), options, path, activity, out, err);
 }
 
 // The value of an option that takes one: glued on (-S8M, --memory=8M) or the next argument.

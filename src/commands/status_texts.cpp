@@ -47,15 +47,20 @@ std::string notEnoughMemory(const MemoryShortage& shortage) {
 }
 
 std::string loadProblem(const TextLoader& loader) {
-    switch (loader.failure()) {
+    return loadProblem(loader.failure(), loader.systemReason(), loader.shortage());
+}
+
+std::string loadProblem(TextLoader::Failure failure, std::string_view systemReason,
+                        const std::optional<MemoryShortage>& shortage) {
+    switch (failure) {
         case TextLoader::Failure::None:
             break;
         case TextLoader::Failure::Unreadable:
-            return loader.systemReason();
+            return std::string(systemReason);
         case TextLoader::Failure::Changed:
             return "The file changed while it was read";
         case TextLoader::Failure::NoMemory:
-            return notEnoughMemory(loader.shortage().value_or(MemoryShortage{MemoryUse::LoadFile}));
+            return notEnoughMemory(shortage.value_or(MemoryShortage{MemoryUse::LoadFile}));
         case TextLoader::Failure::Utf32:
             return std::string(kUtf32NotRead);
     }

@@ -5,6 +5,7 @@
 #include "finder/text_loader.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,9 @@ std::string notEnoughMemory(const MemoryShortage& shortage);
 
 // Why a load failed, as the loader's outcome tells it; empty when it did not fail.
 std::string loadProblem(const TextLoader& loader);
+// The same from the parts of that outcome, once the loader is gone.
+std::string loadProblem(TextLoader::Failure failure, std::string_view systemReason,
+                        const std::optional<MemoryShortage>& shortage);
 
 // "Processing S/N": S steps done of a scan over N lines.
 std::string processing(std::uint64_t stepsDone, std::uint64_t lineCount);

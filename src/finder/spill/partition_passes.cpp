@@ -1,6 +1,5 @@
 #include "finder/spill/partition_passes.h"
 
-#include "cli/entry_lines.h"
 #include "finder/case_folder.h"
 #include "finder/duplicate_scan.h"
 #include "finder/loaded_text_builder.h"
@@ -60,7 +59,7 @@ std::uint64_t dealtPartitionNeed(std::uint64_t textBytes, std::uint64_t lines) {
 }
 
 GroupingOutcome groupInMemory(const Partition& partition, const SpillSettings& settings,
-                              GroupSink& sink, std::string& error) {
+                              const GroupFormat& format, GroupSink& sink, std::string& error) {
     if (partitionNeed(partition.textBytes, partition.lines, settings.comparison) >
         settings.memory) {
         return GroupingOutcome::TooLarge;
@@ -114,11 +113,11 @@ GroupingOutcome groupInMemory(const Partition& partition, const SpillSettings& s
             return GroupingOutcome::Failed;
         }
         if (settings.countGroups) {
-            appendGroupCountLine(writer.piece(), end - begin, lineNumbers[first], text.line(first));
+            format.appendGroup(writer.piece(), end - begin, lineNumbers[first], text.line(first));
         } else {
             for (std::size_t entry = begin; entry < end; ++entry) {
                 const std::uint64_t line = results.entryLines[entry];
-                appendEntryLine(writer.piece(), lineNumbers[line], text.line(line));
+                format.appendEntry(writer.piece(), lineNumbers[line], text.line(line));
                 if (!writer.maybeFlush()) {
                     return GroupingOutcome::Failed;
                 }
@@ -172,7 +171,7 @@ private:
 }  // namespace
 
 GroupingOutcome groupByPasses(const Partition& partition, const SpillSettings& settings,
-                              GroupSink& sink, std::string& error) {
+                              const GroupFormat& format, GroupSink& sink, std::string& error) {
     KeyCounts counts;
     KeyMaker keyOf(settings.comparison);
     std::uint64_t held = 0;
@@ -217,8 +216,8 @@ GroupingOutcome groupByPasses(const Partition& partition, const SpillSettings& s
             if (!sink.begin(group->second.firstLine)) {
                 return GroupingOutcome::Failed;
             }
-            appendGroupCountLine(writer.piece(), group->second.count, group->second.firstLine,
-                                 firstText(*group));
+            format.appendGroup(writer.piece(), group->second.count, group->second.firstLine,
+                               firstText(*group));
             if (!writer.flush() || !sink.end(group->second.count)) {
                 return GroupingOutcome::Failed;
             }
@@ -250,12 +249,12 @@ GroupingOutcome groupByPasses(const Partition& partition, const SpillSettings& s
                 continue;
             }
             if (straight) {
-                appendEntryLine(writer.piece(), record->line, record->text);
+                format.appendEntry(writer.piece(), record->line, record->text);
                 if (!writer.maybeFlush()) {
                     return GroupingOutcome::Failed;
                 }
             } else {
-                appendEntryLine(printed[found->second.slot], record->line, record->text);
+                format.appendEntry(printed[found->second.slot], record->line, record->text);
             }
         }
         if (readFailed(reader, error)) {

@@ -1,9 +1,7 @@
 #include "finder/spill/spilled_scan.h"
 
-#include "cli/well_formed_output.h"
 #include "finder/spill/group_blocks.h"
 #include "finder/spill/partition_passes.h"
-
 #include "finder/worker_pool.h"
 
 #include <algorithm>
@@ -18,10 +16,28 @@ namespace {
 // Several partitions are grouped at once, each with a share of the memory and threads.
 constexpr std::size_t kPartitionsAtOnce = 4;
 
+// Hands groups on and counts their entries.
+class CountedGroups final : public GroupSink {
+public:
+    explicit CountedGroups(GroupSink& sink) : m_sink(sink) {}
+
+    bool begin(std::uint64_t firstLine) override { return m_sink.begin(firstLine); }
+    bool add(std::string_view printed) override { return m_sink.add(printed); }
+    bool end(std::uint64_t entries) override {
+        m_entries += entries;
+        return m_sink.end(entries);
+    }
+    std::uint64_t entries() const { return m_entries; }
+
+private:
+    GroupSink& m_sink;
+    std::uint64_t m_entries = 0;
+};
+
 class SpilledScan {
 public:
-    SpilledScan(const SpillSettings& settings, ScratchSpace& space)
-        : m_settings(settings), m_space(space) {}
+    SpilledScan(const SpillSettings& settings, const GroupFormat& format, ScratchSpace& space)
+        : m_settings(settings), m_format(format), m_space(space) {}
 
     // The partitions' groups, each partition's in a file of its own, grouped `atOnce` at a
     // time; false on failure, which `outcome` then names.
@@ -47,7 +63,7 @@ public:
         WorkerPool pool(std::min(atOnce, std::max<std::size_t>(partitions.size(), 1)));
         pool.run(0, partitions.size(), [&](std::size_t i, std::size_t) {
             std::string error;
-            groupings[i] = groupInMemory(partitions[i], shared, *writers[i], error);
+            groupings[i] = groupInMemory(partitions[i], shared, m_format, *writers[i], error);
             if (!error.empty()) {
                 outcomes[i].scratchError = error;
             }
@@ -102,12 +118,12 @@ private:
     bool group(const Partition& partition, bool mayDealAgain, const SpillSettings& settings,
                GroupSink& sink, SpillOutcome& outcome) {
         std::string error;
-        GroupingOutcome grouping = groupInMemory(partition, settings, sink, error);
+        GroupingOutcome grouping = groupInMemory(partition, settings, m_format, sink, error);
         if (grouping == GroupingOutcome::TooLarge && mayDealAgain) {
             return dealAgain(partition, settings, sink, outcome);
         }
         if (grouping == GroupingOutcome::TooLarge) {
-            grouping = groupByPasses(partition, settings, sink, error);
+            grouping = groupByPasses(partition, settings, m_format, sink, error);
         }
         if (grouping == GroupingOutcome::TooLarge) {
             outcome.budgetTooSmall = true;
@@ -150,16 +166,18 @@ private:
             outcome.scratchError = parts.error();
             return false;
         }
-        SpilledScan inner(settings, m_space, m_spaceMutex);
+        SpilledScan inner(settings, m_format, m_space, m_spaceMutex);
         std::vector<std::unique_ptr<ScratchFile>> grouped;
         return inner.groupAll(std::move(dealt), false, 1, grouped, outcome) &&
                inner.merge(std::move(grouped), sink, outcome);
     }
 
-    SpilledScan(const SpillSettings& settings, ScratchSpace& space, std::mutex& spaceMutex)
-        : m_settings(settings), m_space(space), m_spaceMutex(spaceMutex) {}
+    SpilledScan(const SpillSettings& settings, const GroupFormat& format, ScratchSpace& space,
+                std::mutex& spaceMutex)
+        : m_settings(settings), m_format(format), m_space(space), m_spaceMutex(spaceMutex) {}
 
     const SpillSettings& m_settings;
+    const GroupFormat& m_format;
     ScratchSpace& m_space;
     std::mutex m_ownMutex;
     std::mutex& m_spaceMutex = m_ownMutex;
@@ -168,7 +186,8 @@ private:
 }  // namespace
 
 SpillOutcome spilledScan(const LineFeed& feed, std::size_t partitionCount,
-                         const SpillSettings& settings, ScratchSpace& space, OutputStream& out) {
+                         const SpillSettings& settings, ScratchSpace& space,
+                         const GroupFormat& format, GroupListing& listing) {
     SpillOutcome outcome;
     std::vector<Partition> partitions;
     bool decodedFromUtf16 = false;
@@ -198,17 +217,16 @@ SpillOutcome spilledScan(const LineFeed& feed, std::size_t partitionCount,
             return outcome;
         }
     }
-    SpilledScan scan(settings, space);
+    SpilledScan scan(settings, format, space);
     std::vector<std::unique_ptr<ScratchFile>> grouped;
     if (!scan.groupAll(std::move(partitions), true, kPartitionsAtOnce, grouped, outcome)) {
         return outcome;
     }
-    WellFormedOutput wellFormed(out);
-    PrintedGroups printed(decodedFromUtf16 ? wellFormed : out);
-    if (scan.merge(std::move(grouped), printed, outcome)) {
-        printed.flush();
+    CountedGroups counted(listing);
+    if (listing.start(decodedFromUtf16) && scan.merge(std::move(grouped), counted, outcome)) {
+        listing.finish();
     }
-    outcome.entries = printed.entries();
+    outcome.entries = counted.entries();
     return outcome;
 }
 

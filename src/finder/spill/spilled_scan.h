@@ -1,6 +1,7 @@
 #pragma once
 
-#include "cli/output_stream.h"
+#include "finder/spill/group_format.h"
+#include "finder/spill/group_listing.h"
 #include "finder/spill/partition_set.h"
 #include "finder/spill/scratch_space.h"
 #include "finder/spill/spill_settings.h"
@@ -28,7 +29,7 @@ struct FeedEnd {
     bool changed = false;                   // the file ended before its size at opening
     bool lineTooLong = false;               // a line is longer than `longestLine`
     std::optional<std::uint64_t> tooLongLineBytes = std::nullopt;  // and how long, when known
-    bool decodedFromUtf16 = false;  // its lines are printed through WellFormedOutput
+    bool decodedFromUtf16 = false;  // the listing is told so before its first group
 };
 
 // Gives every line of the text, in order, to the partitions. A line longer than `longestLine`
@@ -39,8 +40,10 @@ using LineFeed = std::function<FeedEnd(PartitionSet& partitions, std::uint64_t l
 // Finds the repeated lines of a text too large for memory: the lines are dealt out to
 // `partitionCount` scratch files by hash, each is grouped on its own (a partition still too
 // large is dealt out once more), and the groups are merged back into the order of their
-// first lines, printed to `out` exactly as a scan in memory prints them.
+// first lines: each printed in `format`, and handed to `listing` in the order a scan in memory
+// gives them.
 SpillOutcome spilledScan(const LineFeed& feed, std::size_t partitionCount,
-                         const SpillSettings& settings, ScratchSpace& space, OutputStream& out);
+                         const SpillSettings& settings, ScratchSpace& space,
+                         const GroupFormat& format, GroupListing& listing);
 
 }  // namespace lintwin
