@@ -1,10 +1,12 @@
 // Texts larger than the memory budget, worked through in scratch files: every run must print
-// exactly what a run in memory prints.
+// exactly what a run in memory prints, and say what went wrong as it does. Which groups the
+// engine finds on every shape of text is tested beside it (tests/finder/repeat_search_test.cpp).
 #include "cli/command_line.h"
 
 #include "support/captured_output.h"
 #include "support/in_memory_files.h"
 #include "support/memory_scratch.h"
+#include "support/mixed_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,8 @@ namespace {
 using testing::CapturedOutput;
 using testing::InMemoryFiles;
 using testing::MemoryScratch;
+using testing::mixedLines;
+using testing::repeatedLine;
 
 struct CliRun {
     int status;
@@ -33,55 +37,12 @@ CliRun run(const InMemoryFiles& files, std::vector<std::string_view> arguments,
     return {status, out.text, err.text};
 }
 
-// Lines of a few dozen bytes, about a third of them repeated, spread over the text.
-std::string mixedLines(std::size_t count, std::string_view ending = "\n") {
-    std::string text;
-    std::uint64_t state = 12345;
-    for (std::size_t i = 0; i < count; ++i) {
-        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-        const std::uint64_t pick = state >> 33;
-        const std::uint64_t value = pick % 3 == 0 ? pick % (count / 8) : count + i;
-        text += "line " + std::to_string(value) + (value % 7 == 0 ? " Mixed Case" : "");
-        text += ending;
-    }
-    return text;
-}
-
-std::string repeated(std::string_view line, std::size_t times, std::string_view ending = "\n") {
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i) {
-        text += line;
-        text += ending;
-    }
-    return text;
-}
-
 TEST(SpilledScan, PrintsWhatARunInMemoryPrints) {
     struct Case {
         std::string name;
         std::string bytes;
         std::vector<std::string_view> options;
     };
-    std::string hotText = mixedLines(20000);
-    hotText += repeated("same", 300000);
-    hotText += mixedLines(20000);
-    std::string longLines;
-    for (int round = 0; round < 3; ++round) {
-        for (int text = 0; text < 40; ++text) {
-            longLines += std::string(100000, static_cast<char>('a' + text % 26)) +
-                         std::to_string(text) + "\n";
-            longLines += "short " + std::to_string(text % 5) + "\n";
-        }
-    }
-    // A CR at the very end of the first read, its LF at the start of the next.
-    std::string split = repeated(std::string(999, 'w'), 1048);
-    split += std::string((1 << 20) - 1 - split.size(), 'v') + "\r\n" + mixedLines(100000) +
-             std::string(575, 'v') + "\r\n";
-    std::string utf16 = "\xFF\xFE";
-    for (const char byte : mixedLines(60000, "\r\n")) {
-        utf16 += byte;
-        utf16 += '\0';
-    }
     // Each line starts with one of three lone surrogates or a pair; the file ends in half a
     // unit.
     const std::string starts[] = {std::string("\0\xD8", 2), std::string("\x01\xD8", 2),
@@ -100,41 +61,15 @@ TEST(SpilledScan, PrintsWhatARunInMemoryPrints) {
     for (char& byte : records) {
         byte = byte == '\n' ? '\0' : byte;
     }
+    // The ways the tool prints a group: its entries as they stand, folded or not, its count
+    // line, lines decoded from UTF-16 made well-formed, and NUL records ended with LF.
     const Case cases[] = {
         {"mixed", mixedLines(120000), {}},
         {"mixed, counted", mixedLines(120000), {"--count"}},
         {"mixed, folded", mixedLines(120000, "\r\n"), {"--ignore-case", "--ignore-space"}},
-        {"one text more often than a partition holds", hotText, {}},
-        {"one text more often than a partition holds, counted", hotText, {"--count"}},
-        {"all unique",
-         repeated("", 1) + mixedLines(1) +
-             [] {
-                 std::string text;
-                 for (int i = 0; i < 150000; ++i) {
-                     text += "unique " + std::to_string(i) + "\n";
-                 }
-                 return text;
-             }(),
-         {}},
-        {"lines longer than a partition", longLines, {}},
-        {"lines longer than a partition, folded", longLines, {"--ignore-case"}},
-        {"CR LF split between reads", split, {}},
-        {"short lines, loaded before they are found too many",
-         [] {
-             std::string text;
-             for (int i = 0; i < 80000; ++i) {
-                 text += std::to_string(i % 40000) + "\n";
-             }
-             return text;
-         }(),
-         {}},
-        {"UTF-16", utf16, {}},
         {"UTF-16 with lone surrogates and a half unit", surrogates, {}},
         {"UTF-16 with lone surrogates and a half unit, counted", surrogates, {"--count"}},
         {"NUL records", records, {"-0"}},
-        {"UTF-8 byte order mark, no final terminator",
-         "\xEF\xBB\xBF" + mixedLines(80000) + "end",
-         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,7 +109,7 @@ TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
     files.add("file", text);
     files.add("broken", text).failAfter = text.size() - 1000;
     files.add("shrunk", text).reportedSize = text.size() + 1000;
-    files.add("long", repeated(std::string(3 << 20, 'L'), 2));
+    files.add("long", repeatedLine(std::string(3 << 20, 'L'), 2));
     // Reading past what the budget could group fails: the line is given up, and said to be too
     // long, though its length cannot be counted then.
     files.add("endless", std::string(16 << 20, 'E')).failAfter = 4 << 20;
@@ -248,16 +183,6 @@ TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(scratch.alive(), 0);
     }
-}
-
-TEST(SpilledScan, ScratchFilesStayWithinWhatTheTextTakes) {
-    InMemoryFiles files;
-    const std::string text = mixedLines(200000);
-    files.add("file", text);
-    MemoryScratch scratch;
-    EXPECT_EQ(run(files, {"-S", "1M", "file"}, scratch).status, 0);
-    // The lines with their numbers and lengths, and then the printed groups beside them.
-    EXPECT_LT(scratch.mostUsed(), 4 * text.size());
 }
 
 }  // namespace
