@@ -59,11 +59,11 @@ install_missing() {
 
 # Generates a file once; a run cut short leaves no half-written file behind.
 make_file() {
-    local name=$1
+    local name=$1 folder=${data:?the sourcing script sets data}
     shift
-    if [ ! -s "$data/$name" ]; then
-        "$generator" "$@" --output "$data/$name.partial"
-        mv "$data/$name.partial" "$data/$name"
+    if [ ! -s "$folder/$name" ]; then
+        "$generator" "$@" --output "$folder/$name.partial"
+        mv "$folder/$name.partial" "$folder/$name"
     fi
 }
 

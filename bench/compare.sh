@@ -11,7 +11,7 @@ build="$root/build/release"
 cli=""
 runs=5
 warmup=1
-awk_command=awk
+awk_command="awk"
 check=no
 update_readme=no
 

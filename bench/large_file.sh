@@ -62,6 +62,7 @@ spill_tool=$(median "$results/$name-spilled.json" 0)
 spill_sort=$(median "$results/$name-spilled.json" 1)
 file_time=$(median "$results/pipe-vs-file.json" 0)
 pipe_time=$(median "$results/pipe-vs-file.json" 1)
+# shellcheck disable=SC2016  # the backticks are the table's code spans, not commands
 {
     echo "Measured $(date +%F) on $(nproc) cores, commit $(git -C "$root" rev-parse --short HEAD), load $(cut -d' ' -f1-3 /proc/loadavg)."
     echo

@@ -45,6 +45,7 @@ measure() {  # how (file or pipe), file, then the tool's options
     [ "$(basename "$file")" = folding-longer.txt ] && options+=(--ignore-case)
     if [ "$how" = pipe ]; then
         status=0
+        # shellcheck disable=SC2016  # sh expands the file and the command given after it
         /usr/bin/time -f '%M' -o "$data/time" sh -c 'cat "$0" | "$@"' "$file" "$cli" "${options[@]}" \
             > /dev/null 2> "$data/err" || status=$?
     else

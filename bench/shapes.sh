@@ -13,7 +13,7 @@ data="$here/data"
 runs=5
 warmup=1
 core_counts="1 2 4 8"
-awk_command=awk
+awk_command="awk"
 check=no
 update_readme=no
 

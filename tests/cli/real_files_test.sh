@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2016  # the commands given to sh -c expand the arguments after them
 # Runs the command line tool on real files, pipes and directories and checks exit statuses.
 set -u
 cli=$1
@@ -46,6 +47,7 @@ expect 2 "directory" "$cli" "$work"
 "$cli" "$work/dups.txt" >"$work/from-file" 2>&1
 for way in stdin dash redirect fifo substitution; do
     checks=$((checks + 1))
+    # shellcheck disable=SC2002  # a pipe, not the file, on standard input
     case $way in
     stdin) cat "$work/dups.txt" | "$cli" >"$work/out" 2>&1 ;;
     dash) cat "$work/dups.txt" | "$cli" - >"$work/out" 2>&1 ;;
@@ -84,7 +86,7 @@ expect 2 "unique to a full disk" sh -c '"$0" --unique "$1" >/dev/full' "$cli" "$
 expect_bytes() {
     local name=$1 want=$2
     checks=$((checks + 1))
-    printf "$want" | cmp -s - "$work/out" || { echo "FAIL $name: $(od -An -tx1 "$work/out")"; failures=$((failures + 1)); }
+    printf '%b' "$want" | cmp -s - "$work/out" || { echo "FAIL $name: $(od -An -tx1 "$work/out")"; failures=$((failures + 1)); }
 }
 printf '\xff\xfea\x00\n\x00b' >"$work/half-unit.txt"
 expect 1 "unique, half unit, piped" bash -c 'printf "\xff\xfea\x00\n\x00b" | "$0" --unique' "$cli"
@@ -145,12 +147,19 @@ pid=$!
 exec 3>"$work/slow"
 cat "$work/spill.txt" >&3
 # Wait until it has temporary files open, then end it.
+holds_temporary_file() {
+    local fd
+    for fd in "/proc/$pid/fd/"*; do
+        [[ $(readlink "$fd" 2>/dev/null) == "$work/tmp/"* ]] && return 0
+    done
+    return 1
+}
 for _ in $(seq 200); do
-    ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "$work/tmp/" && break
+    holds_temporary_file && break
     sleep 0.05
 done
 checks=$((checks + 1))
-ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF "$work/tmp/" || { echo "FAIL no temporary file seen"; failures=$((failures + 1)); }
+holds_temporary_file || { echo "FAIL no temporary file seen"; failures=$((failures + 1)); }
 kill -TERM "$pid"
 wait "$pid"
 exec 3>&-

@@ -68,8 +68,14 @@ tree="$work/tree"
 mkdir -p "$tree/scripts" "$tree/build/run/src/ui" "$work/caller"
 cp "$scripts/run" "$tree/scripts/run"
 printf '#!/bin/sh\nexit 0\n' >"$tree/scripts/install-deps"
-printf '#!/bin/sh\necho "$*" >>"%s/cmake.log"\n' "$work" >"$work/bin/cmake"
-printf '#!/bin/sh\necho "in $PWD with $*"\n' >"$tree/build/run/src/ui/lintwin-zaru"
+cat >"$work/bin/cmake" <<STAND_IN
+#!/bin/sh
+echo "in \$PWD: \$*" >>"$work/cmake.log"
+STAND_IN
+cat >"$tree/build/run/src/ui/lintwin-zaru" <<'STAND_IN'
+#!/bin/sh
+echo "in $PWD with $*"
+STAND_IN
 chmod +x "$tree/scripts/"* "$tree/build/run/src/ui/lintwin-zaru" "$work/bin/cmake"
 touch "$work/caller/notes.txt"
 
@@ -80,12 +86,17 @@ run_window() {
 check "scripts/run starts the window" run_window notes.txt
 check "  in the caller's folder, with the file as given" \
     grep -qxF "in $work/caller with notes.txt" "$work/out"
-# `cmake --install build/run` needs the man pages and icons too, so no target is picked out.
-builds_everything() {
-    grep -q -- "--build $tree/build/run" "$work/cmake.log" &&
-        ! grep -- "--build" "$work/cmake.log" | grep -q -- "--target"
+# Presets are read from the folder cmake runs in, so it must be the tree's.
+check "  after configuring with the run preset" grep -qxF "in $tree: --preset run" "$work/cmake.log"
+check "  and building with it" grep -qxF "in $tree: --build --preset run" "$work/cmake.log"
+# `cmake --install build/run` needs the man pages and icons too, so the preset picks no target.
+run_preset_builds_everything() {
+    local preset
+    preset=$(sed -n '/"buildPresets"/,/"testPresets"/p' "$scripts/../CMakePresets.json" |
+        sed -n '/"name": "run"/,/}/p')
+    [ -n "$preset" ] && ! grep -q '"targets"' <<<"$preset"
 }
-check "  after building all that installing takes" builds_everything
+check "  which builds all that installing takes" run_preset_builds_everything
 check "  with no file too" run_window
 check "  still in the caller's folder" grep -qxF "in $work/caller with " "$work/out"
 
