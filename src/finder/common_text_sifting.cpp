@@ -76,7 +76,7 @@ std::uint64_t CommonTextSifting::siftPiece(std::size_t piece) {
     return sift.end - sift.begin + bytes / PartitionGrouping::kBytesPerWork;
 }
 
-std::vector<std::size_t> CommonTextSifting::takeOneGroupPartitions() {
+std::size_t CommonTextSifting::findOneGroupPartitions() {
     std::vector<std::uint64_t> found(m_oneGroup.size(), 0);
     for (const Piece& piece : m_pieces) {
         found[piece.partition] += piece.found;
@@ -84,11 +84,11 @@ std::vector<std::size_t> CommonTextSifting::takeOneGroupPartitions() {
     std::erase_if(m_pieces, [&](const Piece& piece) {
         return found[piece.partition] != m_partitions->partitionSize(piece.partition);
     });
-    std::vector<std::size_t> oneGroup;
+    std::size_t oneGroup = 0;
     for (const Piece& piece : m_pieces) {
         if (m_oneGroup[piece.partition] == 0) {
             m_oneGroup[piece.partition] = 1;
-            oneGroup.push_back(piece.partition);
+            ++oneGroup;
         }
     }
     return oneGroup;

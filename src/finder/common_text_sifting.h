@@ -26,9 +26,10 @@ public:
     // took, in the grouping's units.
     std::uint64_t siftPiece(std::size_t piece);
 
-    // Once every piece is sifted: the partitions all of whose lines have their common text.
-    // Only their pieces are kept, for markPiece().
-    std::vector<std::size_t> takeOneGroupPartitions();
+    // Once every piece is sifted: finds the partitions all of whose lines have their common
+    // text (isOneGroup()) and returns how many there are. Only their pieces are kept, for
+    // markPiece().
+    std::size_t findOneGroupPartitions();
     // Makes a piece of such a partition part of its one group's run; returns the work.
     std::uint64_t markPiece(std::size_t piece);
     void finishMarking();

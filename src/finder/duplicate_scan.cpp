@@ -3,7 +3,6 @@
 #include "finder/bulk_memory.h"
 #include "finder/memory_need.h"
 #include "finder/partition_grouping.h"
-#include "finder/release_vector.h"
 
 #include <algorithm>
 #include <new>
@@ -271,8 +270,7 @@ bool DuplicateScan::touchPartitioned() {
 void DuplicateScan::takeOneGroupPartitions() {
     // A partition all of whose lines have its common text is one group, in line order
     // already: no grouping lane takes it.
-    m_oneGroupPartitions = m_sifting.takeOneGroupPartitions();
-    const std::size_t count = m_oneGroupPartitions.size();
+    const std::size_t count = m_sifting.findOneGroupPartitions();
     m_steps.fetch_add(count, std::memory_order_relaxed);  // one text each
     m_partitionsGrouped.fetch_add(count, std::memory_order_relaxed);
     m_workDone.fetch_add(count, std::memory_order_relaxed);
@@ -280,13 +278,14 @@ void DuplicateScan::takeOneGroupPartitions() {
 
 void DuplicateScan::listOneGroupPartitions() {
     constexpr std::uint64_t kOnlyGroupStart[] = {0};
-    for (const std::size_t partition : m_oneGroupPartitions) {
-        m_listing.addRun(
-            partition,
-            {m_partitions.partition(partition), m_partitions.partitionSize(partition), 1},
-            kOnlyGroupStart);
+    for (std::size_t partition = 0; partition < m_partitions.partitionCount(); ++partition) {
+        if (m_sifting.isOneGroup(partition)) {
+            m_listing.addRun(
+                partition,
+                {m_partitions.partition(partition), m_partitions.partitionSize(partition), 1},
+                kOnlyGroupStart);
+        }
     }
-    releaseVector(m_oneGroupPartitions);
 }
 
 bool DuplicateScan::runGroupingWave(const SliceBudget& budget) {
@@ -355,7 +354,6 @@ void DuplicateScan::beginListing() {
 void DuplicateScan::releaseWorkingMemory() {
     m_partitions.release();
     m_sifting.release();
-    releaseVector(m_oneGroupPartitions);
     m_listing.release();
     m_lanes.clear();
 }

@@ -137,7 +137,6 @@ private:
     bool m_siftsChosen = false;
     GroupingStage m_groupingStage = GroupingStage::Sifting;
     CommonTextSifting m_sifting;
-    std::vector<std::size_t> m_oneGroupPartitions;
 
     std::unique_ptr<WorkerPool> m_pool;
     // One partition in hand per worker at most, taken in turn.

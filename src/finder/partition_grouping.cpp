@@ -10,12 +10,10 @@ namespace lintwin {
 
 namespace {
 
-// A table slot packs a tag from the hash over (group number + 1), 0 meaning empty.
-constexpr std::uint64_t kEmptySlot = 0;
-constexpr std::uint64_t kGroupMask = PartitionGrouping::kMaxLines;
-constexpr std::uint64_t kNoGroup = ~std::uint64_t{0};
 // Tables are zero-filled this many slots at a time (32 KiB).
 constexpr std::uint64_t kSizingPiece = 4096;
+// The common text's group before its first line is met.
+constexpr std::uint64_t kNoGroup = ~std::uint64_t{0};
 
 // Tag bits are taken from the middle of the hash: the top bits choose the partition and
 // the low bits the slot.
@@ -23,6 +21,8 @@ std::uint64_t tagOf(std::uint64_t hash) {
     return (hash >> 20) & 0xFFFFFF;
 }
 
+// A table slot packs a tag from the hash over (group number + 1), 0 meaning empty.
+constexpr std::uint64_t kEmptySlot = 0;
 std::uint64_t slotOf(std::uint64_t tag, std::uint64_t group) {
     return (tag << PartitionGrouping::kGroupBits) | (group + 1);
 }
@@ -30,7 +30,7 @@ std::uint64_t tagInSlot(std::uint64_t slot) {
     return slot >> PartitionGrouping::kGroupBits;
 }
 std::uint64_t groupInSlot(std::uint64_t slot) {
-    return (slot & kGroupMask) - 1;
+    return (slot & PartitionGrouping::kMaxLines) - 1;
 }
 
 std::int64_t workFor(std::size_t bytes) {
