@@ -1,23 +1,19 @@
 #include "finder/partition_grouping.h"
 
-#include "finder/bulk_memory.h"
+#include "finder/release_vector.h"
+#include "finder/same_text.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <utility>
 
 namespace lintwin {
 
 namespace {
 
-// A table slot packs a tag from the hash over (group number + 1), 0 meaning empty.
-constexpr std::uint64_t kGroupMask = PartitionGrouping::kMaxLines;
-// On a line: it is its group's first. On a group's size: its lines share a hash, not a text.
-constexpr std::uint64_t kMark = std::uint64_t{1} << 63;
-constexpr std::uint64_t kNotRepeated = ~std::uint64_t{0};
 // Tables are zero-filled this many slots at a time (32 KiB).
 constexpr std::uint64_t kSizingPiece = 4096;
+// The common text's group before its first line is met.
+constexpr std::uint64_t kNoGroup = ~std::uint64_t{0};
 
 // Tag bits are taken from the middle of the hash: the top bits choose the partition and
 // the low bits the slot.
@@ -25,75 +21,23 @@ std::uint64_t tagOf(std::uint64_t hash) {
     return (hash >> 20) & 0xFFFFFF;
 }
 
+// A table slot packs a tag from the hash over (group number + 1), 0 meaning empty.
+constexpr std::uint64_t kEmptySlot = 0;
+std::uint64_t slotOf(std::uint64_t tag, std::uint64_t group) {
+    return (tag << PartitionGrouping::kGroupBits) | (group + 1);
+}
+std::uint64_t tagInSlot(std::uint64_t slot) {
+    return slot >> PartitionGrouping::kGroupBits;
+}
+std::uint64_t groupInSlot(std::uint64_t slot) {
+    return (slot & PartitionGrouping::kMaxLines) - 1;
+}
+
 std::int64_t workFor(std::size_t bytes) {
     return static_cast<std::int64_t>(bytes / PartitionGrouping::kBytesPerWork);
 }
 
-template <typename T>
-void release(std::vector<T>& storage) {
-    std::vector<T>().swap(storage);
-}
-
-// Most texts compared are equal and many are short: a call to compare a few bytes costs
-// more than the bytes.
-bool sameText(std::string_view left, std::string_view right) {
-    constexpr std::size_t kShort = 16;
-    if (left.size() != right.size()) {
-        return false;
-    }
-    if (left.size() > kShort) {
-        return std::memcmp(left.data(), right.data(), left.size()) == 0;
-    }
-    for (std::size_t i = 0; i < left.size(); ++i) {
-        if (left[i] != right[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
 }  // namespace
-
-std::optional<CommonText> sampleCommonText(const LoadedText& text, const HashedLine* lines,
-                                           std::uint64_t count) {
-    const HashedLine samples[] = {lines[count / 4], lines[count / 2], lines[count * 3 / 4]};
-    const auto same = [&](const HashedLine& left, const HashedLine& right) {
-        return left.hash == right.hash && sameText(text.line(left.line), text.line(right.line));
-    };
-    if (same(samples[1], samples[0]) || same(samples[1], samples[2])) {
-        return CommonText{samples[1].line, samples[1].hash};
-    }
-    if (same(samples[0], samples[2])) {
-        return CommonText{samples[0].line, samples[0].hash};
-    }
-    return std::nullopt;
-}
-
-std::uint64_t siftCommonText(const LoadedText& text, const CommonText& common, HashedLine* begin,
-                             HashedLine* end) {
-    constexpr std::ptrdiff_t kBytesAhead = 8;
-    const std::string_view commonText = text.line(common.line);
-    std::uint64_t found = 0;
-    for (HashedLine* entry = begin; entry != end; ++entry) {
-        if (end - entry > kBytesAhead && entry[kBytesAhead].hash == common.hash) {
-            text.prefetchLineBytes(entry[kBytesAhead].line);
-        }
-        if (entry->hash == common.hash && sameText(text.line(entry->line), commonText)) {
-            entry->line |= HashedLine::kCommonText;
-            ++found;
-        }
-    }
-    return found;
-}
-
-void markOneGroup(HashedLine* partition, std::uint64_t size, std::uint64_t from, std::uint64_t to) {
-    for (std::uint64_t k = from; k < to; ++k) {
-        partition[k].line &= ~HashedLine::kCommonText;
-    }
-    if (from == 0 && to > 0) {
-        RepeatedRun::setGroupSize(partition[0], size);
-    }
-}
 
 void PartitionGrouping::start(HashedLine* lines, std::uint64_t count) {
     m_lines = lines;
@@ -111,7 +55,7 @@ void PartitionGrouping::start(HashedLine* lines, std::uint64_t count) {
     m_compared = 0;
     // Short lines with one hash have one text.
     m_exactHashBit = m_hasher.hashesShortLinesExactly() ? kExactHashBit : 0;
-    m_commonGroup = kNotRepeated;
+    m_commonGroup = kNoGroup;
     if (count == 0) {
         beginJob(Job::Done, 0);
         return;
@@ -179,7 +123,7 @@ bool PartitionGrouping::advance(std::int64_t& work) {
             case Job::Rehashing:
                 if (runItems(work, [&](std::uint64_t group) { rehash(group); })) {
                     m_slots.swap(m_grown);
-                    release(m_grown);
+                    releaseVector(m_grown);
                     beginJob(Job::Numbering, m_count);
                     m_next = m_numbered;
                 }
@@ -228,7 +172,7 @@ bool PartitionGrouping::advance(std::int64_t& work) {
 }
 
 std::uint64_t PartitionGrouping::groupOf(std::uint64_t k) const {
-    return m_lines[k].hash & ~kMark;
+    return m_lines[k].groupNumber();
 }
 
 bool PartitionGrouping::numberLines(std::int64_t& work) {
@@ -252,14 +196,14 @@ bool PartitionGrouping::numberLines(std::int64_t& work) {
 void PartitionGrouping::numberCommonLine(HashedLine& entry) {
     // The common text's group is kept out of the table: every line of that text is marked,
     // so a line that is not has another text, whatever its hash.
-    entry.line &= ~HashedLine::kCommonText;
-    if (m_commonGroup == kNotRepeated) {
+    entry.clearCommonText();
+    if (m_commonGroup == kNoGroup) {
         m_commonGroup = m_groups.size();
-        m_groups.push_back({entry.line, entry.hash, 1});
-        entry.hash = m_commonGroup | kMark;
+        m_groups.push_back({entry.line(), entry.hash(), 1});
+        entry.openGroup(m_commonGroup);
     } else {
-        ++m_groups[m_commonGroup].size;
-        entry.hash = m_commonGroup;
+        m_groups[m_commonGroup].addLine();
+        entry.joinGroup(m_commonGroup);
     }
 }
 
@@ -271,34 +215,33 @@ void PartitionGrouping::numberCommonLine(HashedLine& entry) {
     // are compared afterwards, when each line's group is known and both texts can be
     // fetched ahead.
     HashedLine& entry = m_lines[k];
-    if ((entry.line & HashedLine::kCommonText) != 0) {
+    if (entry.hasCommonText()) {
         numberCommonLine(entry);
         return;
     }
-    const std::uint64_t hash = entry.hash;
+    const std::uint64_t hash = entry.hash();
     const std::uint64_t tag = tagOf(hash);
     const std::uint64_t mask = m_slotCount - 1;
     for (std::uint64_t pos = hash & mask;; pos = (pos + 1) & mask, --work) {
         const std::uint64_t slot = m_slots[pos];
-        if (slot == 0) {
+        if (slot == kEmptySlot) {
             const std::uint64_t group = m_groups.size();
-            m_groups.push_back({entry.line, hash, 1});
-            m_slots[pos] = (tag << kGroupBits) | (group + 1);
-            entry.hash = group | kMark;
+            m_groups.push_back({entry.line(), hash, 1});
+            m_slots[pos] = slotOf(tag, group);
+            entry.openGroup(group);
             return;
         }
-        if (slot >> kGroupBits != tag) {
+        if (tagInSlot(slot) != tag) {
             continue;
         }
-        const std::uint64_t group = (slot & kGroupMask) - 1;
+        const std::uint64_t group = groupInSlot(slot);
         TextGroup& found = m_groups[group];
-        if (found.hash != hash) {
+        if (found.hash() != hash) {
             continue;
         }
-        std::uint64_t& size = found.size;
-        ++size;
-        entry.hash = group;
-        if ((size & kMark) != 0) {
+        found.addLine();
+        entry.joinGroup(group);
+        if (found.mixesTexts()) {
             ++m_sharedLines;  // its texts differ already
         } else if ((hash & m_exactHashBit) == 0) {
             m_uncompared.push_back(k);
@@ -318,28 +261,26 @@ bool PartitionGrouping::verifyLines(std::int64_t& work) {
         const std::size_t i = m_compared;
         if (i + kStartsAhead < count) {
             const HashedLine& ahead = m_lines[m_uncompared[i + kStartsAhead]];
-            m_text.prefetchLineStart(ahead.line);
-            m_text.prefetchLineStart(m_groups[ahead.hash].firstLine);
+            m_text.prefetchLineStart(ahead.line());
+            m_text.prefetchLineStart(m_groups[ahead.groupNumber()].firstLine());
         }
         if (i + kBytesAhead < count) {
             const HashedLine& ahead = m_lines[m_uncompared[i + kBytesAhead]];
-            m_text.prefetchLineBytes(ahead.line);
-            m_text.prefetchLineBytes(m_groups[ahead.hash].firstLine);
+            m_text.prefetchLineBytes(ahead.line());
+            m_text.prefetchLineBytes(m_groups[ahead.groupNumber()].firstLine());
         }
         const std::uint64_t k = m_uncompared[i];
-        const std::uint64_t group = m_lines[k].hash;
-        TextGroup& compared = m_groups[group];
-        std::uint64_t& size = compared.size;
-        if ((size & kMark) != 0) {
+        TextGroup& compared = m_groups[m_lines[k].groupNumber()];
+        if (compared.mixesTexts()) {
             continue;
         }
         const std::string_view text = textOf(k);
         work -= workFor(text.size());
-        if (!sameText(m_text.line(compared.firstLine), text)) {
+        if (!sameText(m_text.line(compared.firstLine()), text)) {
             // Different texts with one hash share a group until sorting splits it, so that
             // however many there are, each line is still placed in one probe.
-            m_sharedLines += size;
-            size |= kMark;
+            m_sharedLines += compared.size();
+            compared.markMixedTexts();
             ++m_sharedGroups;
         }
     }
@@ -363,13 +304,13 @@ void PartitionGrouping::rehash(std::uint64_t group) {
     if (group == m_commonGroup) {
         return;
     }
-    const std::uint64_t hash = m_groups[group].hash;
+    const std::uint64_t hash = m_groups[group].hash();
     const std::uint64_t mask = m_slotCount - 1;
     std::uint64_t pos = hash & mask;
-    while (m_grown[pos] != 0) {
+    while (m_grown[pos] != kEmptySlot) {
         pos = (pos + 1) & mask;
     }
-    m_grown[pos] = (tagOf(hash) << kGroupBits) | (group + 1);
+    m_grown[pos] = slotOf(tagOf(hash), group);
 }
 
 void PartitionGrouping::afterNumbering() {
@@ -396,7 +337,7 @@ void PartitionGrouping::beginPlacing() {
 }
 
 void PartitionGrouping::gatherShared(std::uint64_t k) {
-    if ((m_groups[groupOf(k)].size & kMark) != 0) {
+    if (m_groups[groupOf(k)].mixesTexts()) {
         m_shared.push_back(k);
     }
 }
@@ -429,42 +370,42 @@ void PartitionGrouping::splitShared(std::uint64_t k, std::int64_t& work) {
         m_runFirst = k;
         m_runFrom = from;
         m_runSize = 0;
-        if ((m_lines[k].hash & kMark) != 0) {
+        if (m_lines[k].opensGroup()) {
             m_runGroup = from;
         } else {
             m_runGroup = m_groups.size();
-            m_groups.push_back({m_lines[k].line, 0, 0});
-            m_lines[k].hash = m_runGroup | kMark;
+            m_groups.push_back({m_lines[k].line(), 0, 0});
+            m_lines[k].openGroup(m_runGroup);
         }
     } else {
-        m_lines[k].hash = m_runGroup;
+        m_lines[k].joinGroup(m_runGroup);
     }
-    m_groups[m_runGroup].size = ++m_runSize;
+    m_groups[m_runGroup].setSize(++m_runSize);
 }
 
 [[gnu::always_inline]] inline void PartitionGrouping::placeLine(std::uint64_t k) {
     // Lines come in line order, so a group's first line comes before its others: that is
     // where the group is given its run of places, in the order of first lines. The lines
     // seen once take the places at the back.
-    const std::uint64_t value = m_lines[k].hash;
-    std::uint64_t& next = m_groups[value & ~kMark].size;  // becomes the group's next place
-    if ((value & kMark) != 0) {
-        const std::uint64_t size = next;
+    HashedLine& entry = m_lines[k];
+    TextGroup& group = m_groups[entry.groupNumber()];
+    if (entry.opensGroup()) {
+        const std::uint64_t size = group.size();
         if (size < 2) {
-            next = kNotRepeated;
+            group.leaveUnplaced();
         } else {
             m_groupStarts.push_back(m_placedCount);
-            next = m_placedCount;
+            group.placeFrom(m_placedCount);
             m_placedCount += size;
         }
     }
     if (!m_inPlace) {
-        if (next != kNotRepeated) {
-            m_placed[next++] = m_lines[k].line;
+        if (group.isPlaced()) {
+            m_placed[group.takePlace()] = entry.line();
         }
         return;
     }
-    m_lines[k].hash = next != kNotRepeated ? next++ : m_count - 1 - m_unrepeatedCount++;
+    entry.setPlace(group.isPlaced() ? group.takePlace() : m_count - 1 - m_unrepeatedCount++);
 }
 
 bool PartitionGrouping::moveLines(std::int64_t& work) {
@@ -472,7 +413,7 @@ bool PartitionGrouping::moveLines(std::int64_t& work) {
     // most one swap a line; the lines seen once are only moved out of the way.
     while (m_next < m_placedCount && work > 0) {
         --work;
-        const std::uint64_t place = m_lines[m_next].hash;
+        const std::uint64_t place = m_lines[m_next].place();
         if (place == m_next) {
             ++m_next;
         } else {
@@ -484,13 +425,13 @@ bool PartitionGrouping::moveLines(std::int64_t& work) {
 
 [[gnu::always_inline]] inline void PartitionGrouping::markLine(std::uint64_t k) {
     if (!m_inPlace) {
-        m_lines[k].line = m_placed[k];
+        m_lines[k].setLine(m_placed[k]);
     }
     if (m_markedGroups < m_groupStarts.size() && m_groupStarts[m_markedGroups] == k) {
         ++m_markedGroups;
         const std::uint64_t end =
             m_markedGroups < m_groupStarts.size() ? m_groupStarts[m_markedGroups] : m_placedCount;
-        RepeatedRun::setGroupSize(m_lines[k], end - k);
+        m_lines[k].setGroupSize(end - k);
     }
 }
 

@@ -1,59 +1,19 @@
 #pragma once
 
+#include "finder/bulk_memory.h"
+#include "finder/hashed_line.h"
 #include "finder/line_hash.h"
 #include "finder/loaded_text.h"
 #include "finder/memory_need.h"
+#include "finder/repeated_run.h"
 #include "finder/sliced_merge_sort.h"
 #include "finder/system_memory.h"
 
 #include <cstdint>
-#include <optional>
+#include <string_view>
 #include <vector>
 
 namespace lintwin {
-
-// A line of a partition. While it is grouped, `hash` is taken over for the grouping's own
-// numbers; once grouped, that of a group's first line holds the group's size (see RepeatedRun).
-struct HashedLine {
-    // Set on `line` before grouping when the line's text is known to be the partition's
-    // most common one (see siftCommonText).
-    static constexpr std::uint64_t kCommonText = std::uint64_t{1} << 63;
-
-    std::uint64_t line;
-    std::uint64_t hash;
-};
-
-// A text that a large part of a partition's lines share, found by sampling: the lines of a
-// partition that holds one text repeated millions of times can then be compared with it in
-// pieces on many threads, and the grouping only counts them.
-struct CommonText {
-    std::uint64_t line;  // one of its lines
-    std::uint64_t hash;
-};
-// The text most of three lines spread over the partition share; none when all differ.
-std::optional<CommonText> sampleCommonText(const LoadedText& text, const HashedLine* lines,
-                                           std::uint64_t count);
-// Marks the lines of [begin, end) that have the common text; returns how many have it.
-std::uint64_t siftCommonText(const LoadedText& text, const CommonText& common, HashedLine* begin,
-                             HashedLine* end);
-// For a partition whose `size` lines all have its common text: makes the lines of it from
-// place `from` to `to` the run of its one group, a piece at a time.
-void markOneGroup(HashedLine* partition, std::uint64_t size, std::uint64_t from, std::uint64_t to);
-
-// A grouped partition's front: its repeated groups, one run of lines each, in the order of
-// their first lines, each in line order. The word of a group's first line holds the group's
-// size; the words of its other lines are left as they were.
-struct RepeatedRun {
-    const HashedLine* lines = nullptr;
-    std::uint64_t entries = 0;  // lines in the run
-    std::uint64_t groups = 0;
-
-    // The size of the group whose first line is `first`, and the word that says it.
-    static std::uint64_t groupSize(const HashedLine& first) { return first.hash; }
-    static void setGroupSize(HashedLine& first, std::uint64_t size) { first.hash = size; }
-    // For a group that begins at `k`.
-    std::uint64_t groupSize(std::uint64_t k) const { return groupSize(lines[k]); }
-};
 
 // Groups the lines of one partition by their text, a slice at a time, in a few jobs:
 // number the lines into groups of equal hash through a table, compare each later line's
@@ -125,7 +85,7 @@ private:
     void placeLine(std::uint64_t k);
     bool moveLines(std::int64_t& work);
     void markLine(std::uint64_t k);
-    std::string_view textOf(std::uint64_t k) const { return m_text.line(m_lines[k].line); }
+    std::string_view textOf(std::uint64_t k) const { return m_text.line(m_lines[k].line()); }
     std::uint64_t groupOf(std::uint64_t k) const;
 
     const LoadedText& m_text;
@@ -148,14 +108,39 @@ private:
     std::size_t m_compared = 0;
     std::uint64_t m_exactHashBit = 0;  // set in hashes that stand for one text only
     // What numbering, comparing and placing read of a group, side by side: a line that joins
-    // one reads them from one place, not from three lists.
-    struct TextGroup {
-        std::uint64_t firstLine;
-        std::uint64_t hash;  // none for the groups split off by sorting
-        std::uint64_t size;  // marked while texts share its hash; its next place when placing
+    // one reads them from one place, not from three lists. Its last word is its size until
+    // the group is placed, marked while its lines share its hash but not all one text; once
+    // its first line is placed, where its next line goes, or that it is not repeated.
+    class TextGroup {
+    public:
+        // `hash` is none for the groups split off by sorting.
+        TextGroup(std::uint64_t firstLine, std::uint64_t hash, std::uint64_t size)
+            : m_firstLine(firstLine), m_hash(hash), m_sizeOrPlace(size) {}
+
+        std::uint64_t firstLine() const { return m_firstLine; }
+        std::uint64_t hash() const { return m_hash; }
+
+        std::uint64_t size() const { return m_sizeOrPlace & ~kMixedTexts; }
+        void addLine() { ++m_sizeOrPlace; }
+        void setSize(std::uint64_t size) { m_sizeOrPlace = size; }
+        bool mixesTexts() const { return (m_sizeOrPlace & kMixedTexts) != 0; }
+        void markMixedTexts() { m_sizeOrPlace |= kMixedTexts; }
+
+        void placeFrom(std::uint64_t place) { m_sizeOrPlace = place; }
+        void leaveUnplaced() { m_sizeOrPlace = kUnplaced; }
+        bool isPlaced() const { return m_sizeOrPlace != kUnplaced; }
+        std::uint64_t takePlace() { return m_sizeOrPlace++; }
+
+    private:
+        static constexpr std::uint64_t kMixedTexts = std::uint64_t{1} << 63;
+        static constexpr std::uint64_t kUnplaced = ~std::uint64_t{0};
+
+        std::uint64_t m_firstLine;
+        std::uint64_t m_hash;
+        std::uint64_t m_sizeOrPlace;
     };
     std::vector<TextGroup> m_groups;
-    std::uint64_t m_commonGroup = 0;  // of the lines marked kCommonText, once one is met
+    std::uint64_t m_commonGroup = 0;  // of the lines marked with the common text, once met
     std::uint64_t m_sharedGroups = 0;
     std::uint64_t m_sharedLines = 0;      // in those groups
     std::vector<std::uint64_t> m_shared;  // lines of such groups, by their place in the partition

@@ -247,28 +247,37 @@ TEST(DuplicateScan, LinesThatAllShareAHashAreGroupedInBoundedSlices) {
 TEST(DuplicateScan, ATextMostLinesShareIsGroupedLikeAnyOtherInBoundedSlices) {
     // Most lines one text, the others a mix of repeats and near-misses of it; or that text
     // alone between empty lines. The one partition far larger than the rest is compared
-    // with that text in pieces first.
+    // with that text in pieces first. In a partition too large to be placed through a list,
+    // the text's lines are moved in place with the others.
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937_64 random(seed);
     const std::string common = "the same words on most lines";
     std::string mixed;
     std::string onlyIt;
-    for (int i = 0; i < 150000; ++i) {
+    std::string mixedInPlace;
+    for (std::size_t i = 0; i < 2 * memory_need::kPlacedListLines; ++i) {
         const int pick = static_cast<int>(random() % 10);
-        mixed += pick < 7   ? common
-                 : pick < 9 ? "w" + std::to_string(random() % 5000)
-                            : common + "!";
-        mixed += '\n';
-        onlyIt += pick == 0 ? "\n" : common + "\n";
+        std::string line = pick < 7   ? common
+                           : pick < 9 ? "w" + std::to_string(random() % 5000)
+                                      : common + "!";
+        line += '\n';
+        mixedInPlace += line;
+        if (i < 150000) {
+            mixed += line;
+            onlyIt += pick == 0 ? "\n" : common + "\n";
+        }
     }
     const Hashing hashings[] = {{"keyed", hashLine}, {"constant", constantHash}};
-    for (const std::string* bytes : {&mixed, &onlyIt}) {
-        const LoadedText text = testing::loadText(*bytes);
+    const struct {
+        const char* name;
+        const std::string& bytes;
+    } files[] = {{"mixed", mixed}, {"one text", onlyIt}, {"mixed, moved in place", mixedInPlace}};
+    for (const auto& file : files) {
+        const LoadedText text = testing::loadText(file.bytes);
         const testing::ExpectedScan expected = reference(text);
         for (const Hashing& hashing : hashings) {
-            SCOPED_TRACE(std::string(bytes == &mixed ? "mixed, " : "one text, ") + hashing.name +
-                         " hash");
+            SCOPED_TRACE(std::string(file.name) + ", " + hashing.name + " hash");
             const LineHasher hasher(HashKey::random(), hashing.function);
             const Outcome whole = scanAll(text, unlimited, 4, hasher);
             EXPECT_EQ(whole.entries, expected.entries);

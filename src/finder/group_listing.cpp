@@ -1,0 +1,149 @@
+#include "finder/group_listing.h"
+
+#include "finder/release_vector.h"
+
+#include <algorithm>
+#include <bit>
+
+namespace lintwin {
+
+namespace {
+
+// Entries listed between looks at a stop request, within one group.
+constexpr std::uint64_t kListedBetweenStopChecks = std::uint64_t{1} << 18;
+
+}  // namespace
+
+void GroupListing::prepare(std::size_t runs) {
+    m_runs.resize(runs);
+    m_rangePlaces.resize((kRanges + 1) * runs);
+}
+
+void GroupListing::addRun(std::size_t index, const RepeatedRun& run,
+                          std::span<const std::uint64_t> groupStarts) {
+    m_runs[index] = run;
+    // Groups lie in the order of their first lines: one pass over them finds every range's.
+    const std::size_t runs = m_runs.size();
+    std::size_t group = 0;
+    for (std::size_t range = 0; range <= kRanges; ++range) {
+        const std::uint64_t line = rangeStartLine(range);
+        while (group < groupStarts.size() && run.lines[groupStarts[group]].line() < line) {
+            ++group;
+        }
+        const std::uint64_t place = group < groupStarts.size() ? groupStarts[group] : run.entries;
+        m_rangePlaces[range * runs + index] = {place, group};
+    }
+}
+
+GroupListing::Totals GroupListing::totals() const {
+    Totals totals;
+    for (const RepeatedRun& run : m_runs) {
+        totals.entries += run.entries;
+        totals.groups += run.groups;
+    }
+    return totals;
+}
+
+void GroupListing::begin(std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> reused) {
+    const Totals all = totals();
+    if (!reused.empty()) {
+        m_listing.entryLines = std::move(reused);
+        m_listing.entryLines.resize(all.entries);
+        // What the entries leave is given back: the results may be held for long.
+        std::uint64_t* const rest = m_listing.entryLines.data() + all.entries;
+        releasePages(rest, (m_listing.entryLines.capacity() - all.entries) * sizeof(*rest));
+    } else {
+        m_listing.entryLines.resize(all.entries);
+        adviseHugePages(m_listing.entryLines.data(), all.entries * sizeof(std::uint64_t));
+    }
+    m_listing.groupStarts.resize(all.groups);
+}
+
+GroupListing::RangeStart GroupListing::rangeStart(std::size_t range) const {
+    // The groups that start before the range's first line come before it in the results.
+    RangeStart start{0, 0};
+    if (range == 0) {
+        return start;
+    }
+    const std::size_t runs = m_runs.size();
+    for (std::size_t run = 0; run < runs; ++run) {
+        const RunPlace& at = m_rangePlaces[std::min(range, kRanges) * runs + run];
+        start.firstEntry += at.place;
+        start.firstGroup += at.group;
+    }
+    return start;
+}
+
+std::uint64_t GroupListing::rangeStartLine(std::size_t range) const {
+    return range >= kRanges ? m_lineCount : m_lineCount / kRanges * range;
+}
+
+void GroupListing::listRange(std::size_t range, const SliceBudget& budget) {
+    // Puts the partitions' groups that start in this range in the order of their first
+    // lines: each first line has one place in a table of the range's lines, so the order
+    // costs one pass however many partitions there are (a range is 1/256 of the lines).
+    // Only the places a bit marks are written and read, so few groups cost little.
+    const std::uint64_t begin = rangeStartLine(range);
+    const auto lines = static_cast<std::size_t>(rangeStartLine(range + 1) - begin);
+    std::vector<const HashedLine*, UninitializedAllocator<const HashedLine*>> startingAt(lines);
+    std::vector<std::uint64_t> marked((lines + 63) / 64, 0);
+    const std::size_t runs = m_runs.size();
+    for (std::size_t index = 0; index < runs; ++index) {
+        const RepeatedRun& run = m_runs[index];
+        const std::uint64_t last = m_rangePlaces[(range + 1) * runs + index].place;
+        for (std::uint64_t place = m_rangePlaces[range * runs + index].place; place < last;
+             place += run.groupSize(place)) {
+            const auto at = static_cast<std::size_t>(run.lines[place].line() - begin);
+            startingAt[at] = &run.lines[place];
+            marked[at / 64] |= std::uint64_t{1} << (at % 64);
+        }
+    }
+    const RangeStart start = rangeStart(range);
+    std::uint64_t entry = start.firstEntry;
+    std::uint64_t group = start.firstGroup;
+    for (std::size_t word = 0; word < marked.size(); ++word) {
+        for (std::uint64_t bits = marked[word]; bits != 0; bits &= bits - 1) {
+            const HashedLine* const first =
+                startingAt[64 * word + static_cast<std::size_t>(std::countr_zero(bits))];
+            if (!listGroup(first, entry, group, budget)) {
+                leaveUnlisted(range);
+                return;
+            }
+        }
+    }
+}
+
+bool GroupListing::listGroup(const HashedLine* first, std::uint64_t& entry, std::uint64_t& group,
+                             const SliceBudget& budget) {
+    m_listing.groupStarts[group++] = entry;
+    const std::uint64_t size = first->groupSize();
+    for (std::uint64_t k = 0; k < size; ++k) {
+        m_listing.entryLines[entry++] = first[k].line();
+        // A group may hold most of the file's lines; a stop need not wait for all of it.
+        if (k % kListedBetweenStopChecks == 0 && budget.stopRequested()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void GroupListing::leaveUnlisted(std::size_t range) {
+    std::size_t first = m_unlistedFrom.load(std::memory_order_relaxed);
+    while (range < first && !m_unlistedFrom.compare_exchange_weak(first, range)) {
+    }
+}
+
+ScanResults GroupListing::takeListedBefore(std::size_t range) {
+    const RangeStart end = rangeStart(range);
+    m_listing.entryLines.resize(end.firstEntry);
+    m_listing.groupStarts.resize(end.firstGroup);
+    return std::move(m_listing);
+}
+
+void GroupListing::release() {
+    releaseVector(m_runs);
+    releaseVector(m_rangePlaces);
+    m_listing = ScanResults{};
+}
+
+}  // namespace lintwin
