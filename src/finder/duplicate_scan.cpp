@@ -341,7 +341,7 @@ void DuplicateScan::checkGroupingMemory(std::uint64_t lineCount) const {
 }
 
 void DuplicateScan::beginListing() {
-    const GroupListing::Totals totals = m_listing.totals();
+    const FirstLineListing::Totals totals = m_listing.totals();
     m_lanes.clear();
     // The kept hashes are done with, and their memory already holds as many entries as lines.
     const bool entriesInHashes = m_partitions.keepsLineHashes();

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "finder/common_text_sifting.h"
-#include "finder/group_listing.h"
+#include "finder/first_line_listing.h"
 #include "finder/hash_partitions.h"
 #include "finder/line_hash.h"
 #include "finder/loaded_text.h"
@@ -38,7 +38,7 @@ struct ScanStart {
 // Lines are split by a keyed hash into partitions small enough for a cache-resident hash
 // table, each partition is grouped on its own (in parallel, a bounded piece of work at a
 // time), and the groups of two or more are then merged in the order of their first lines:
-// HashPartitions, CommonTextSifting, PartitionGrouping and GroupListing, one job each; this
+// HashPartitions, CommonTextSifting, PartitionGrouping and FirstLineListing, one job each; this
 // class runs them as phases, in slices, and checks the memory each phase takes first.
 // Every pass is linear in the number of lines, and no pass worse than O(n log n) even when
 // many texts share a hash. Steps are counted as one per distinct non-empty text and one per
@@ -97,7 +97,7 @@ public:
     ScanResults takeResults() { return std::move(m_results); }
 
 private:
-    static constexpr std::size_t kListingRanges = GroupListing::kRanges;
+    static constexpr std::size_t kListingRanges = FirstLineListing::kRanges;
 
     struct GroupingLane;
     // Large partitions are sifted for a common text before the partitions are grouped.
@@ -144,7 +144,7 @@ private:
     std::atomic<std::size_t> m_nextPartition = 0;
     std::atomic<std::size_t> m_partitionsGrouped = 0;
     std::atomic<std::uint64_t> m_groupingWork = 0;
-    GroupListing m_listing;
+    FirstLineListing m_listing;
     ScanResults m_results;
 };
 

@@ -16,7 +16,7 @@ namespace lintwin {
 // first line. The lines are cut into ranges, listed by workers in any order: each run is
 // told, as it is added, where its first group of each range lies in it, so that a range
 // knows where its groups start in every run and where its entries go in the results.
-class GroupListing {
+class FirstLineListing {
 public:
     static constexpr std::size_t kRanges = 256;
 
@@ -25,7 +25,7 @@ public:
         std::uint64_t groups = 0;
     };
 
-    explicit GroupListing(std::uint64_t lineCount) : m_lineCount(lineCount) {}
+    explicit FirstLineListing(std::uint64_t lineCount) : m_lineCount(lineCount) {}
 
     // Room for `runs` runs; memory_need::listingPlaces() counts it.
     void prepare(std::size_t runs);

@@ -1,4 +1,4 @@
-#include "finder/group_listing.h"
+#include "finder/first_line_listing.h"
 
 #include "finder/release_vector.h"
 
@@ -14,13 +14,13 @@ constexpr std::uint64_t kListedBetweenStopChecks = std::uint64_t{1} << 18;
 
 }  // namespace
 
-void GroupListing::prepare(std::size_t runs) {
+void FirstLineListing::prepare(std::size_t runs) {
     m_runs.resize(runs);
     m_rangePlaces.resize((kRanges + 1) * runs);
 }
 
-void GroupListing::addRun(std::size_t index, const RepeatedRun& run,
-                          std::span<const std::uint64_t> groupStarts) {
+void FirstLineListing::addRun(std::size_t index, const RepeatedRun& run,
+                              std::span<const std::uint64_t> groupStarts) {
     m_runs[index] = run;
     // Groups lie in the order of their first lines: one pass over them finds every range's.
     const std::size_t runs = m_runs.size();
@@ -35,7 +35,7 @@ void GroupListing::addRun(std::size_t index, const RepeatedRun& run,
     }
 }
 
-GroupListing::Totals GroupListing::totals() const {
+FirstLineListing::Totals FirstLineListing::totals() const {
     Totals totals;
     for (const RepeatedRun& run : m_runs) {
         totals.entries += run.entries;
@@ -44,7 +44,8 @@ GroupListing::Totals GroupListing::totals() const {
     return totals;
 }
 
-void GroupListing::begin(std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> reused) {
+void FirstLineListing::begin(
+    std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> reused) {
     const Totals all = totals();
     if (!reused.empty()) {
         m_listing.entryLines = std::move(reused);
@@ -59,7 +60,7 @@ void GroupListing::begin(std::vector<std::uint64_t, UninitializedAllocator<std::
     m_listing.groupStarts.resize(all.groups);
 }
 
-GroupListing::RangeStart GroupListing::rangeStart(std::size_t range) const {
+FirstLineListing::RangeStart FirstLineListing::rangeStart(std::size_t range) const {
     // The groups that start before the range's first line come before it in the results.
     RangeStart start{0, 0};
     if (range == 0) {
@@ -74,11 +75,11 @@ GroupListing::RangeStart GroupListing::rangeStart(std::size_t range) const {
     return start;
 }
 
-std::uint64_t GroupListing::rangeStartLine(std::size_t range) const {
+std::uint64_t FirstLineListing::rangeStartLine(std::size_t range) const {
     return range >= kRanges ? m_lineCount : m_lineCount / kRanges * range;
 }
 
-void GroupListing::listRange(std::size_t range, const SliceBudget& budget) {
+void FirstLineListing::listRange(std::size_t range, const SliceBudget& budget) {
     // Puts the partitions' groups that start in this range in the order of their first
     // lines: each first line has one place in a table of the range's lines, so the order
     // costs one pass however many partitions there are (a range is 1/256 of the lines).
@@ -113,8 +114,8 @@ void GroupListing::listRange(std::size_t range, const SliceBudget& budget) {
     }
 }
 
-bool GroupListing::listGroup(const HashedLine* first, std::uint64_t& entry, std::uint64_t& group,
-                             const SliceBudget& budget) {
+bool FirstLineListing::listGroup(const HashedLine* first, std::uint64_t& entry,
+                                 std::uint64_t& group, const SliceBudget& budget) {
     m_listing.groupStarts[group++] = entry;
     const std::uint64_t size = first->groupSize();
     for (std::uint64_t k = 0; k < size; ++k) {
@@ -127,20 +128,20 @@ bool GroupListing::listGroup(const HashedLine* first, std::uint64_t& entry, std:
     return true;
 }
 
-void GroupListing::leaveUnlisted(std::size_t range) {
+void FirstLineListing::leaveUnlisted(std::size_t range) {
     std::size_t first = m_unlistedFrom.load(std::memory_order_relaxed);
     while (range < first && !m_unlistedFrom.compare_exchange_weak(first, range)) {
     }
 }
 
-ScanResults GroupListing::takeListedBefore(std::size_t range) {
+ScanResults FirstLineListing::takeListedBefore(std::size_t range) {
     const RangeStart end = rangeStart(range);
     m_listing.entryLines.resize(end.firstEntry);
     m_listing.groupStarts.resize(end.firstGroup);
     return std::move(m_listing);
 }
 
-void GroupListing::release() {
+void FirstLineListing::release() {
     releaseVector(m_runs);
     releaseVector(m_rangePlaces);
     m_listing = ScanResults{};
