@@ -113,28 +113,32 @@ protected:
     }
 
     void act(Action action, std::mt19937& random) {
-        const int results = list("List2")->model()->rowCount();
+        const int results = list(object_name::kResultsList)->model()->rowCount();
         switch (action) {
             case Action::QuitOrStop:
-                click("cmdQuit");
+                click(object_name::kQuitButton);
                 break;
             case Action::Open:
-                click("cmdOpen");  // disabled while busy; a cancelled dialog when idle
+                click(
+                    object_name::kOpenButton);  // disabled while busy; a cancelled dialog when idle
                 break;
             case Action::About: {
-                click("Command1");
-                QWidget* about = window().findChild<QWidget*>(QStringLiteral("frmAbout"));
+                click(object_name::kAboutButton);
+                QWidget* about =
+                    window().findChild<QWidget*>(QLatin1String(object_name::kAboutDialog));
                 ASSERT_NE(about, nullptr);
                 for (int pass = 0; pass < 5; ++pass) {
                     QApplication::processEvents();
                 }
-                about->findChild<QAbstractButton*>(QStringLiteral("Command1"))->click();
+                about->findChild<QAbstractButton*>(QLatin1String(object_name::kAboutOkButton))
+                    ->click();
                 break;
             }
             case Action::ResultClick:
             case Action::Popup:
                 if (results > 0) {
-                    clickRow("List2", static_cast<int>(random() % static_cast<unsigned>(results)),
+                    clickRow(object_name::kResultsList,
+                             static_cast<int>(random() % static_cast<unsigned>(results)),
                              action == Action::Popup ? Qt::RightButton : Qt::LeftButton);
                 }
                 break;
@@ -173,10 +177,10 @@ TEST_F(StopAnytime, EveryCommandAtAnyMomentLeavesAConsistentIdleWindow) {
         createWindow(slowPacing());
         m_programEnds = 0;
         m_chooser.answers.push_back(file.path);
-        click("cmdOpen");
+        click(object_name::kOpenButton);
         if (duringScan) {
             ASSERT_TRUE(waitUntilIdle());
-            click("cmdStart");
+            click(object_name::kScanButton);
         }
         for (int pass = 0; pass < passes; ++pass) {
             QApplication::processEvents();
@@ -191,10 +195,10 @@ TEST_F(StopAnytime, EveryCommandAtAnyMomentLeavesAConsistentIdleWindow) {
             continue;
         }
         EXPECT_EQ(m_programEnds, 0);
-        EXPECT_TRUE(button("cmdOpen")->isEnabled());
+        EXPECT_TRUE(button(object_name::kOpenButton)->isEnabled());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-        const int sourceRows = list("lstShow")->model()->rowCount();
+        const int sourceRows = list(object_name::kSourceList)->model()->rowCount();
         const QString status = statusText();
         if (!duringScan) {
             EXPECT_TRUE(status == QLatin1String("File Loaded") ||
@@ -205,18 +209,18 @@ TEST_F(StopAnytime, EveryCommandAtAnyMomentLeavesAConsistentIdleWindow) {
             }
             EXPECT_LE(static_cast<std::size_t>(sourceRows), file.lines.size());
             for (const int at : rowsToCheck(sourceRows, random)) {
-                ASSERT_EQ(row("lstShow", at).toStdString(),
+                ASSERT_EQ(row(object_name::kSourceList, at).toStdString(),
                           file.lines[static_cast<std::size_t>(at)])
                     << "source row " << at;
             }
-            EXPECT_EQ(list("List2")->model()->rowCount(), 0);
+            EXPECT_EQ(list(object_name::kResultsList)->model()->rowCount(), 0);
             ++outcomes[status.toStdString()];
             continue;
         }
 
         const QRegularExpressionMatch ending = scanEnding.match(status);
         ASSERT_TRUE(ending.hasMatch()) << status.toStdString();
-        const int resultRows = list("List2")->model()->rowCount();
+        const int resultRows = list(object_name::kResultsList)->model()->rowCount();
         EXPECT_EQ(resultRows, ending.captured(1).isEmpty() ? 0 : ending.captured(1).toInt());
         if (ending.captured(2).isEmpty()) {
             EXPECT_EQ(static_cast<std::size_t>(resultRows), file.entries.size());
@@ -224,14 +228,15 @@ TEST_F(StopAnytime, EveryCommandAtAnyMomentLeavesAConsistentIdleWindow) {
             EXPECT_TRUE(file.wholeGroupEnds.contains(static_cast<std::size_t>(resultRows)))
                 << resultRows << " entries end inside a group";
         }
-        EXPECT_FALSE(button("cmdStart")->isEnabled());
+        EXPECT_FALSE(button(object_name::kScanButton)->isEnabled());
         ++outcomes[ending.captured(2).isEmpty() ? "scan complete"
                    : resultRows == 0            ? "scan stopped before any group"
                    : file.entries.size() == std::size_t(resultRows)
                        ? "scan stopped after all groups"
                        : "scan stopped with some groups"];
         for (const int at : rowsToCheck(resultRows, random)) {
-            ASSERT_EQ(row("List2", at), file.entries[static_cast<std::size_t>(at)])
+            ASSERT_EQ(row(object_name::kResultsList, at),
+                      file.entries[static_cast<std::size_t>(at)])
                 << "result row " << at;
         }
     }

@@ -84,18 +84,18 @@ bool WindowTest::waitUntilIdle(int timeoutMs) {
 
 void WindowTest::openThroughDialog(const std::string& path) {
     m_chooser.answers.push_back(path);
-    click("cmdOpen");
+    click(object_name::kOpenButton);
     ASSERT_TRUE(waitUntilIdle());
 }
 
 void WindowTest::openAndScan(const std::string& path) {
     openThroughDialog(path);
-    click("cmdStart");
+    click(object_name::kScanButton);
     ASSERT_TRUE(waitUntilIdle());
 }
 
 QString WindowTest::statusText() const {
-    return child<QLabel>("StatusBarText")->text();
+    return child<QLabel>(object_name::kStatusText)->text();
 }
 
 QStringList WindowTest::rows(const char* listName) const {

@@ -5,6 +5,7 @@
 #include "platform/save_file_chooser.h"
 #include "platform/text_file_chooser.h"
 #include "ui/main_window.h"
+#include "ui/object_names.h"
 
 #include <QAbstractButton>
 #include <QListView>
