@@ -4,6 +4,7 @@
 #include "support/fake_window.h"
 #include "support/in_memory_files.h"
 #include "support/plain_reference.h"
+#include "support/scan_hold.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,12 @@ protected:
     testing::FakeDisplay display;
     testing::FakePlatform platform;
     testing::InMemoryFiles files;
-    MainWindowState state{display, platform, files, WorkPacing{.unitsPerSlice = 1}};
+    testing::ScanHold scanHold;
+    MainWindowState state{display, platform, files,
+                          WorkPacing{.unitsPerSlice = 1, .beforeScanPhase = scanHold.hook()}};
     int slicesRun = 0;
+
+    ~SavingTest() override { scanHold.release(); }
 
     void runSlices(int limit = 1 << 30) {
         for (int i = 0; i < limit && slicesRun < platform.slicesRequested; ++i) {
@@ -221,10 +226,13 @@ TEST_F(SavingTest, WaitsForAScanThatRanToItsEndOverTheWholeFile) {
     expectUnavailable("while loading");
     runSlices();
     expectUnavailable("before a scan");
+    scanHold.holdBefore(DuplicateScan::Phase::Listing);
     state.scan();
+    ASSERT_TRUE(scanHold.waitUntilHeld());
     runSlices(2);
     expectUnavailable("while scanning");
     state.stop();
+    scanHold.release();
     runSlices();
     expectUnavailable("after a stopped scan");
     EXPECT_FALSE(state.resultsComplete());
