@@ -247,13 +247,16 @@ TEST_F(MainWindowTest, LoadShowsTheBusyStateAndStopKeepsWhatWasRead) {
 TEST_F(MainWindowTest, StopDuringTheScanKeepsTheResultsSoFar) {
     createWindow(slowPacing());
     openThroughDialog(writeLargeFile(400'000));
+    m_scanHold.holdBefore(DuplicateScan::Phase::Grouping);
     click(object_name::kScanButton);
     EXPECT_EQ(button(object_name::kQuitButton)->text(), QLatin1String("Stop"));
     EXPECT_EQ(window().cursor().shape(), Qt::BusyCursor);
+    ASSERT_TRUE(m_scanHold.waitUntilHeld());
     QCoreApplication::processEvents();
     ASSERT_EQ(button(object_name::kQuitButton)->text(), QLatin1String("Stop"))
         << "the scan ended too soon";
     click(object_name::kQuitButton);
+    m_scanHold.release();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_TRUE(statusText().endsWith(QLatin1String(" (Scan Interuppted)")))
         << statusText().toStdString();
@@ -372,8 +375,12 @@ TEST_F(MainWindowTest, ClosingWhileLoadingStopsTheLoadFirst) {
 TEST_F(MainWindowTest, ClosingWhileScanningStopsTheScanFirst) {
     createWindow(slowPacing());
     openThroughDialog(writeLargeFile(400'000));
+    m_scanHold.holdBefore(DuplicateScan::Phase::Partitioning);
     click(object_name::kScanButton);
+    ASSERT_TRUE(m_scanHold.waitUntilHeld());
     EXPECT_FALSE(window().close());
+    EXPECT_TRUE(window().isVisible());
+    m_scanHold.release();
     ASSERT_TRUE(runEventsUntil([this] { return !window().isVisible(); }));
     EXPECT_TRUE(statusText().endsWith(QLatin1String(" (Scan Interuppted)")));
     m_window.reset();

@@ -100,9 +100,12 @@ TEST_F(ResultActionsTest, TheEntriesComeBelowCopyAndWaitForACompleteScan) {
 
     createWindow(slowPacing());
     openThroughDialog(large);
+    m_scanHold.holdBefore(DuplicateScan::Phase::Listing);
     click(object_name::kScanButton);
-    ASSERT_TRUE(runEventsUntil([this] { return statusText().startsWith("Processing"); }));
+    ASSERT_TRUE(m_scanHold.waitUntilHeld());
+    EXPECT_TRUE(statusText().startsWith("Processing"));
     click(object_name::kQuitButton);  // Stop
+    m_scanHold.release();
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_TRUE(statusText().endsWith("(Scan Interuppted)"));
     EXPECT_EQ(entriesEnabled(), std::make_pair(false, false)) << "after a stopped scan";

@@ -1,7 +1,9 @@
 // Presses Stop, Quit, Open, About, a result, the popup or the close box at a random moment of a
 // load or a scan, hundreds of times, and checks that the window always ends idle, with the
 // right status text and results that are exactly the first whole groups of the full results.
-// The seed is printed; LINTWIN_TRIAL_SEED replays it, LINTWIN_TRIALS sets how many trials.
+// The seed is printed; LINTWIN_TRIAL_SEED replays it, LINTWIN_TRIALS sets how many trials. A
+// scan is held before one of its phases in half the trials; in the others it runs at its
+// thread's own pace, so where a press lands in it is not replayed.
 #include "window_fixture.h"
 
 #include "support/plain_reference.h"
@@ -50,6 +52,10 @@ int trialCount() {
     const char* given = std::getenv("LINTWIN_TRIALS");
     return given != nullptr ? std::atoi(given) : 200;
 }
+
+constexpr DuplicateScan::Phase kScanPhases[] = {
+    DuplicateScan::Phase::Hashing, DuplicateScan::Phase::Partitioning,
+    DuplicateScan::Phase::Grouping, DuplicateScan::Phase::Listing};
 
 enum class Action { QuitOrStop, Open, About, ResultClick, Popup, CloseBox };
 constexpr Action kActions[] = {Action::QuitOrStop,  Action::Open,  Action::About,
@@ -170,9 +176,13 @@ TEST_F(StopAnytime, EveryCommandAtAnyMomentLeavesAConsistentIdleWindow) {
         const bool duringScan = random() % 2 == 0;
         const Action action = kActions[random() % std::size(kActions)];
         const int passes = static_cast<int>(random() % 40);
-        SCOPED_TRACE("trial " + std::to_string(trial) + ": " + nameOf(action) + " after " +
-                     std::to_string(passes) + " passes of " + (duringScan ? "a scan" : "a load") +
-                     " of " + file.path);
+        const bool held = duringScan && random() % 2 == 0;
+        const DuplicateScan::Phase heldBefore = kScanPhases[random() % std::size(kScanPhases)];
+        SCOPED_TRACE(
+            "trial " + std::to_string(trial) + ": " + nameOf(action) + " after " +
+            std::to_string(passes) + " passes of " + (duringScan ? "a scan" : "a load") + " of " +
+            file.path +
+            (held ? " held before phase " + std::to_string(static_cast<int>(heldBefore)) : ""));
 
         createWindow(slowPacing());
         m_programEnds = 0;
@@ -180,13 +190,20 @@ TEST_F(StopAnytime, EveryCommandAtAnyMomentLeavesAConsistentIdleWindow) {
         click(object_name::kOpenButton);
         if (duringScan) {
             ASSERT_TRUE(waitUntilIdle());
+            if (held) {
+                m_scanHold.holdBefore(heldBefore);
+            }
             click(object_name::kScanButton);
+            if (held) {
+                ASSERT_TRUE(m_scanHold.waitUntilHeld());
+            }
         }
         for (int pass = 0; pass < passes; ++pass) {
             QApplication::processEvents();
         }
         const bool wasIdle = window().activity() == Activity::Idle;
         act(action, random);
+        m_scanHold.release();
         ASSERT_TRUE(waitUntilIdle()) << "still busy";
 
         if (action == Action::QuitOrStop && wasIdle) {
@@ -227,6 +244,12 @@ TEST_F(StopAnytime, EveryCommandAtAnyMomentLeavesAConsistentIdleWindow) {
         } else {
             EXPECT_TRUE(file.wholeGroupEnds.contains(static_cast<std::size_t>(resultRows)))
                 << resultRows << " entries end inside a group";
+        }
+        if (held) {
+            // Before a phase nothing is listed yet, and only a stop ends the scan early.
+            const bool stops = action == Action::QuitOrStop || action == Action::CloseBox;
+            EXPECT_EQ(!ending.captured(2).isEmpty(), stops);
+            EXPECT_TRUE(!stops || resultRows == 0) << resultRows;
         }
         EXPECT_FALSE(button(object_name::kScanButton)->isEnabled());
         ++outcomes[ending.captured(2).isEmpty() ? "scan complete"

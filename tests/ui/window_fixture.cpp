@@ -39,11 +39,15 @@ WindowTest::WindowTest() {
     createWindow();
 }
 
-WindowTest::~WindowTest() = default;
+WindowTest::~WindowTest() {
+    m_scanHold.release();  // the window waits for its scan
+}
 
 void WindowTest::createWindow(WorkPacing pacing, TextFileChooser* chooser,
                               MemoryProbe memoryAvailable) {
+    m_scanHold.release();
     m_window.reset();
+    pacing.beforeScanPhase = m_scanHold.hook();
     m_window = std::make_unique<MainWindow>(
         WindowServices{.files = m_files,
                        .chooser = chooser != nullptr ? *chooser : m_chooser,
