@@ -59,7 +59,7 @@ void BackgroundScan::runScan(Outcome& outcome) {
     // With no limit but the stop, each step runs one phase whole.
     for (;;) {
         if (m_beforePhase) {
-            m_beforePhase(m_scan->phase());
+            m_beforePhase(m_scan->phase(), m_stop);
         }
         if (!m_scan->step(budget)) {
             break;

@@ -17,9 +17,10 @@
 namespace lintwin {
 
 // Called on a background scan's thread once its first tables are made and again each time a
-// phase ends, with the phase about to run. The scan waits for it: tests hold a scan there to
-// act while it is at a known point.
-using ScanPhaseHook = std::function<void(DuplicateScan::Phase next)>;
+// phase ends, with the phase about to run and the flag a stop sets. The scan waits for it:
+// tests hold a scan there to act while it is at a known point.
+using ScanPhaseHook =
+    std::function<void(DuplicateScan::Phase next, const std::atomic<bool>& stopping)>;
 
 // Runs a scan to its end on a thread of its own, as the command line tool runs it: every
 // phase hands all its work to the workers at once, with no wait between slices, and the

@@ -66,8 +66,6 @@ protected:
     Latin1Lines lines;
     int slicesRun = 0;
 
-    ~CopyAllEntriesTest() override { scanHold.release(); }
-
     void runSlices(int limit = 1 << 30) {
         for (int i = 0; i < limit && slicesRun < platform.slicesRequested; ++i) {
             ++slicesRun;
@@ -184,7 +182,6 @@ TEST_F(CopyAllEntriesTest, OnlyCompleteResultsWithEntriesAreCopied) {
     state.copyAllEntries(lines);
     EXPECT_EQ(state.activity(), Activity::Scanning);
     state.stop();
-    scanHold.release();
     runSlices();
     state.copyAllEntries(lines);
     EXPECT_FALSE(state.isBusy()) << "after a stopped scan";

@@ -43,8 +43,6 @@ protected:
                           WorkPacing{.unitsPerSlice = 1, .beforeScanPhase = scanHold.hook()}};
     int slicesRun = 0;
 
-    ~SavingTest() override { scanHold.release(); }
-
     void runSlices(int limit = 1 << 30) {
         for (int i = 0; i < limit && slicesRun < platform.slicesRequested; ++i) {
             ++slicesRun;
@@ -232,7 +230,6 @@ TEST_F(SavingTest, WaitsForAScanThatRanToItsEndOverTheWholeFile) {
     runSlices(2);
     expectUnavailable("while scanning");
     state.stop();
-    scanHold.release();
     runSlices();
     expectUnavailable("after a stopped scan");
     EXPECT_FALSE(state.resultsComplete());

@@ -36,8 +36,6 @@ protected:
                           }};
     int slicesRun = 0;
 
-    ~MainWindowStateTest() override { scanHold.release(); }
-
     // The event loop: runs the slices the commands ask for, at most `limit` of them.
     void runSlices(int limit = 1 << 30) {
         for (int i = 0; i < limit && slicesRun < platform.slicesRequested; ++i) {
@@ -211,7 +209,6 @@ TEST_F(MainWindowStateTest, StopWhileScanningKeepsWholeGroupsAndDisablesScan) {
         EXPECT_EQ(state.activity(), Activity::Scanning);
         state.quitOrStop();
         EXPECT_FALSE(platform.ended);
-        scanHold.release();
         runSlices();
         expectWholeGroups(true);
         EXPECT_EQ(state.results().entryCount(), 0u);

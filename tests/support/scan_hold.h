@@ -2,6 +2,7 @@
 
 #include "commands/background_scan.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -10,9 +11,9 @@
 
 namespace lintwin::testing {
 
-// Holds a background scan on its thread before a chosen phase until the test lets it go, so
-// that the test acts while the scan is known to be there. The hook it hands out may outlive
-// it; a held scan must be let go before whatever runs it is dropped, which waits for it.
+// Holds a background scan on its thread before a chosen phase until the test lets it go or
+// the scan is asked to stop, so that the test acts while the scan is known to be there. The
+// hook it hands out may outlive it.
 class ScanHold {
 public:
     ScanHold() = default;
@@ -23,28 +24,35 @@ public:
 
     // What a scan is given to run before each phase.
     ScanPhaseHook hook() const {
-        return [shared = m_shared](DuplicateScan::Phase next) {
+        return [shared = m_shared](DuplicateScan::Phase next, const std::atomic<bool>& stopping) {
             std::unique_lock lock(shared->mutex);
             if (shared->phase != next) {
                 return;
             }
             shared->held = true;
             shared->changed.notify_all();
-            shared->changed.wait(lock, [&] { return shared->phase != next; });
+            // A stop sets a flag and wakes no one: looked at often. A scan that is never let
+            // go goes on after a while, for the test to fail rather than hang.
+            const auto deadline = std::chrono::steady_clock::now() + kLongestHold;
+            while (shared->phase == next && !stopping.load() &&
+                   std::chrono::steady_clock::now() < deadline) {
+                shared->changed.wait_for(lock, std::chrono::milliseconds(1));
+            }
+            shared->phase.reset();
             shared->held = false;
         };
     }
 
-    // The next scan to come to `phase` waits there until release().
+    // The next scan to come to `phase` waits there, once.
     void holdBefore(DuplicateScan::Phase phase) {
         const std::lock_guard lock(m_shared->mutex);
         m_shared->phase = phase;
     }
 
     // Waits until a scan waits at the hold; false when none came.
-    bool waitUntilHeld(std::chrono::seconds limit = std::chrono::seconds(20)) const {
+    bool waitUntilHeld() const {
         std::unique_lock lock(m_shared->mutex);
-        return m_shared->changed.wait_for(lock, limit, [this] { return m_shared->held; });
+        return m_shared->changed.wait_for(lock, kLongestHold, [this] { return m_shared->held; });
     }
 
     // Lets a held scan go on, and holds no later one.
@@ -57,6 +65,8 @@ public:
     }
 
 private:
+    static constexpr std::chrono::seconds kLongestHold{20};
+
     struct Shared {
         std::mutex mutex;
         std::condition_variable changed;

@@ -256,7 +256,6 @@ TEST_F(MainWindowTest, StopDuringTheScanKeepsTheResultsSoFar) {
     ASSERT_EQ(button(object_name::kQuitButton)->text(), QLatin1String("Stop"))
         << "the scan ended too soon";
     click(object_name::kQuitButton);
-    m_scanHold.release();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_TRUE(statusText().endsWith(QLatin1String(" (Scan Interuppted)")))
         << statusText().toStdString();
@@ -380,7 +379,6 @@ TEST_F(MainWindowTest, ClosingWhileScanningStopsTheScanFirst) {
     ASSERT_TRUE(m_scanHold.waitUntilHeld());
     EXPECT_FALSE(window().close());
     EXPECT_TRUE(window().isVisible());
-    m_scanHold.release();
     ASSERT_TRUE(runEventsUntil([this] { return !window().isVisible(); }));
     EXPECT_TRUE(statusText().endsWith(QLatin1String(" (Scan Interuppted)")));
     m_window.reset();

@@ -105,7 +105,6 @@ TEST_F(ResultActionsTest, TheEntriesComeBelowCopyAndWaitForACompleteScan) {
     ASSERT_TRUE(m_scanHold.waitUntilHeld());
     EXPECT_TRUE(statusText().startsWith("Processing"));
     click(object_name::kQuitButton);  // Stop
-    m_scanHold.release();
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_TRUE(statusText().endsWith("(Scan Interuppted)"));
     EXPECT_EQ(entriesEnabled(), std::make_pair(false, false)) << "after a stopped scan";

@@ -39,13 +39,10 @@ WindowTest::WindowTest() {
     createWindow();
 }
 
-WindowTest::~WindowTest() {
-    m_scanHold.release();  // the window waits for its scan
-}
+WindowTest::~WindowTest() = default;
 
 void WindowTest::createWindow(WorkPacing pacing, TextFileChooser* chooser,
                               MemoryProbe memoryAvailable) {
-    m_scanHold.release();
     m_window.reset();
     pacing.beforeScanPhase = m_scanHold.hook();
     m_window = std::make_unique<MainWindow>(
