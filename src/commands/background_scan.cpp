@@ -29,7 +29,8 @@ void BackgroundScan::run(const LoadedText& text, std::size_t workers, MemoryProb
             outcome.refused = std::move(started);
         }
     } catch (const std::bad_alloc&) {
-        outcome.failed = true;  // even the memory left could not be looked up
+        // step() answers its own shortages; only the start, the memory probe with it, throws.
+        outcome.failed = true;
     }
     if (scan != nullptr) {
         {

@@ -33,7 +33,7 @@ public:
         std::optional<ScanStart> refused;  // why the scan could not begin
         ScanResults results;
         bool stopped = false;
-        bool failed = false;  // memory, or a thread, ran short where no figure is known
+        bool failed = false;                     // memory ran short where no figure is known
         std::optional<MemoryShortage> shortage;  // a phase did not fit in memory
         std::uint64_t steps = 0;
     };
