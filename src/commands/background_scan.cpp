@@ -2,14 +2,15 @@
 
 #include "finder/slice_budget.h"
 
-#include <exception>
+#include <new>
 #include <utility>
 
 namespace lintwin {
 
 BackgroundScan::BackgroundScan(const LoadedText& text, std::size_t workers,
-                               MemoryProbe memoryAvailable)
-    : m_thread([this, &text, workers, probe = std::move(memoryAvailable)]() mutable {
+                               MemoryProbe memoryAvailable, ScanPhaseHook beforePhase)
+    : m_beforePhase(std::move(beforePhase)),
+      m_thread([this, &text, workers, probe = std::move(memoryAvailable)]() mutable {
           run(text, workers, std::move(probe));
       }) {}
 
@@ -20,29 +21,23 @@ BackgroundScan::~BackgroundScan() {
 
 void BackgroundScan::run(const LoadedText& text, std::size_t workers, MemoryProbe memoryAvailable) {
     Outcome outcome;
-    ScanStart started = DuplicateScan::start(text, workers, std::move(memoryAvailable));
-    std::unique_ptr<DuplicateScan> scan = std::move(started.scan);
-    if (scan == nullptr) {
-        outcome.refused = std::move(started);
-    } else {
+    std::unique_ptr<DuplicateScan> scan;
+    try {
+        ScanStart started = DuplicateScan::start(text, workers, std::move(memoryAvailable));
+        scan = std::move(started.scan);
+        if (scan == nullptr) {
+            outcome.refused = std::move(started);
+        }
+    } catch (const std::bad_alloc&) {
+        // step() answers its own shortages; only the start, the memory probe with it, throws.
+        outcome.failed = true;
+    }
+    if (scan != nullptr) {
         {
             const std::lock_guard lock(m_mutex);
             m_scan = std::move(scan);
         }
-        SliceBudget budget = SliceBudget::untilStopped(m_stop);
-        try {
-            while (m_scan->step(budget)) {
-                if (budget.stopRequested()) {
-                    m_scan->stop();
-                    outcome.stopped = true;
-                }
-            }
-        } catch (const std::exception&) {
-            outcome.failed = true;  // only memory can run short here
-        }
-        outcome.results = m_scan->takeResults();
-        outcome.shortage = m_scan->shortage();
-        outcome.steps = m_scan->stepsDone();
+        runScan(outcome);
         const std::lock_guard lock(m_mutex);
         m_finalSteps = outcome.steps;
         m_finalWork = m_scan->workDone();
@@ -57,6 +52,28 @@ void BackgroundScan::run(const LoadedText& text, std::size_t workers, MemoryProb
         m_done = true;
     }
     m_ended.notify_all();
+}
+
+void BackgroundScan::runScan(Outcome& outcome) {
+    // m_scan is set and stays so here; only this thread changes it.
+    SliceBudget budget = SliceBudget::untilStopped(m_stop);
+    // With no limit but the stop, each step runs one phase whole.
+    for (;;) {
+        if (m_beforePhase) {
+            m_beforePhase(m_scan->phase(), m_stop);
+        }
+        if (!m_scan->step(budget)) {
+            break;
+        }
+        if (budget.stopRequested()) {
+            m_scan->stop();
+            outcome.stopped = true;
+            break;
+        }
+    }
+    outcome.results = m_scan->takeResults();
+    outcome.shortage = m_scan->shortage();
+    outcome.steps = m_scan->stepsDone();
 }
 
 bool BackgroundScan::waitFor(std::chrono::milliseconds limit) {

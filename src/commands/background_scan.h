@@ -8,12 +8,19 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
 
 namespace lintwin {
+
+// Called on a background scan's thread once its first tables are made and again each time a
+// phase ends, with the phase about to run and the flag a stop sets. The scan waits for it:
+// tests hold a scan there to act while it is at a known point.
+using ScanPhaseHook =
+    std::function<void(DuplicateScan::Phase next, const std::atomic<bool>& stopping)>;
 
 // Runs a scan to its end on a thread of its own, as the command line tool runs it: every
 // phase hands all its work to the workers at once, with no wait between slices, and the
@@ -32,8 +39,10 @@ public:
     };
 
     // Begins the scan of `text` on the thread too: its first tables may take a while to
-    // make. The text must stay as it is until the scan has ended.
-    BackgroundScan(const LoadedText& text, std::size_t workers, MemoryProbe memoryAvailable);
+    // make. The text must stay as it is until the scan has ended. Throws std::system_error
+    // when the thread cannot start.
+    BackgroundScan(const LoadedText& text, std::size_t workers, MemoryProbe memoryAvailable,
+                   ScanPhaseHook beforePhase = {});
     // Stops the scan and waits for its thread.
     ~BackgroundScan();
 
@@ -57,7 +66,10 @@ public:
 
 private:
     void run(const LoadedText& text, std::size_t workers, MemoryProbe memoryAvailable);
+    // Runs the scan that run() began to its end or its stop, filling `outcome`.
+    void runScan(Outcome& outcome);
 
+    const ScanPhaseHook m_beforePhase;
     std::atomic<bool> m_stop = false;
     mutable std::mutex m_mutex;
     std::condition_variable m_ended;

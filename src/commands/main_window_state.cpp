@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <system_error>
 
 namespace lintwin {
 
@@ -101,20 +102,17 @@ void MainWindowState::scan() {
     m_display.setStatusText(status::processing(0, m_source.lineCount()));
     m_scanLines = m_source.lineCount();
     startMeter(1);
-    if (m_pacing.unitsPerSlice == 0) {
-        m_background = std::make_unique<BackgroundScan>(m_source, WorkerPool::defaultWorkerCount(),
-                                                        m_memoryAvailable);
-        m_platform.requestSlice();
+    try {
+        m_background =
+            std::make_unique<BackgroundScan>(m_source, WorkerPool::defaultWorkerCount(),
+                                             m_memoryAvailable, m_pacing.beforeScanPhase);
+    } catch (const std::system_error&) {
+        failScanning(status::kNoMemoryForScan);  // no thread could be had for the scan
+        return;
+    } catch (const std::bad_alloc&) {
+        failScanning(status::kNoMemoryForScan);
         return;
     }
-    ScanStart started =
-        DuplicateScan::start(m_source, WorkerPool::defaultWorkerCount(), m_memoryAvailable);
-    if (started.scan == nullptr) {
-        refuseScan(started);
-        return;
-    }
-    m_scan = std::move(started.scan);
-    showScanTotal(m_scan->workTotal());
     m_platform.requestSlice();
 }
 
@@ -133,6 +131,9 @@ void MainWindowState::showScanTotal(std::uint64_t total) {
 void MainWindowState::stop() {
     if (isBusy()) {
         m_stopRequested = true;
+    }
+    if (m_background != nullptr) {
+        m_background->stop();  // the scan's thread need not wait for the next slice to hear
     }
 }
 
@@ -224,45 +225,6 @@ void MainWindowState::failLoading(std::string_view status) {
 }
 
 void MainWindowState::continueScanning() {
-    if (m_background != nullptr) {
-        continueBackgroundScan();
-        return;
-    }
-    if (m_stopRequested) {
-        m_scan->stop();
-        const std::unique_ptr<DuplicateScan> scan = std::move(m_scan);
-        finishScanning(scan->takeResults(), scan->stepsDone(), true);
-        return;
-    }
-    SliceBudget budget = sliceBudget();
-    bool more = false;
-    try {
-        more = m_scan->step(budget);
-    } catch (const std::exception&) {
-        // Only memory can run short here; the loaded text stays, so a scan can be retried.
-        failScanning(status::kNoMemoryForScan);
-        return;
-    }
-    if (!more && m_scan->shortage()) {
-        failScanning(status::notEnoughMemory(*m_scan->shortage()));
-        return;
-    }
-    if (!more) {
-        const std::unique_ptr<DuplicateScan> scan = std::move(m_scan);
-        finishScanning(scan->takeResults(), scan->stepsDone(), false);
-        return;
-    }
-    if (progressDue()) {
-        m_display.setStatusText(status::processing(m_scan->stepsDone(), m_scanLines));
-        m_display.setMeterValue(m_scan->workDone());
-    }
-    m_platform.requestSlice();
-}
-
-void MainWindowState::continueBackgroundScan() {
-    if (m_stopRequested) {
-        m_background->stop();
-    }
     // The slice waits for the scan's thread instead of working, so the event loop is back
     // within a slice's length and learns of the end as soon as it comes.
     if (!m_background->waitFor(m_pacing.sliceLength)) {
@@ -288,7 +250,6 @@ void MainWindowState::continueBackgroundScan() {
 }
 
 void MainWindowState::failScanning(std::string_view status) {
-    m_scan.reset();
     m_background.reset();
     m_scanAvailable = true;
     leaveBusy(status, true);

@@ -25,9 +25,11 @@ namespace lintwin {
 struct WorkPacing {
     std::chrono::milliseconds sliceLength{8};
     std::chrono::milliseconds progressInterval{40};
-    // When set, a slice ends after this many work units instead (deterministic tests), and
-    // the scan too runs in slices rather than on a thread of its own.
+    // When set, a slice of loading, saving or copying ends after this many work units instead
+    // (deterministic tests). A scan runs on a thread of its own whatever the pacing.
     std::uint64_t unitsPerSlice = 0;
+    // Given to each scan, to run on its thread before each of its phases.
+    ScanPhaseHook beforeScanPhase{};
 };
 
 // What the main window is doing: idle, or running one of its long commands.
@@ -48,7 +50,7 @@ public:
 
     void open();
     void scan();
-    // Asks the running load or scan to end at its next slice.
+    // Asks the running command to end: a scan hears at once, the others at their next slice.
     void stop();
     // Ends the program at once.
     void quit();
@@ -101,7 +103,6 @@ private:
     void leaveBusy(std::string_view status, bool scanEnabled);
     void continueLoading();
     void continueScanning();
-    void continueBackgroundScan();
     void finishLoading();
     void finishScanning(ScanResults results, std::uint64_t steps, bool interrupted);
     void failScanning(std::string_view status);
@@ -130,8 +131,7 @@ private:
     LoadedText m_source;
     ScanResults m_results;
     std::unique_ptr<TextLoader> m_loader;
-    std::unique_ptr<DuplicateScan> m_scan;         // a scan run in slices
-    std::unique_ptr<BackgroundScan> m_background;  // or one run on a thread of its own
+    std::unique_ptr<BackgroundScan> m_background;
     std::uint64_t m_scanLines = 0;
     // While a copy without repeats is being saved, a part of its lines at a time.
     std::unique_ptr<CopyWithoutRepeats> m_copy;

@@ -1,5 +1,6 @@
 #include "ui/source_decoding.h"
 
+#include "finder/byte_order_mark.h"
 #include "finder/well_formed_utf8.h"
 #include "platform/encoding_detector.h"
 #include "platform/locale_encoding.h"
@@ -113,7 +114,8 @@ QString SourceDecoding::decode(std::string_view bytes) const {
 }
 
 bool SourceDecoding::decodesUnchanged(std::string_view bytes) const {
-    return m_encodingName == QLatin1String("UTF-8") && !bytes.starts_with("\xEF\xBB\xBF") &&
+    return m_encodingName == QLatin1String("UTF-8") &&
+           byteOrderMarkOf(bytes) != ByteOrderMark::Utf8 &&
            QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())).isValidUtf8();
 }
 

@@ -6,6 +6,7 @@
 #include "finder/result_entry.h"
 #include "support/fake_window.h"
 #include "support/in_memory_files.h"
+#include "support/scan_hold.h"
 
 #include <gtest/gtest.h>
 
@@ -56,10 +57,12 @@ protected:
     testing::FakePlatform platform;
     testing::InMemoryFiles files;
     std::optional<std::uint64_t> memoryLeft;  // nothing: the checks cannot tell
-    MainWindowState state{
-        display, platform, files,
-        WorkPacing{.progressInterval = std::chrono::milliseconds(0), .unitsPerSlice = 1},
-        [this] { return memoryLeft; }};
+    testing::ScanHold scanHold;
+    MainWindowState state{display, platform, files,
+                          WorkPacing{.progressInterval = std::chrono::milliseconds(0),
+                                     .unitsPerSlice = 1,
+                                     .beforeScanPhase = scanHold.hook()},
+                          [this] { return memoryLeft; }};
     Latin1Lines lines;
     int slicesRun = 0;
 
@@ -172,7 +175,9 @@ TEST_F(CopyAllEntriesTest, OnlyCompleteResultsWithEntriesAreCopied) {
     state.copyAllEntries(lines);
     EXPECT_EQ(state.activity(), Activity::Loading);
     runSlices();
+    scanHold.holdBefore(DuplicateScan::Phase::Grouping);
     state.scan();
+    ASSERT_TRUE(scanHold.waitUntilHeld());
     runSlices(2);
     state.copyAllEntries(lines);
     EXPECT_EQ(state.activity(), Activity::Scanning);

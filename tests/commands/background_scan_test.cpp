@@ -1,10 +1,12 @@
 #include "commands/background_scan.h"
 
+#include "support/scan_hold.h"
 #include "support/text_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -102,10 +104,26 @@ INSTANTIATE_TEST_SUITE_P(Texts, BackgroundScanStopped,
                                                                 : "OneGroupOfMostLines";
                          });
 
-TEST(BackgroundScan, EndsWhenDroppedWhileRunning) {
-    // The scan reads the text; dropping it must stop and wait for its thread first.
-    for (int run = 0; run < 3; ++run) {
-        BackgroundScan scan(repeatedText(), 4, systemMemoryAvailable);
+TEST(BackgroundScan, StopsWhereItIsAndEndsItsThreadWhenDropped) {
+    // The scan reads the text; dropping it must stop it and wait for its thread first.
+    using Phase = DuplicateScan::Phase;
+    const Phase phases[] = {Phase::Hashing, Phase::Partitioning, Phase::Grouping, Phase::Listing};
+    for (std::size_t held = 0; held < std::size(phases); ++held) {
+        SCOPED_TRACE(held);
+        testing::ScanHold hold;
+        hold.holdBefore(phases[held]);
+        std::vector<Phase> begun;  // written by the scan's thread until it has ended
+        {
+            BackgroundScan scan(
+                repeatedText(), 4, systemMemoryAvailable,
+                [&begun, holding = hold.hook()](Phase next, const std::atomic<bool>& stopping) {
+                    begun.push_back(next);
+                    holding(next, stopping);
+                });
+            ASSERT_TRUE(hold.waitUntilHeld());
+            EXPECT_FALSE(scan.waitFor(std::chrono::milliseconds(0)));
+        }
+        EXPECT_EQ(begun, std::vector<Phase>(phases, phases + held + 1));
     }
 }
 

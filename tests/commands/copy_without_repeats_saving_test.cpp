@@ -4,6 +4,7 @@
 #include "support/fake_window.h"
 #include "support/in_memory_files.h"
 #include "support/plain_reference.h"
+#include "support/scan_hold.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,9 @@ protected:
     testing::FakeDisplay display;
     testing::FakePlatform platform;
     testing::InMemoryFiles files;
-    MainWindowState state{display, platform, files, WorkPacing{.unitsPerSlice = 1}};
+    testing::ScanHold scanHold;
+    MainWindowState state{display, platform, files,
+                          WorkPacing{.unitsPerSlice = 1, .beforeScanPhase = scanHold.hook()}};
     int slicesRun = 0;
 
     void runSlices(int limit = 1 << 30) {
@@ -221,7 +224,9 @@ TEST_F(SavingTest, WaitsForAScanThatRanToItsEndOverTheWholeFile) {
     expectUnavailable("while loading");
     runSlices();
     expectUnavailable("before a scan");
+    scanHold.holdBefore(DuplicateScan::Phase::Listing);
     state.scan();
+    ASSERT_TRUE(scanHold.waitUntilHeld());
     runSlices(2);
     expectUnavailable("while scanning");
     state.stop();

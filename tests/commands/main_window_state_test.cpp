@@ -3,9 +3,11 @@
 #include "finder/result_entry.h"
 #include "support/fake_window.h"
 #include "support/in_memory_files.h"
+#include "support/scan_hold.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -20,10 +22,18 @@ protected:
     testing::FakePlatform platform;
     testing::InMemoryFiles files;
     std::optional<std::uint64_t> memoryLeft;  // nothing: the checks cannot tell
-    MainWindowState state{
-        display, platform, files,
-        WorkPacing{.progressInterval = std::chrono::milliseconds(0), .unitsPerSlice = 1},
-        [this] { return memoryLeft; }};
+    bool memoryUnknowable = false;            // even asking finds no memory
+    testing::ScanHold scanHold;
+    MainWindowState state{display, platform, files,
+                          WorkPacing{.progressInterval = std::chrono::milliseconds(0),
+                                     .unitsPerSlice = 1,
+                                     .beforeScanPhase = scanHold.hook()},
+                          [this] {
+                              if (memoryUnknowable) {
+                                  throw std::bad_alloc();
+                              }
+                              return memoryLeft;
+                          }};
     int slicesRun = 0;
 
     // The event loop: runs the slices the commands ask for, at most `limit` of them.
@@ -173,23 +183,11 @@ TEST_F(MainWindowStateTest, StopWhileLoadingKeepsTheLinesReadAndAllowsAScan) {
 
 TEST_F(MainWindowStateTest, StopWhileScanningKeepsWholeGroupsAndDisablesScan) {
     files.add("f", numberedLines(300000, 100000));  // 100000 groups of three
-    openFile("f");
-    state.scan();
-    const int slicesBefore = slicesRun;
-    runSlices();
-    const int scanSlices = slicesRun - slicesBefore;
-    ASSERT_GT(scanSlices, 3);
-    for (const int slicesBeforeStop : {1, scanSlices / 2, scanSlices - 1}) {
-        SCOPED_TRACE(slicesBeforeStop);
-        openFile("f");
-        state.scan();
-        runSlices(slicesBeforeStop);
-        state.quitOrStop();
-        runSlices();
+    const auto expectWholeGroups = [this](bool interrupted) {
         const std::size_t entries = state.results().entryCount();
-        expectIdle(entries > 0 ? std::to_string(entries) + " Duplicates Found (Scan Interuppted)"
-                               : "No Duplicates Found (Scan Interuppted)",
-                   false);
+        const std::string count =
+            entries > 0 ? std::to_string(entries) + " Duplicates Found" : "No Duplicates Found";
+        expectIdle(interrupted ? count + " (Scan Interuppted)" : count, false);
         EXPECT_EQ(entries % 3, 0u);
         for (std::size_t row = 0; row < entries; ++row) {
             const std::uint64_t group = row / 3;
@@ -197,6 +195,40 @@ TEST_F(MainWindowStateTest, StopWhileScanningKeepsWholeGroupsAndDisablesScan) {
             ASSERT_EQ(sourceLineOfResult(state.results(), row), expectedLine) << "row " << row;
         }
         EXPECT_EQ(display.resultRows, entries);
+    };
+    // Held before a phase, the scan keeps nothing of what it has not listed in full.
+    using Phase = DuplicateScan::Phase;
+    for (const Phase phase :
+         {Phase::Hashing, Phase::Partitioning, Phase::Grouping, Phase::Listing}) {
+        SCOPED_TRACE(static_cast<int>(phase));
+        openFile("f");
+        scanHold.holdBefore(phase);
+        state.scan();
+        ASSERT_TRUE(scanHold.waitUntilHeld());
+        runSlices(2);
+        EXPECT_EQ(state.activity(), Activity::Scanning);
+        state.quitOrStop();
+        EXPECT_FALSE(platform.ended);
+        runSlices();
+        expectWholeGroups(true);
+        EXPECT_EQ(state.results().entryCount(), 0u);
+    }
+    // Let go into its listing and stopped at once, it keeps whole groups wherever the stop
+    // lands, or all of them when the listing ends first.
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        openFile("f");
+        scanHold.holdBefore(Phase::Listing);
+        state.scan();
+        ASSERT_TRUE(scanHold.waitUntilHeld());
+        scanHold.release();
+        state.quitOrStop();
+        runSlices();
+        const bool interrupted = display.status.ends_with("(Scan Interuppted)");
+        expectWholeGroups(interrupted);
+        if (!interrupted) {
+            EXPECT_EQ(state.results().entryCount(), 300000u);
+        }
     }
 }
 
@@ -273,6 +305,20 @@ TEST_F(MainWindowStateTest, AScanThatDoesNotFitSaysSoAndKeepsTheFile) {
         << display.status;
     EXPECT_TRUE(display.scanEnabled);
     EXPECT_EQ(state.sourceText().lineCount(), 300000u);
+}
+
+TEST_F(MainWindowStateTest, AScanThatCannotEvenLearnTheMemoryLeftSaysSoAndKeepsTheFile) {
+    files.add("f", "a\nb\na\n");
+    openFile("f");
+    memoryUnknowable = true;
+    state.scan();
+    runSlices();
+    expectIdle("Not enough memory to scan the file", true);
+    EXPECT_EQ(state.sourceText().lineCount(), 3u);
+    memoryUnknowable = false;
+    state.scan();
+    runSlices();
+    expectIdle("2 Duplicates Found", false);
 }
 
 TEST_F(MainWindowStateTest, NavigationAndCopyLookUpTheSourceLine) {

@@ -18,7 +18,7 @@ namespace {
 class AboutDialogTest : public WindowTest {
 protected:
     AboutDialog* openAbout() {
-        click("Command1");
+        click(object_name::kAboutButton);
         auto* dialog = qobject_cast<AboutDialog*>(QApplication::activeModalWidget());
         EXPECT_NE(dialog, nullptr);
         if (dialog != nullptr) {
@@ -49,7 +49,7 @@ protected:
 TEST_F(AboutDialogTest, ShowsTitleVersionCreditAndLinksWhereDesigned) {
     AboutDialog* dialog = openAbout();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->objectName(), QLatin1String("frmAbout"));
+    EXPECT_EQ(dialog->objectName(), QLatin1String(object_name::kAboutDialog));
     EXPECT_EQ(dialog->windowTitle(), QLatin1String(" About Lintwin Zaru"));
     const TwipScale scale = TwipScale::forScreen(dialog->screen());
     EXPECT_EQ(dialog->minimumSize(), scale.pixels(4005, 2820));
@@ -61,13 +61,15 @@ TEST_F(AboutDialogTest, ShowsTitleVersionCreditAndLinksWhereDesigned) {
         QString text;     // empty: a build setting, only checked to be there
         QPoint designed;  // twips
     } labels[] = {
-        {"Label1", "Lintwin Zaru", {840, 240}},
-        {"Label6", QStringLiteral("version ") + QLatin1String(kProgramVersion), {960, 600}},
-        {"Label2", "", {840, 960}},
-        {"Label3", "Email:", {840, 1320}},
-        {"Label7", "", {1320, 1320}},
-        {"Label4", "Homepage:", {840, 1560}},
-        {"Label8", "", {1800, 1560}},
+        {object_name::kAboutTitle, "Lintwin Zaru", {840, 240}},
+        {object_name::kAboutVersion,
+         QStringLiteral("version ") + QLatin1String(kProgramVersion),
+         {960, 600}},
+        {object_name::kAboutAuthor, "", {840, 960}},
+        {object_name::kAboutMailCaption, "Email:", {840, 1320}},
+        {object_name::kAboutMailLink, "", {1320, 1320}},
+        {object_name::kAboutHomepageCaption, "Homepage:", {840, 1560}},
+        {object_name::kAboutHomepageLink, "", {1800, 1560}},
     };
     for (const auto& label : labels) {
         SCOPED_TRACE(label.name);
@@ -83,18 +85,18 @@ TEST_F(AboutDialogTest, ShowsTitleVersionCreditAndLinksWhereDesigned) {
         EXPECT_GE(shown->x(), scale.pixelsX(static_cast<float>(label.designed.x())));
         EXPECT_LE(shown->geometry().right(), dialog->width());
     }
-    const auto* title = part<QLabel>(dialog, "Label1");
+    const auto* title = part<QLabel>(dialog, object_name::kAboutTitle);
     EXPECT_EQ(title->font().family(), QLatin1String("Arial"));
     EXPECT_EQ(title->font().pointSize(), 18);
-    for (const char* name : {"Label7", "Label8"}) {
+    for (const char* name : {object_name::kAboutMailLink, object_name::kAboutHomepageLink}) {
         const auto* link = part<QLabel>(dialog, name);
         EXPECT_TRUE(link->font().underline()) << name;
         EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor) << name;
         EXPECT_EQ(link->palette().color(QPalette::WindowText), QColor(Qt::black)) << name;
     }
-    const auto* picture = part<QLabel>(dialog, "Image1");
+    const auto* picture = part<QLabel>(dialog, object_name::kAboutPicture);
     EXPECT_EQ(picture->pixmap().deviceIndependentSize().toSize(), QSize(32, 32));
-    EXPECT_EQ(part<QPushButton>(dialog, "Command1")->text(), QLatin1String("Ok"));
+    EXPECT_EQ(part<QPushButton>(dialog, object_name::kAboutOkButton)->text(), QLatin1String("Ok"));
     dialog->close();
 }
 
@@ -111,12 +113,12 @@ TEST_F(AboutDialogTest, OpensCentredOnTheScreen) {
 TEST_F(AboutDialogTest, HoldsOffTheMainWindowUntilOkAndThenLetsGo) {
     QPointer<AboutDialog> dialog = openAbout();
     ASSERT_FALSE(dialog.isNull());
-    clickThroughWindowSystem(button("cmdOpen"));
+    clickThroughWindowSystem(button(object_name::kOpenButton));
     EXPECT_EQ(m_chooser.timesAsked, 0);
 
-    clickThroughWindowSystem(part<QPushButton>(dialog, "Command1"));
+    clickThroughWindowSystem(part<QPushButton>(dialog, object_name::kAboutOkButton));
     ASSERT_TRUE(closedSoon(dialog));
-    clickThroughWindowSystem(button("cmdOpen"));
+    clickThroughWindowSystem(button(object_name::kOpenButton));
     EXPECT_EQ(m_chooser.timesAsked, 1);
 }
 
@@ -136,7 +138,7 @@ TEST_F(AboutDialogTest, TheCloseBoxClosesItAndEscDoesNot) {
 TEST_F(AboutDialogTest, ALoadGoesOnWhileItIsOpen) {
     createWindow(slowPacing());
     m_chooser.answers.push_back(writeLargeFile(200'000));
-    click("cmdOpen");
+    click(object_name::kOpenButton);
     QPointer<AboutDialog> dialog = openAbout();
     ASSERT_FALSE(dialog.isNull());
     ASSERT_TRUE(waitUntilIdle());
@@ -148,10 +150,10 @@ TEST_F(AboutDialogTest, ALoadGoesOnWhileItIsOpen) {
 TEST_F(AboutDialogTest, LinksOpenMailAndHomepage) {
     AboutDialog* dialog = openAbout();
     ASSERT_NE(dialog, nullptr);
-    const QString mail = part<QLabel>(dialog, "Label7")->text();
-    const QString homepage = part<QLabel>(dialog, "Label8")->text();
-    QTest::mouseClick(part<QLabel>(dialog, "Label7"), Qt::LeftButton);
-    QTest::mouseClick(part<QLabel>(dialog, "Label8"), Qt::LeftButton);
+    const QString mail = part<QLabel>(dialog, object_name::kAboutMailLink)->text();
+    const QString homepage = part<QLabel>(dialog, object_name::kAboutHomepageLink)->text();
+    QTest::mouseClick(part<QLabel>(dialog, object_name::kAboutMailLink), Qt::LeftButton);
+    QTest::mouseClick(part<QLabel>(dialog, object_name::kAboutHomepageLink), Qt::LeftButton);
     ASSERT_EQ(m_links.opened.size(), 2U);
     EXPECT_EQ(m_links.opened[0], QUrl(QStringLiteral("mailto:") + mail));
     EXPECT_EQ(m_links.opened[1], QUrl::fromUserInput(homepage));
@@ -163,7 +165,7 @@ TEST_F(AboutDialogTest, ALinkThatCannotBeOpenedLeavesTheDialogOpenAndShowsNothin
     QPointer<AboutDialog> dialog = openAbout();
     ASSERT_FALSE(dialog.isNull());
     const QWidgetList before = QApplication::topLevelWidgets();
-    QTest::mouseClick(part<QLabel>(dialog, "Label8"), Qt::LeftButton);
+    QTest::mouseClick(part<QLabel>(dialog, object_name::kAboutHomepageLink), Qt::LeftButton);
     QTest::qWait(20);
     ASSERT_FALSE(dialog.isNull());
     EXPECT_TRUE(dialog->isVisible());

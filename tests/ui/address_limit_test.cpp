@@ -76,7 +76,7 @@ TEST_F(WindowTest, AFileTooLargeForTheAddressSpaceEndsInAMessage) {
             openThroughDialog(path);
             if (limit.loads) {
                 ASSERT_EQ(statusText(), QLatin1String("File Loaded"));
-                QListView* source = list("lstShow");
+                QListView* source = list(object_name::kSourceList);
                 ASSERT_EQ(source->model()->rowCount(), static_cast<int>(kLines));
                 // The list shows the text without memory of its own, to its last line.
                 source->setFocus();
@@ -84,16 +84,17 @@ TEST_F(WindowTest, AFileTooLargeForTheAddressSpaceEndsInAMessage) {
                 const QModelIndex last = source->model()->index(kLines - 1, 0);
                 EXPECT_EQ(source->currentIndex(), last);
                 EXPECT_TRUE(source->viewport()->rect().contains(source->visualRect(last)));
-                click("cmdStart");
+                click(object_name::kScanButton);
                 ASSERT_TRUE(waitUntilIdle());
-                EXPECT_TRUE(rows("List2").isEmpty());
-                EXPECT_TRUE(button("cmdStart")->isEnabled()) << "the scan can be tried again";
+                EXPECT_TRUE(rows(object_name::kResultsList).isEmpty());
+                EXPECT_TRUE(button(object_name::kScanButton)->isEnabled())
+                    << "the scan can be tried again";
             } else {
-                EXPECT_TRUE(rows("lstShow").isEmpty());
+                EXPECT_TRUE(rows(object_name::kSourceList).isEmpty());
             }
             EXPECT_TRUE(statusText().contains(QLatin1String("memory")))
                 << statusText().toStdString();
-            EXPECT_EQ(button("cmdQuit")->text(), QLatin1String("Quit"));
+            EXPECT_EQ(button(object_name::kQuitButton)->text(), QLatin1String("Quit"));
         }
         // With the limit gone, the same window takes the same file in.
         openAndScan(path);

@@ -47,16 +47,16 @@ TEST_F(FileDropTest, OneLocalFileOpensAsOpenWould) {
     const auto data = carrying({local(writeFile("dropped.txt", "x\ny\nx\n"))});
     EXPECT_TRUE(window().acceptDrops());
     // A drop over a list reaches the window only when no widget on the way takes drops.
-    for (const char* name : {"lstShow", "List2"}) {
+    for (const char* name : {object_name::kSourceList, object_name::kResultsList}) {
         EXPECT_FALSE(list(name)->acceptDrops()) << name;
         EXPECT_FALSE(list(name)->viewport()->acceptDrops()) << name;
     }
     EXPECT_TRUE(dragIn(*data));
     EXPECT_TRUE(drop(*data));
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(rows("lstShow"), QStringList({"x", "y", "x"}));
+    EXPECT_EQ(rows(object_name::kSourceList), QStringList({"x", "y", "x"}));
     EXPECT_EQ(statusText(), QStringLiteral("File Loaded"));
-    EXPECT_TRUE(button("cmdStart")->isEnabled());
+    EXPECT_TRUE(button(object_name::kScanButton)->isEnabled());
     EXPECT_EQ(m_chooser.timesAsked, 0);
 }
 
@@ -80,7 +80,7 @@ TEST_F(FileDropTest, AnythingButOneLocalFileIsRefusedAndChangesNothing) {
         EXPECT_FALSE(dragIn(*r.data)) << r.name;
         EXPECT_FALSE(drop(*r.data)) << r.name;
         ASSERT_TRUE(waitUntilIdle());
-        EXPECT_EQ(rows("lstShow"), QStringList({"kept"})) << r.name;
+        EXPECT_EQ(rows(object_name::kSourceList), QStringList({"kept"})) << r.name;
     }
 }
 
@@ -113,8 +113,8 @@ TEST_F(FileDropTest, ANamedFileThatCannotBeOpenedSaysWhy) {
             ASSERT_TRUE(waitUntilIdle(2000));
             EXPECT_EQ(statusText(),
                       QString::fromStdString("Cannot read " + name.path + ": " + name.reason));
-            EXPECT_EQ(rows("lstShow"), QStringList({"kept", "kept"}));
-            EXPECT_EQ(rows("List2").size(), 2);
+            EXPECT_EQ(rows(object_name::kSourceList), QStringList({"kept", "kept"}));
+            EXPECT_EQ(rows(object_name::kResultsList).size(), 2);
         }
     }
 }
@@ -145,17 +145,17 @@ TEST_F(FileDropTest, IsRefusedWhileALoadOrAScanRuns) {
     createWindow(slowPacing());
     const auto data = carrying({local(writeFile("dropped.txt", "dropped\n"))});
     m_chooser.answers.push_back(writeLargeFile(20'000));
-    click("cmdOpen");
-    ASSERT_EQ(button("cmdQuit")->text(), QStringLiteral("Stop"));
+    click(object_name::kOpenButton);
+    ASSERT_EQ(button(object_name::kQuitButton)->text(), QStringLiteral("Stop"));
     EXPECT_FALSE(dragIn(*data));
     EXPECT_FALSE(drop(*data));
     ASSERT_TRUE(waitUntilIdle());
 
-    click("cmdStart");
-    ASSERT_EQ(button("cmdQuit")->text(), QStringLiteral("Stop"));
+    click(object_name::kScanButton);
+    ASSERT_EQ(button(object_name::kQuitButton)->text(), QStringLiteral("Stop"));
     EXPECT_FALSE(drop(*data));
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(list("lstShow")->model()->rowCount(), 20'000);
+    EXPECT_EQ(list(object_name::kSourceList)->model()->rowCount(), 20'000);
     EXPECT_EQ(statusText(), QStringLiteral("2001 Duplicates Found"));
 }
 

@@ -69,8 +69,8 @@ TEST_F(HeldInputTest, HeldEscStopsTheLoadAndDoesNotGoOnToQuit) {
         createWindow(slowPacing());
         m_programEnds = 0;
         m_chooser.answers.push_back(writeLargeFile(400'000));
-        click("cmdOpen");
-        ASSERT_EQ(button("cmdQuit")->text(), QLatin1String("Stop"));
+        click(object_name::kOpenButton);
+        ASSERT_EQ(button(object_name::kQuitButton)->text(), QLatin1String("Stop"));
         holdKey(Qt::Key_Escape, 30, style);
         ASSERT_TRUE(waitUntilIdle());
         EXPECT_EQ(statusText(), QLatin1String("File Loaded (Incomplete)"));
@@ -93,7 +93,8 @@ TEST_F(HeldInputTest, APressInAWindowThatIsNotActiveRunsItsCommand) {
 
 TEST_F(HeldInputTest, HeldEnterOpensOneDialog) {
     for (const Repeats style : kRepeatStyles) {
-        for (const char* focus : {"cmdOpen", "lstShow", "List2"}) {
+        for (const char* focus :
+             {object_name::kOpenButton, object_name::kSourceList, object_name::kResultsList}) {
             SCOPED_TRACE(focus);
             m_chooser.timesAsked = 0;
             child<QWidget>(focus)->setFocus();
@@ -105,11 +106,11 @@ TEST_F(HeldInputTest, HeldEnterOpensOneDialog) {
 }
 
 TEST_F(HeldInputTest, HeldEnterOnAboutLeavesTheOneDialogOpen) {
-    button("Command1")->setFocus();
+    button(object_name::kAboutButton)->setFocus();
     holdKey(Qt::Key_Return, 10);
     QWidget* about = QApplication::activeModalWidget();
     ASSERT_NE(about, nullptr);
-    EXPECT_EQ(about->objectName(), QLatin1String("frmAbout"));
+    EXPECT_EQ(about->objectName(), QLatin1String(object_name::kAboutDialog));
     EXPECT_EQ(window().findChildren<QDialog*>().size(), 1);
     EXPECT_EQ(m_chooser.timesAsked, 0);
     about->close();
@@ -156,7 +157,7 @@ TEST_F(HeldInputTest, APressAfterAReleaseOutOfSightIsANewPress) {
         SCOPED_TRACE(row.name);
         createWindow();
         m_chooser.timesAsked = 0;
-        QWidget* open = button("cmdOpen");
+        QWidget* open = button(object_name::kOpenButton);
         open->setFocus();
         row.beforePress(window());
         pressOnly(open, Qt::Key_Return);
@@ -169,16 +170,17 @@ TEST_F(HeldInputTest, APressAfterAReleaseOutOfSightIsANewPress) {
 TEST_F(HeldInputTest, APressOnStopReleasedAfterTheWorkEndedIsNoQuit) {
     createWindow(slowPacing());
     m_chooser.answers.push_back(writeLargeFile(20'000));
-    for (const char* command : {"cmdOpen", "cmdStart"}) {  // a load, then a scan
+    for (const char* command :
+         {object_name::kOpenButton, object_name::kScanButton}) {  // a load, then a scan
         SCOPED_TRACE(command);
         click(command);
-        ASSERT_EQ(button("cmdQuit")->text(), QLatin1String("Stop"));
-        QTest::mousePress(button("cmdQuit"), Qt::LeftButton);
+        ASSERT_EQ(button(object_name::kQuitButton)->text(), QLatin1String("Stop"));
+        QTest::mousePress(button(object_name::kQuitButton), Qt::LeftButton);
         ASSERT_TRUE(waitUntilIdle());
-        QTest::mouseRelease(button("cmdQuit"), Qt::LeftButton);
+        QTest::mouseRelease(button(object_name::kQuitButton), Qt::LeftButton);
         EXPECT_EQ(m_programEnds, 0);
     }
-    click("cmdQuit");  // a click that began on Quit still quits
+    click(object_name::kQuitButton);  // a click that began on Quit still quits
     EXPECT_EQ(m_programEnds, 1);
 }
 
@@ -258,7 +260,7 @@ protected:
     // Presses Enter on the Open button; with the dialog up, lets the key go, which the main
     // window held off by the dialog never hears.
     void pressEnterOnOpen(const std::function<void(QFileDialog&)>& answer) {
-        button("cmdOpen")->setFocus();
+        button(object_name::kOpenButton)->setFocus();
         EXPECT_TRUE(answerDialog([this] { sendKey(mainWindow(), true, Qt::Key_Return); },
                                  [this, &answer](QFileDialog& dialog) {
                                      sendKey(mainWindow(), false, Qt::Key_Return);
@@ -267,7 +269,7 @@ protected:
     }
 
     void clickOpen(const std::function<void(QFileDialog&)>& answer) {
-        EXPECT_TRUE(answerDialog([this] { click("cmdOpen"); }, answer));
+        EXPECT_TRUE(answerDialog([this] { click(object_name::kOpenButton); }, answer));
     }
 
     std::string writeNumberedFile(int number) {
@@ -278,7 +280,7 @@ protected:
     void expectFileShown(int number) {
         ASSERT_TRUE(waitUntilIdle());
         const QString line = QStringLiteral("line of file %1").arg(number);
-        EXPECT_EQ(rows("lstShow"), QStringList({line, line}));
+        EXPECT_EQ(rows(object_name::kSourceList), QStringList({line, line}));
         EXPECT_EQ(statusText(), QLatin1String("File Loaded"));
     }
 
@@ -328,11 +330,11 @@ TEST_F(DialogKeysTest, EnterThatClosedAboutLeavesEnterWorkingInTheDialog) {
     for (const LostRelease where : kLostReleases) {
         SCOPED_TRACE(describe(where));
         createWindow({}, &m_dialogChooser);
-        button("Command1")->setFocus();
+        button(object_name::kAboutButton)->setFocus();
         sendKey(mainWindow(), true, Qt::Key_Return);
         QPointer<QWidget> about = QApplication::activeModalWidget();
         ASSERT_NE(about, nullptr);
-        ASSERT_EQ(about->objectName(), QLatin1String("frmAbout"));
+        ASSERT_EQ(about->objectName(), QLatin1String(object_name::kAboutDialog));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(about));
         sendKey(mainWindow(), false, Qt::Key_Return);  // held off by About
 

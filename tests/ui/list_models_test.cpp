@@ -15,8 +15,8 @@ using ListModelsTest = WindowTest;
 
 TEST_F(ListModelsTest, StayConsistentThroughLoadScanAndReload) {
     createWindow(slowPacing());
-    QAbstractItemModel* source = list("lstShow")->model();
-    QAbstractItemModel* results = list("List2")->model();
+    QAbstractItemModel* source = list(object_name::kSourceList)->model();
+    QAbstractItemModel* results = list(object_name::kResultsList)->model();
     QAbstractItemModelTester sourceTester(source,
                                           QAbstractItemModelTester::FailureReportingMode::Fatal);
     QAbstractItemModelTester resultTester(results,
@@ -35,7 +35,7 @@ TEST_F(ListModelsTest, StayConsistentThroughLoadScanAndReload) {
 
 TEST_F(ListModelsTest, AnswerOnlyTheDisplayTextOfRowsThatExist) {
     openAndScan(writeFile("tab.txt", "a\tb\na\tb\n"));
-    const QAbstractItemModel* results = list("List2")->model();
+    const QAbstractItemModel* results = list(object_name::kResultsList)->model();
     EXPECT_EQ(results->index(0, 0).data(Qt::DisplayRole), QVariant(QStringLiteral("[1]\ta\tb")));
     EXPECT_FALSE(results->index(0, 0).data(Qt::DecorationRole).isValid());
     EXPECT_FALSE(results->index(2, 0).isValid());
@@ -46,21 +46,24 @@ TEST_F(ListModelsTest, AnswerOnlyTheDisplayTextOfRowsThatExist) {
 TEST_F(ListModelsTest, EverySecondGroupOfResultsIsShadedAndTheTextsStayAsTheyWere) {
     // Groups a (1, 3, 9), b (2, 5), c (6, 7, 8); e and the empty lines repeat nothing listed.
     openAndScan(writeFile("groups.txt", "a\nb\na\ne\nb\nc\nc\nc\na\n\n\n"));
-    const QAbstractItemModel* results = list("List2")->model();
+    const QAbstractItemModel* results = list(object_name::kResultsList)->model();
     const QStringList texts = {"[1]\ta", "[3]\ta", "[9]\ta", "[2]\tb",
                                "[5]\tb", "[6]\tc", "[7]\tc", "[8]\tc"};
     const std::vector<bool> shaded = {false, false, false, true, true, false, false, false};
-    ASSERT_EQ(rows("List2"), texts);
+    ASSERT_EQ(rows(object_name::kResultsList), texts);
     for (int row = 0; row < results->rowCount(); ++row) {
         const QVariant background = results->index(row, 0).data(Qt::BackgroundRole);
         EXPECT_EQ(background.isValid(), shaded[static_cast<std::size_t>(row)]) << row;
         if (background.isValid()) {
             const QColor colour = background.value<QBrush>().color();
-            EXPECT_NE(colour, list("List2")->palette().color(QPalette::Base)) << row;
-            EXPECT_NE(colour, list("List2")->palette().color(QPalette::Highlight)) << row;
+            EXPECT_NE(colour, list(object_name::kResultsList)->palette().color(QPalette::Base))
+                << row;
+            EXPECT_NE(colour, list(object_name::kResultsList)->palette().color(QPalette::Highlight))
+                << row;
         }
     }
-    EXPECT_FALSE(list("lstShow")->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(
+        list(object_name::kSourceList)->model()->index(1, 0).data(Qt::BackgroundRole).isValid());
 }
 
 TEST_F(ListModelsTest, ShadingFollowsTheGroupsOfManyResultsAndShowsOnScreen) {
@@ -70,7 +73,7 @@ TEST_F(ListModelsTest, ShadingFollowsTheGroupsOfManyResultsAndShowsOnScreen) {
         bytes += "line " + std::to_string(line % 500) + "\n";
     }
     openAndScan(writeFile("many.txt", bytes));
-    const QAbstractItemModel* results = list("List2")->model();
+    const QAbstractItemModel* results = list(object_name::kResultsList)->model();
     ASSERT_EQ(results->rowCount(), 2000);
     for (int row = 0; row < results->rowCount(); ++row) {
         const bool odd = (row / 4) % 2 == 1;
@@ -79,7 +82,7 @@ TEST_F(ListModelsTest, ShadingFollowsTheGroupsOfManyResultsAndShowsOnScreen) {
 
     // The view paints the shade: the far end of a row holds no text, only background.
     window().resize(800, 900);  // room for the first three groups
-    QListView* view = list("List2");
+    QListView* view = list(object_name::kResultsList);
     view->clearSelection();
     ASSERT_TRUE(view->viewport()->rect().contains(view->visualRect(results->index(8, 0))));
     const QImage picture = view->viewport()->grab().toImage();

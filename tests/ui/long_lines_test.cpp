@@ -54,7 +54,7 @@ TEST_F(WindowTest, RowsShowTheStartOfALongLineAndCopyTakesItWhole) {
     const QString ellipsis(QChar(u'\u2026'));
     const QString hugeStart = QString::fromUtf8(huge.substr(0, 4000));
     const QString repeatedStart = QString::fromUtf8(repeated.substr(0, 4000));
-    const QStringList source = rows("lstShow");
+    const QStringList source = rows(object_name::kSourceList);
     ASSERT_EQ(source.size(), 4);
     EXPECT_EQ(source[0], QLatin1String("short"));
     for (const QString& shown : {source[1], source[2]}) {
@@ -66,12 +66,13 @@ TEST_F(WindowTest, RowsShowTheStartOfALongLineAndCopyTakesItWhole) {
     }
     EXPECT_TRUE(hugeStart.startsWith(source[1].chopped(1)));
     EXPECT_TRUE(repeatedStart.startsWith(source[2].chopped(1)));
-    EXPECT_EQ(rows("List2"), QStringList({"[3]\t" + source[2], "[4]\t" + source[2]}));
+    EXPECT_EQ(rows(object_name::kResultsList),
+              QStringList({"[3]\t" + source[2], "[4]\t" + source[2]}));
 
     // Painted and read out as that start too.
-    QListView* view = list("lstShow");
+    QListView* view = list(object_name::kSourceList);
     EXPECT_TRUE(rowIsDrawn(view, 1));
-    EXPECT_TRUE(rowIsDrawn(list("List2"), 0));
+    EXPECT_TRUE(rowIsDrawn(list(object_name::kResultsList), 0));
     QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(view);
     ASSERT_NE(reader, nullptr);
     ASSERT_NE(reader->tableInterface(), nullptr);
@@ -81,8 +82,8 @@ TEST_F(WindowTest, RowsShowTheStartOfALongLineAndCopyTakesItWhole) {
 
     for (const auto& [row, line] : {std::pair{1, &huge}, std::pair{3, &repeated}}) {
         SCOPED_TRACE(row);
-        clickRow("lstShow", row);
-        child<QAction>("mnuCopy")->trigger();
+        clickRow(object_name::kSourceList, row);
+        child<QAction>(object_name::kCopyEntry)->trigger();
         ASSERT_TRUE(runEventsUntil([&] { return clipboardBytes() == line->size(); }));
         EXPECT_TRUE(QGuiApplication::clipboard()->text() == QString::fromUtf8(*line));
     }
@@ -107,16 +108,17 @@ TEST_F(WindowTest, ALateCopyOfALongLineGivesWayToWhatCameAfterIt) {
         SCOPED_TRACE(static_cast<int>(c.between));
         openThroughDialog(path);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        clickRow("lstShow", 1);
-        child<QAction>("mnuCopy")->trigger();
+        clickRow(object_name::kSourceList, 1);
+        child<QAction>(object_name::kCopyEntry)->trigger();
         // The buffer is ready, yet the window has not taken it back.
         QThreadPool::globalInstance()->waitForDone();
         if (c.between == Between::Open) {
             m_chooser.answers.push_back(other);
-            button("cmdOpen")->click();
+            button(object_name::kOpenButton)->click();
         } else if (c.between == Between::ShortCopy) {
-            list("lstShow")->setCurrentIndex(list("lstShow")->model()->index(0, 0));
-            child<QAction>("mnuCopy")->trigger();
+            list(object_name::kSourceList)
+                ->setCurrentIndex(list(object_name::kSourceList)->model()->index(0, 0));
+            child<QAction>(object_name::kCopyEntry)->trigger();
         }
         ASSERT_TRUE(waitUntilIdle());
         if (c.between == Between::Nothing) {

@@ -79,30 +79,33 @@ protected:
             const char* name;
             QRect geometry;
         } parts[] = {
-            {"frmAction",
+            {object_name::kActionFrame,
              scale.pixels(L::kActionLeft, L::kActionTop, L::kActionWidth, expected.actionHeight)},
-            {"ProgressBar",
+            {object_name::kMeter,
              scale.pixels(L::kMeterLeft, L::kMeterTop, L::kMeterWidth, expected.meterHeight)},
-            {"frmOrig", scale.pixels(L::kFramesLeft, L::kSourceTop, expected.sourceWidth,
-                                     expected.sourceHeight)},
-            {"frmDup", scale.pixels(L::kFramesLeft, expected.duplicatesTop,
-                                    expected.duplicatesWidth, expected.duplicatesHeight)},
-            {"lstShow", scale.pixels(L::kListLeft, L::kListTop, expected.sourceListWidth,
-                                     expected.sourceListHeight)},
-            {"List2", scale.pixels(L::kListLeft, L::kListTop, expected.resultListWidth,
-                                   expected.resultListHeight)},
+            {object_name::kSourceFrame, scale.pixels(L::kFramesLeft, L::kSourceTop,
+                                                     expected.sourceWidth, expected.sourceHeight)},
+            {object_name::kDuplicatesFrame,
+             scale.pixels(L::kFramesLeft, expected.duplicatesTop, expected.duplicatesWidth,
+                          expected.duplicatesHeight)},
+            {object_name::kSourceList,
+             scale.pixels(L::kListLeft, L::kListTop, expected.sourceListWidth,
+                          expected.sourceListHeight)},
+            {object_name::kResultsList,
+             scale.pixels(L::kListLeft, L::kListTop, expected.resultListWidth,
+                          expected.resultListHeight)},
         };
         for (const auto& part : parts) {
             EXPECT_EQ(child<QWidget>(part.name)->geometry(), part.geometry) << part.name;
         }
         // The rules in pixels: 300 twips to the right edge, 150 between the frames, the
         // Duplicates frame ending where the Action frame does.
-        const QRect source = child<QWidget>("frmOrig")->geometry();
-        const QRect duplicates = child<QWidget>("frmDup")->geometry();
+        const QRect source = child<QWidget>(object_name::kSourceFrame)->geometry();
+        const QRect duplicates = child<QWidget>(object_name::kDuplicatesFrame)->geometry();
         EXPECT_NEAR(outer.width() - (source.x() + source.width()), scale.pixelsX(300), 1);
         EXPECT_NEAR(duplicates.y() - (source.y() + source.height()), scale.pixelsY(150), 1);
         EXPECT_EQ(duplicates.y() + duplicates.height(),
-                  child<QWidget>("frmAction")->geometry().bottom() + 1);
+                  child<QWidget>(object_name::kActionFrame)->geometry().bottom() + 1);
     }
 };
 

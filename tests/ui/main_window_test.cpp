@@ -27,23 +27,24 @@ struct ControlDesign {
 
 TEST_F(MainWindowTest, EveryControlHasItsNameCaptionAndTip) {
     const ControlDesign controls[] = {
-        {"frmAction", "QGroupBox", "Action", ""},
-        {"cmdOpen", "lintwin::PictureButton", "Open", "Open text file as source"},
-        {"cmdStart", "lintwin::PictureButton", "Scan", "Scan source for duplicates"},
-        {"Command1", "lintwin::PictureButton", "About", "Display info about program"},
-        {"cmdQuit", "lintwin::PictureButton", "Quit", "Quit program"},
-        {"ProgressBar", "QProgressBar", "", "Progress meter"},
-        {"frmOrig", "QGroupBox", "Source", ""},
-        {"lstShow", "lintwin::LineListView", "",
+        {object_name::kActionFrame, "QGroupBox", "Action", ""},
+        {object_name::kOpenButton, "lintwin::PictureButton", "Open", "Open text file as source"},
+        {object_name::kScanButton, "lintwin::PictureButton", "Scan", "Scan source for duplicates"},
+        {object_name::kAboutButton, "lintwin::PictureButton", "About",
+         "Display info about program"},
+        {object_name::kQuitButton, "lintwin::PictureButton", "Quit", "Quit program"},
+        {object_name::kMeter, "QProgressBar", "", "Progress meter"},
+        {object_name::kSourceFrame, "QGroupBox", "Source", ""},
+        {object_name::kSourceList, "lintwin::LineListView", "",
          "This contains the source to be scanned for duplicates"},
-        {"frmDup", "QGroupBox", "Duplicates", ""},
-        {"List2", "lintwin::LineListView", "",
+        {object_name::kDuplicatesFrame, "QGroupBox", "Duplicates", ""},
+        {object_name::kResultsList, "lintwin::LineListView", "",
          "This list contains all duplicates found. Left click to view source. Right click to "
          "copy selected line to clipboard."},
-        {"StatusBar", "QStatusBar", "", ""},
-        {"mnuPopup", "QMenu", "Popup", ""},
+        {object_name::kStatusLine, "QStatusBar", "", ""},
+        {object_name::kResultsMenu, "QMenu", "Popup", ""},
     };
-    EXPECT_EQ(window().objectName(), QLatin1String("frmMain"));
+    EXPECT_EQ(window().objectName(), QLatin1String(object_name::kMainWindow));
     EXPECT_EQ(window().windowTitle(), QLatin1String("Lintwin Zaru"));
     for (const ControlDesign& control : controls) {
         SCOPED_TRACE(control.name);
@@ -61,27 +62,27 @@ TEST_F(MainWindowTest, EveryControlHasItsNameCaptionAndTip) {
         }
         EXPECT_EQ(caption, QLatin1String(control.caption));
     }
-    const auto* copy = child<QAction>("mnuCopy");
+    const auto* copy = child<QAction>(object_name::kCopyEntry);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->text(), QLatin1String("Copy selected line to clipboard"));
 }
 
 TEST_F(MainWindowTest, StartsIdleWithFullMeterBannerAndScanDisabled) {
-    EXPECT_TRUE(button("cmdOpen")->isEnabled());
-    EXPECT_FALSE(button("cmdStart")->isEnabled());
-    EXPECT_TRUE(button("Command1")->isEnabled());
-    EXPECT_TRUE(button("cmdQuit")->isEnabled());
-    const auto* meter = child<QProgressBar>("ProgressBar");
+    EXPECT_TRUE(button(object_name::kOpenButton)->isEnabled());
+    EXPECT_FALSE(button(object_name::kScanButton)->isEnabled());
+    EXPECT_TRUE(button(object_name::kAboutButton)->isEnabled());
+    EXPECT_TRUE(button(object_name::kQuitButton)->isEnabled());
+    const auto* meter = child<QProgressBar>(object_name::kMeter);
     EXPECT_EQ(meter->orientation(), Qt::Vertical);
     EXPECT_EQ(meter->value(), meter->maximum());
     const QString banner = QStringLiteral("Lintwin Zaru ") + QLatin1String(kProgramVersion) +
                            QStringView(u" \u00A9 ").toString();
     EXPECT_TRUE(statusText().startsWith(banner));
     EXPECT_GT(statusText().size(), banner.size());
-    EXPECT_TRUE(rows("lstShow").isEmpty());
-    EXPECT_TRUE(rows("List2").isEmpty());
+    EXPECT_TRUE(rows(object_name::kSourceList).isEmpty());
+    EXPECT_TRUE(rows(object_name::kResultsList).isEmpty());
     EXPECT_EQ(window().cursor().shape(), Qt::ArrowCursor);
-    EXPECT_EQ(QApplication::focusWidget(), button("cmdOpen"));
+    EXPECT_EQ(QApplication::focusWidget(), button(object_name::kOpenButton));
 }
 
 TEST_F(MainWindowTest, OpensAtDesignSizeCentredOnTheScreen) {
@@ -94,7 +95,8 @@ TEST_F(MainWindowTest, OpensAtDesignSizeCentredOnTheScreen) {
 
 TEST_F(MainWindowTest, PicturesAreDrawn) {
     EXPECT_FALSE(window().windowIcon().isNull());
-    for (const char* name : {"cmdOpen", "cmdStart", "Command1", "cmdQuit"}) {
+    for (const char* name : {object_name::kOpenButton, object_name::kScanButton,
+                             object_name::kAboutButton, object_name::kQuitButton}) {
         SCOPED_TRACE(name);
         const QImage picture = button(name)->icon().pixmap(32, 32).toImage();
         ASSERT_EQ(picture.size(), QSize(32, 32));
@@ -104,8 +106,10 @@ TEST_F(MainWindowTest, PicturesAreDrawn) {
 
 TEST_F(MainWindowTest, TabGoesThroughTheButtonsThenTheResultsThenTheSource) {
     openThroughDialog(writeFile("ab.txt", "a\nb\n"));  // enables Scan
-    button("cmdOpen")->setFocus();
-    const char* order[] = {"cmdStart", "Command1", "cmdQuit", "List2", "lstShow", "cmdOpen"};
+    button(object_name::kOpenButton)->setFocus();
+    const char* order[] = {object_name::kScanButton, object_name::kAboutButton,
+                           object_name::kQuitButton, object_name::kResultsList,
+                           object_name::kSourceList, object_name::kOpenButton};
     for (const char* next : order) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(next));
@@ -113,8 +117,8 @@ TEST_F(MainWindowTest, TabGoesThroughTheButtonsThenTheResultsThenTheSource) {
 }
 
 TEST_F(MainWindowTest, StatusLineKeepsQtsAccessibleNameSoItsTextIsRead) {
-    const auto* line = child<QStatusBar>("StatusBar");
-    const auto* text = child<QLabel>("StatusBarText");
+    const auto* line = child<QStatusBar>(object_name::kStatusLine);
+    const auto* text = child<QLabel>(object_name::kStatusText);
     EXPECT_TRUE(line->accessibleName().isEmpty());
     EXPECT_TRUE(text->accessibleName().isEmpty());
     QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(text));
@@ -142,8 +146,9 @@ TEST_F(MainWindowTest, ButtonsAreNamedByTheirCaptionsForAssistiveTechnology) {
 }
 
 TEST_F(MainWindowTest, ListsAndMeterHaveNamesOfTheirOwnForAssistiveTechnology) {
-    const std::pair<const char*, const char*> named[] = {
-        {"lstShow", "Source"}, {"List2", "Duplicates"}, {"ProgressBar", "Progress"}};
+    const std::pair<const char*, const char*> named[] = {{object_name::kSourceList, "Source"},
+                                                         {object_name::kResultsList, "Duplicates"},
+                                                         {object_name::kMeter, "Progress"}};
     for (const auto& [control, name] : named) {
         auto* widget = child<QWidget>(control);
         QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(widget);
@@ -168,11 +173,11 @@ TEST_F(MainWindowTest, OpenWithoutAFileChangesNothing) {
     for (const auto& answer : cases) {
         SCOPED_TRACE(answer.name);
         m_chooser.answers.push_back(answer.answer);
-        click("cmdOpen");
+        click(object_name::kOpenButton);
         QTest::qWait(20);
         EXPECT_EQ(statusText(), before);
-        EXPECT_EQ(rows("lstShow"), QStringList{"kept"});
-        EXPECT_EQ(button("cmdQuit")->text(), QLatin1String("Quit"));
+        EXPECT_EQ(rows(object_name::kSourceList), QStringList{"kept"});
+        EXPECT_EQ(button(object_name::kQuitButton)->text(), QLatin1String("Quit"));
     }
 }
 
@@ -180,34 +185,36 @@ TEST_F(MainWindowTest, OpenShowsEveryLineAndEnablesScan) {
     openThroughDialog(writeFile("abc.txt",
                                 "a\r\nb\tc\r\n\r\ngr\xC3\xBC\xC3\x9F"
                                 "e\r\n"));
-    EXPECT_EQ(rows("lstShow"), QStringList({"a", "b\tc", "", QStringLiteral("gr\u00FC\u00DFe")}));
+    EXPECT_EQ(rows(object_name::kSourceList),
+              QStringList({"a", "b\tc", "", QStringLiteral("gr\u00FC\u00DFe")}));
     EXPECT_EQ(statusText(), QLatin1String("File Loaded"));
-    EXPECT_TRUE(button("cmdStart")->isEnabled());
-    EXPECT_TRUE(button("cmdOpen")->isEnabled());
-    const auto* meter = child<QProgressBar>("ProgressBar");
+    EXPECT_TRUE(button(object_name::kScanButton)->isEnabled());
+    EXPECT_TRUE(button(object_name::kOpenButton)->isEnabled());
+    const auto* meter = child<QProgressBar>(object_name::kMeter);
     EXPECT_EQ(meter->value(), meter->maximum());
     EXPECT_EQ(window().cursor().shape(), Qt::ArrowCursor);
 }
 
 TEST_F(MainWindowTest, OpeningAnotherFileReplacesTheListsAndNumbersFromOne) {
     openAndScan(writeFile("first.txt", "x\nx\n"));
-    ASSERT_EQ(rows("List2").size(), 2);
+    ASSERT_EQ(rows(object_name::kResultsList).size(), 2);
     openAndScan(writeFile("second.txt", "y\nz\ny\n"));
-    EXPECT_EQ(rows("lstShow"), QStringList({"y", "z", "y"}));
-    EXPECT_EQ(rows("List2"), QStringList({"[1]\ty", "[3]\ty"}));
+    EXPECT_EQ(rows(object_name::kSourceList), QStringList({"y", "z", "y"}));
+    EXPECT_EQ(rows(object_name::kResultsList), QStringList({"[1]\ty", "[3]\ty"}));
 }
 
 TEST_F(MainWindowTest, ScanListsEveryOccurrenceGroupByGroup) {
     openAndScan(writeFile("abab.txt", "a\nb\na\nb\n"));
-    EXPECT_EQ(rows("List2"), QStringList({"[1]\ta", "[3]\ta", "[2]\tb", "[4]\tb"}));
+    EXPECT_EQ(rows(object_name::kResultsList),
+              QStringList({"[1]\ta", "[3]\ta", "[2]\tb", "[4]\tb"}));
     EXPECT_EQ(statusText(), QLatin1String("4 Duplicates Found"));
-    EXPECT_FALSE(button("cmdStart")->isEnabled());
-    EXPECT_TRUE(button("cmdOpen")->isEnabled());
+    EXPECT_FALSE(button(object_name::kScanButton)->isEnabled());
+    EXPECT_TRUE(button(object_name::kOpenButton)->isEnabled());
 }
 
 TEST_F(MainWindowTest, ScanWithoutRepeatsSaysSo) {
     openAndScan(writeFile("abc.txt", "a\nb\n\n\nc\n"));
-    EXPECT_TRUE(rows("List2").isEmpty());
+    EXPECT_TRUE(rows(object_name::kResultsList).isEmpty());
     EXPECT_EQ(statusText(), QLatin1String("No Duplicates Found"));
 }
 
@@ -215,22 +222,23 @@ TEST_F(MainWindowTest, LoadShowsTheBusyStateAndStopKeepsWhatWasRead) {
     createWindow(slowPacing());
     const std::string path = writeLargeFile(400'000);
     m_chooser.answers.push_back(path);
-    click("cmdOpen");
-    EXPECT_FALSE(button("cmdOpen")->isEnabled());
-    EXPECT_FALSE(button("cmdStart")->isEnabled());
-    EXPECT_EQ(button("cmdQuit")->text(), QLatin1String("Stop"));
+    click(object_name::kOpenButton);
+    EXPECT_FALSE(button(object_name::kOpenButton)->isEnabled());
+    EXPECT_FALSE(button(object_name::kScanButton)->isEnabled());
+    EXPECT_EQ(button(object_name::kQuitButton)->text(), QLatin1String("Stop"));
     EXPECT_EQ(statusText(), QLatin1String("Loading..."));
     EXPECT_EQ(window().cursor().shape(), Qt::BusyCursor);
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return list("lstShow")->model()->rowCount() > 0; }));
-    click("cmdQuit");
-    EXPECT_EQ(button("cmdQuit")->text(), QLatin1String("Stop")) << "Stop only asks";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return list(object_name::kSourceList)->model()->rowCount() > 0; }));
+    click(object_name::kQuitButton);
+    EXPECT_EQ(button(object_name::kQuitButton)->text(), QLatin1String("Stop")) << "Stop only asks";
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(statusText(), QLatin1String("File Loaded (Incomplete)"));
-    EXPECT_LT(list("lstShow")->model()->rowCount(), 400'000);
-    EXPECT_TRUE(button("cmdStart")->isEnabled());
-    EXPECT_TRUE(button("cmdOpen")->isEnabled());
-    const auto* meter = child<QProgressBar>("ProgressBar");
+    EXPECT_LT(list(object_name::kSourceList)->model()->rowCount(), 400'000);
+    EXPECT_TRUE(button(object_name::kScanButton)->isEnabled());
+    EXPECT_TRUE(button(object_name::kOpenButton)->isEnabled());
+    const auto* meter = child<QProgressBar>(object_name::kMeter);
     EXPECT_EQ(meter->value(), meter->maximum());
     EXPECT_EQ(window().cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(m_programEnds, 0);
@@ -239,35 +247,38 @@ TEST_F(MainWindowTest, LoadShowsTheBusyStateAndStopKeepsWhatWasRead) {
 TEST_F(MainWindowTest, StopDuringTheScanKeepsTheResultsSoFar) {
     createWindow(slowPacing());
     openThroughDialog(writeLargeFile(400'000));
-    click("cmdStart");
-    EXPECT_EQ(button("cmdQuit")->text(), QLatin1String("Stop"));
+    m_scanHold.holdBefore(DuplicateScan::Phase::Grouping);
+    click(object_name::kScanButton);
+    EXPECT_EQ(button(object_name::kQuitButton)->text(), QLatin1String("Stop"));
     EXPECT_EQ(window().cursor().shape(), Qt::BusyCursor);
+    ASSERT_TRUE(m_scanHold.waitUntilHeld());
     QCoreApplication::processEvents();
-    ASSERT_EQ(button("cmdQuit")->text(), QLatin1String("Stop")) << "the scan ended too soon";
-    click("cmdQuit");
+    ASSERT_EQ(button(object_name::kQuitButton)->text(), QLatin1String("Stop"))
+        << "the scan ended too soon";
+    click(object_name::kQuitButton);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_TRUE(statusText().endsWith(QLatin1String(" (Scan Interuppted)")))
         << statusText().toStdString();
-    EXPECT_FALSE(button("cmdStart")->isEnabled());
-    EXPECT_TRUE(button("cmdOpen")->isEnabled());
+    EXPECT_FALSE(button(object_name::kScanButton)->isEnabled());
+    EXPECT_TRUE(button(object_name::kOpenButton)->isEnabled());
     EXPECT_EQ(m_programEnds, 0);
 }
 
 TEST_F(MainWindowTest, QuitWhileIdleEndsTheProgram) {
-    click("cmdQuit");
+    click(object_name::kQuitButton);
     EXPECT_EQ(m_programEnds, 1);
 }
 
 TEST_F(MainWindowTest, EscQuitsWhenIdleAndStopsWhenBusy) {
     createWindow(slowPacing());
     m_chooser.answers.push_back(writeLargeFile(400'000));
-    click("cmdOpen");
-    QTest::keyClick(list("lstShow"), Qt::Key_Escape);
+    click(object_name::kOpenButton);
+    QTest::keyClick(list(object_name::kSourceList), Qt::Key_Escape);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(statusText(), QLatin1String("File Loaded (Incomplete)"));
     EXPECT_EQ(m_programEnds, 0);
 
-    QTest::keyClick(list("List2"), Qt::Key_Escape);
+    QTest::keyClick(list(object_name::kResultsList), Qt::Key_Escape);
     EXPECT_EQ(m_programEnds, 1);
 }
 
@@ -280,9 +291,11 @@ TEST_F(MainWindowTest, EnterPressesTheFocusedButtonOrElseOpen) {
         const char* status;
         int programEnds;
     } cases[] = {
-        {"cmdOpen", 1, "File Loaded", 0}, {"lstShow", 1, "File Loaded", 0},
-        {"List2", 1, "File Loaded", 0},   {"cmdStart", 0, "2 Duplicates Found", 0},
-        {"cmdQuit", 0, "File Loaded", 1},
+        {object_name::kOpenButton, 1, "File Loaded", 0},
+        {object_name::kSourceList, 1, "File Loaded", 0},
+        {object_name::kResultsList, 1, "File Loaded", 0},
+        {object_name::kScanButton, 0, "2 Duplicates Found", 0},
+        {object_name::kQuitButton, 0, "File Loaded", 1},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.focus);
@@ -303,33 +316,33 @@ TEST_F(MainWindowTest, EnterPressesTheFocusedButtonOrElseOpen) {
 }
 
 TEST_F(MainWindowTest, EnterOnAboutOpensTheDialogInsteadOfOpen) {
-    button("Command1")->setFocus();
-    QTest::keyClick(button("Command1"), Qt::Key_Enter);
+    button(object_name::kAboutButton)->setFocus();
+    QTest::keyClick(button(object_name::kAboutButton), Qt::Key_Enter);
     EXPECT_EQ(m_chooser.timesAsked, 0);
     QWidget* about = QApplication::activeModalWidget();
     ASSERT_NE(about, nullptr);
-    EXPECT_EQ(about->objectName(), QLatin1String("frmAbout"));
+    EXPECT_EQ(about->objectName(), QLatin1String(object_name::kAboutDialog));
     about->close();
 }
 
 TEST_F(MainWindowTest, EnterDoesNothingWhileOpenIsDisabled) {
     createWindow(slowPacing());
     m_chooser.answers.push_back(writeLargeFile(400'000));
-    click("cmdOpen");
-    QTest::keyClick(list("lstShow"), Qt::Key_Return);
+    click(object_name::kOpenButton);
+    QTest::keyClick(list(object_name::kSourceList), Qt::Key_Return);
     EXPECT_EQ(m_chooser.timesAsked, 1);
-    click("cmdQuit");
+    click(object_name::kQuitButton);
     ASSERT_TRUE(waitUntilIdle());
 }
 
 TEST_F(MainWindowTest, OpenHasTheFocusAgainAfterTheCommandItStarted) {
-    button("cmdOpen")->setFocus();
+    button(object_name::kOpenButton)->setFocus();
     openThroughDialog(writeFile("a.txt", "a\na\n"));
-    EXPECT_EQ(QApplication::focusWidget(), button("cmdOpen"));
-    button("cmdStart")->setFocus();
-    click("cmdStart");
+    EXPECT_EQ(QApplication::focusWidget(), button(object_name::kOpenButton));
+    button(object_name::kScanButton)->setFocus();
+    click(object_name::kScanButton);
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(QApplication::focusWidget(), button("cmdOpen"));
+    EXPECT_EQ(QApplication::focusWidget(), button(object_name::kOpenButton));
 }
 
 TEST_F(MainWindowTest, AFileFromTheCommandLineLeavesTheFocusOnOpen) {
@@ -339,19 +352,19 @@ TEST_F(MainWindowTest, AFileFromTheCommandLineLeavesTheFocusOnOpen) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere));
     window().openFile(writeFile("a.txt", "a\n"));
     ASSERT_TRUE(waitUntilIdle());
-    EXPECT_EQ(window().focusWidget(), button("cmdOpen"));
+    EXPECT_EQ(window().focusWidget(), button(object_name::kOpenButton));
 }
 
 TEST_F(MainWindowTest, ClosingWhileLoadingStopsTheLoadFirst) {
     createWindow(slowPacing());
     m_chooser.answers.push_back(writeLargeFile(400'000));
-    click("cmdOpen");
-    ASSERT_EQ(button("cmdQuit")->text(), QLatin1String("Stop"));
+    click(object_name::kOpenButton);
+    ASSERT_EQ(button(object_name::kQuitButton)->text(), QLatin1String("Stop"));
     EXPECT_FALSE(window().close()) << "the window waits for the load to see the stop";
     EXPECT_TRUE(window().isVisible());
     ASSERT_TRUE(runEventsUntil([this] { return !window().isVisible(); }));
     EXPECT_EQ(window().activity(), Activity::Idle);
-    EXPECT_EQ(button("cmdQuit")->text(), QLatin1String("Quit"));
+    EXPECT_EQ(button(object_name::kQuitButton)->text(), QLatin1String("Quit"));
     EXPECT_EQ(statusText(), QLatin1String("File Loaded (Incomplete)"));
     EXPECT_EQ(m_programEnds, 0);
     QTest::qWait(20);  // a slice asked for before the close finds nothing to do
@@ -361,8 +374,11 @@ TEST_F(MainWindowTest, ClosingWhileLoadingStopsTheLoadFirst) {
 TEST_F(MainWindowTest, ClosingWhileScanningStopsTheScanFirst) {
     createWindow(slowPacing());
     openThroughDialog(writeLargeFile(400'000));
-    click("cmdStart");
+    m_scanHold.holdBefore(DuplicateScan::Phase::Partitioning);
+    click(object_name::kScanButton);
+    ASSERT_TRUE(m_scanHold.waitUntilHeld());
     EXPECT_FALSE(window().close());
+    EXPECT_TRUE(window().isVisible());
     ASSERT_TRUE(runEventsUntil([this] { return !window().isVisible(); }));
     EXPECT_TRUE(statusText().endsWith(QLatin1String(" (Scan Interuppted)")));
     m_window.reset();

@@ -21,7 +21,7 @@ class OccurrenceMarksTest : public WindowTest {
 protected:
     // Rows of the source list shown with a background of their own.
     std::vector<int> markedRows() const {
-        const QAbstractItemModel* model = list("lstShow")->model();
+        const QAbstractItemModel* model = list(object_name::kSourceList)->model();
         std::vector<int> marked;
         for (int row = 0; row < model->rowCount(); ++row) {
             const QVariant background = model->index(row, 0).data(Qt::BackgroundRole);
@@ -56,32 +56,33 @@ const std::string kTwoGroups = "a\nb\na\nc\nb\na\nd\n";
 
 TEST_F(OccurrenceMarksTest, AnEntryMarksExactlyTheLinesOfItsGroupAndAnotherMovesThem) {
     openAndScan(writeFile("groups.txt", kTwoGroups));
-    ASSERT_EQ(rows("List2"), QStringList({"[1]\ta", "[3]\ta", "[6]\ta", "[2]\tb", "[5]\tb"}));
+    ASSERT_EQ(rows(object_name::kResultsList),
+              QStringList({"[1]\ta", "[3]\ta", "[6]\ta", "[2]\tb", "[5]\tb"}));
     EXPECT_TRUE(markedRows().empty());
 
-    clickRow("List2", 1);
+    clickRow(object_name::kResultsList, 1);
     EXPECT_EQ(markedRows(), (std::vector<int>{0, 2, 5}));
     // The clicked line is selected as well; the selection is drawn over the tint.
-    EXPECT_EQ(list("lstShow")->currentIndex().row(), 2);
+    EXPECT_EQ(list(object_name::kSourceList)->currentIndex().row(), 2);
 
-    clickRow("List2", 4);
+    clickRow(object_name::kResultsList, 4);
     EXPECT_EQ(markedRows(), (std::vector<int>{1, 4}));
-    clickRow("List2", 0);
+    clickRow(object_name::kResultsList, 0);
     EXPECT_EQ(markedRows(), (std::vector<int>{0, 2, 5}));
 }
 
 TEST_F(OccurrenceMarksTest, ANewOpenOrScanClearsTheMarks) {
     const std::string path = writeFile("groups.txt", kTwoGroups);
     openAndScan(path);
-    clickRow("List2", 0);
+    clickRow(object_name::kResultsList, 0);
     ASSERT_EQ(markedRows().size(), 3U);
 
     openThroughDialog(path);
     EXPECT_TRUE(markedRows().empty());
-    click("cmdStart");
+    click(object_name::kScanButton);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_TRUE(markedRows().empty());
-    clickRow("List2", 3);
+    clickRow(object_name::kResultsList, 3);
     EXPECT_EQ(markedRows(), (std::vector<int>{1, 4}));
 }
 
@@ -96,10 +97,10 @@ TEST_F(OccurrenceMarksTest, TheScrollBarShowsWhereTheMarkedLinesLie) {
     }
     const std::string path = writeFile("spread.txt", bytes);
     openAndScan(path);
-    auto* bar = qobject_cast<MarkedScrollBar*>(list("lstShow")->verticalScrollBar());
+    auto* bar = qobject_cast<MarkedScrollBar*>(list(object_name::kSourceList)->verticalScrollBar());
     ASSERT_NE(bar, nullptr);
     ASSERT_TRUE(runEventsUntil([bar] { return bar->isVisible(); }));
-    clickRow("List2", 1);
+    clickRow(object_name::kResultsList, 1);
 
     const QRect area = bar->markArea();
     ASSERT_GT(area.height(), 50);

@@ -21,13 +21,13 @@ TEST_F(WindowTest, InvalidBytesShowAsReplacementCharactersAndCompareAsBytes) {
     const std::string utf8 = "Gr\u00FC\u00DFe, caf\u00E9 cr\u00E8me br\u00FBl\u00E9e, na\u00EFve";
     openAndScan(writeFile("bytes.txt", "x\n\xFF\xFEz\n\xFE\xFFz\n\xFF\xFEz\n" + utf8 + "\n"));
     const QString shown = QStringLiteral("\uFFFD\uFFFDz");
-    EXPECT_EQ(rows("lstShow"),
+    EXPECT_EQ(rows(object_name::kSourceList),
               QStringList({"x", shown, shown, shown, QString::fromStdString(utf8)}));
-    EXPECT_EQ(rows("List2"), QStringList({"[2]\t" + shown, "[4]\t" + shown}));
+    EXPECT_EQ(rows(object_name::kResultsList), QStringList({"[2]\t" + shown, "[4]\t" + shown}));
     EXPECT_EQ(statusText(), QLatin1String("2 Duplicates Found"));
 
-    clickRow("lstShow", 2);
-    child<QAction>("mnuCopy")->trigger();
+    clickRow(object_name::kSourceList, 2);
+    child<QAction>(object_name::kCopyEntry)->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), shown);
 }
 
@@ -40,10 +40,10 @@ TEST_F(WindowTest, AUtf16FileIsShownAndCopiedAsText) {
     }
     openAndScan(writeFile("utf16.txt", bytes));
     const QString line = QStringLiteral("Gr\u00FC\u00DFe");
-    EXPECT_EQ(rows("lstShow"), QStringList({line, QStringLiteral("x"), line}));
-    EXPECT_EQ(rows("List2"), QStringList({"[1]\t" + line, "[3]\t" + line}));
-    clickRow("List2", 1);
-    child<QAction>("mnuCopy")->trigger();
+    EXPECT_EQ(rows(object_name::kSourceList), QStringList({line, QStringLiteral("x"), line}));
+    EXPECT_EQ(rows(object_name::kResultsList), QStringList({"[1]\t" + line, "[3]\t" + line}));
+    clickRow(object_name::kResultsList, 1);
+    child<QAction>(object_name::kCopyEntry)->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), line);
 }
 
@@ -53,10 +53,11 @@ TEST_F(WindowTest, AUtf16UnitThatDoesNotDecodeShowsAsOneReplacementCharacter) {
                                                   "\0\xD8x\0\n\0\x41",
                                                   21)));
     const QString shown = QStringLiteral("\uFFFDx");
-    EXPECT_EQ(rows("lstShow"), QStringList({shown, shown, shown, QStringLiteral("\uFFFD")}));
-    EXPECT_EQ(rows("List2"), QStringList({"[1]\t" + shown, "[3]\t" + shown}));
-    clickRow("List2", 1);
-    child<QAction>("mnuCopy")->trigger();
+    EXPECT_EQ(rows(object_name::kSourceList),
+              QStringList({shown, shown, shown, QStringLiteral("\uFFFD")}));
+    EXPECT_EQ(rows(object_name::kResultsList), QStringList({"[1]\t" + shown, "[3]\t" + shown}));
+    clickRow(object_name::kResultsList, 1);
+    child<QAction>(object_name::kCopyEntry)->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), shown);
 }
 
@@ -68,11 +69,11 @@ TEST_F(WindowTest, PipesFoldersAndDevicesAreLeftAloneLikeMissingFiles) {
                                     m_folder.filePath(QStringLiteral("missing")).toStdString()}) {
         SCOPED_TRACE(path);
         m_chooser.answers.push_back(path);
-        click("cmdOpen");
+        click(object_name::kOpenButton);
         EXPECT_TRUE(waitUntilIdle(2000));
         EXPECT_EQ(statusText(), QLatin1String("2 Duplicates Found"));
-        EXPECT_EQ(rows("lstShow"), QStringList({"k", "k"}));
-        EXPECT_EQ(rows("List2").size(), 2);
+        EXPECT_EQ(rows(object_name::kSourceList), QStringList({"k", "k"}));
+        EXPECT_EQ(rows(object_name::kResultsList).size(), 2);
     }
 }
 
@@ -91,7 +92,7 @@ TEST_F(WindowTest, FilesTheKernelMakesAreLoadedWhole) {
         openAndScan(path);
         QStringList lines = QString::fromStdString(bytes).split(QLatin1Char('\n'));
         lines.removeLast();  // after the last line break
-        EXPECT_EQ(rows("lstShow"), lines);
+        EXPECT_EQ(rows(object_name::kSourceList), lines);
         EXPECT_EQ(statusText(), QLatin1String("No Duplicates Found"));
     }
     if (!anyPresent) {

@@ -49,29 +49,29 @@ QByteArray contentsOf(const std::string& path) {
 
 class ResultActionsTest : public WindowTest {
 protected:
-    QMenu* popup() const { return child<QMenu>("mnuPopup"); }
+    QMenu* popup() const { return child<QMenu>(object_name::kResultsMenu); }
     QAction* entry(const char* name) const { return child<QAction>(name); }
 
     // Pops the menu up over the results list, as a right click there does.
     void popUp() {
-        QListView* results = list("List2");
+        QListView* results = list(object_name::kResultsList);
         QTest::mouseClick(results->viewport(), Qt::RightButton, {}, QPoint(4, 4));
         ASSERT_TRUE(QTest::qWaitFor([this] { return popup()->isVisible(); }));
     }
     // Whether the two entries can be chosen, with the popup up.
     std::pair<bool, bool> entriesEnabled() {
         popUp();
-        const std::pair<bool, bool> enabled{entry("mnuSaveCopy")->isEnabled(),
-                                            entry("mnuCopyAll")->isEnabled()};
+        const std::pair<bool, bool> enabled{entry(object_name::kSaveCopyEntry)->isEnabled(),
+                                            entry(object_name::kCopyAllEntry)->isEnabled()};
         popup()->hide();
         return enabled;
     }
     // Keys reach the window's shortcuts only in the active window.
     void press(QKeyCombination keys) {
         window().activateWindow();
-        list("List2")->setFocus();
+        list(object_name::kResultsList)->setFocus();
         ASSERT_TRUE(QTest::qWaitFor([this] { return window().isActiveWindow(); }));
-        QTest::keyClick(list("List2"), keys.key(), keys.keyboardModifiers());
+        QTest::keyClick(list(object_name::kResultsList), keys.key(), keys.keyboardModifiers());
     }
     std::string inFolder(const char* name) const {
         return QFile::encodeName(m_folder.filePath(QLatin1String(name))).toStdString();
@@ -85,11 +85,13 @@ TEST_F(ResultActionsTest, TheEntriesComeBelowCopyAndWaitForACompleteScan) {
         texts << action->text();
         names << action->objectName();
     }
-    EXPECT_EQ(names, QStringList({"mnuCopy", "mnuSaveCopy", "mnuCopyAll"}));
+    EXPECT_EQ(names, QStringList({object_name::kCopyEntry, object_name::kSaveCopyEntry,
+                                  object_name::kCopyAllEntry}));
     EXPECT_EQ(texts, QStringList({"Copy selected line to clipboard", "Save Copy Without Repeats...",
                                   "Copy All Entries"}));
-    EXPECT_EQ(entry("mnuSaveCopy")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-    EXPECT_EQ(entry("mnuCopyAll")->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    EXPECT_EQ(entry(object_name::kSaveCopyEntry)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    EXPECT_EQ(entry(object_name::kCopyAllEntry)->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
 
     EXPECT_EQ(entriesEnabled(), std::make_pair(false, false)) << "before any file";
     const std::string large = writeLargeFile(200000);
@@ -98,9 +100,11 @@ TEST_F(ResultActionsTest, TheEntriesComeBelowCopyAndWaitForACompleteScan) {
 
     createWindow(slowPacing());
     openThroughDialog(large);
-    click("cmdStart");
-    ASSERT_TRUE(runEventsUntil([this] { return statusText().startsWith("Processing"); }));
-    click("cmdQuit");  // Stop
+    m_scanHold.holdBefore(DuplicateScan::Phase::Listing);
+    click(object_name::kScanButton);
+    ASSERT_TRUE(m_scanHold.waitUntilHeld());
+    EXPECT_TRUE(statusText().startsWith("Processing"));
+    click(object_name::kQuitButton);  // Stop
     ASSERT_TRUE(waitUntilIdle());
     ASSERT_TRUE(statusText().endsWith("(Scan Interuppted)"));
     EXPECT_EQ(entriesEnabled(), std::make_pair(false, false)) << "after a stopped scan";
@@ -120,7 +124,7 @@ TEST_F(ResultActionsTest, SavingProposesTheNameInTheFilesFolderAndWritesTheCopy)
     openAndScan(notes);
     m_saveChooser.answer = inFolder("kept.txt");
     popUp();
-    entry("mnuSaveCopy")->trigger();
+    entry(object_name::kSaveCopyEntry)->trigger();
     popup()->hide();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(m_saveChooser.proposed, std::vector<std::string>{inFolder("notes (no repeats).txt")});
@@ -193,7 +197,7 @@ TEST_F(ResultActionsTest, CopyAllEntriesPutsTheListOnTheClipboard) {
                           "e\n"));
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     popUp();
-    entry("mnuCopyAll")->trigger();
+    entry(object_name::kCopyAllEntry)->trigger();
     popup()->hide();
     ASSERT_TRUE(waitUntilIdle());
     const QString expected =
@@ -238,12 +242,13 @@ TEST_F(ResultActionsTest, CopyAllEntriesGivesTheListsEntriesWithWholeLines) {
         SCOPED_TRACE(c.name);
         openAndScan(writeFile("f.txt", c.bytes));
         popUp();
-        entry("mnuCopyAll")->trigger();
+        entry(object_name::kCopyAllEntry)->trigger();
         popup()->hide();
         ASSERT_TRUE(waitUntilIdle());
         EXPECT_TRUE(QGuiApplication::clipboard()->text() == c.expected);
         if (c.expected.size() < 4000) {
-            EXPECT_EQ(QGuiApplication::clipboard()->text(), rows("List2").join('\n') + '\n');
+            EXPECT_EQ(QGuiApplication::clipboard()->text(),
+                      rows(object_name::kResultsList).join('\n') + '\n');
         }
     }
 }
@@ -261,24 +266,25 @@ TEST_F(ResultActionsTest, StopDuringCopyAllEntriesLeavesTheClipboardAsItWas) {
         QCoreApplication::processEvents();
         ASSERT_EQ(window().activity(), Activity::Copying);
         EXPECT_EQ(statusText(), QLatin1String("Copying Entries..."));
-        EXPECT_FALSE(button("cmdOpen")->isEnabled());
-        EXPECT_EQ(button("cmdQuit")->text(), QLatin1String("Stop"));
+        EXPECT_FALSE(button(object_name::kOpenButton)->isEnabled());
+        EXPECT_EQ(button(object_name::kQuitButton)->text(), QLatin1String("Stop"));
         if (byKey) {
             press(Qt::Key_Escape);
         } else {
-            click("cmdQuit");
+            click(object_name::kQuitButton);
         }
         ASSERT_TRUE(waitUntilIdle());
         EXPECT_EQ(m_programEnds, 0);
         EXPECT_EQ(statusText(), QLatin1String("Entries Not Copied (Stopped)"));
         EXPECT_EQ(QGuiApplication::clipboard()->text(), QLatin1String("before"));
-        EXPECT_EQ(rows("List2").size(), 20001);
+        EXPECT_EQ(rows(object_name::kResultsList).size(), 20001);
     }
     ASSERT_EQ(found, QLatin1String("20001 Duplicates Found"));
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(statusText(), QLatin1String("20001 Entries Copied"));
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), rows("List2").join('\n') + '\n');
+    EXPECT_EQ(QGuiApplication::clipboard()->text(),
+              rows(object_name::kResultsList).join('\n') + '\n');
 }
 
 TEST_F(ResultActionsTest, CopyAllEntriesTooLargeForTheMemoryLeftSaysSoAndKeepsTheClipboard) {
@@ -293,8 +299,8 @@ TEST_F(ResultActionsTest, CopyAllEntriesTooLargeForTheMemoryLeftSaysSoAndKeepsTh
     EXPECT_EQ(statusText(), QLatin1String("Not enough memory to copy the entries: it needs about "
                                           "10 MB and 9 MB are free"));
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QLatin1String("before"));
-    EXPECT_TRUE(button("cmdOpen")->isEnabled());
-    EXPECT_EQ(rows("List2").size(), 200001);
+    EXPECT_TRUE(button(object_name::kOpenButton)->isEnabled());
+    EXPECT_EQ(rows(object_name::kResultsList).size(), 200001);
     EXPECT_EQ(entriesEnabled(), std::make_pair(true, true)) << "it can be tried again";
 
     memoryLeft = std::uint64_t{10} << 20;

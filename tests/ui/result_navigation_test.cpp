@@ -28,8 +28,9 @@ protected:
             bytes += "\r\n";
         }
         openAndScan(writeFile("lines.txt", bytes));
-        ASSERT_EQ(rows("List2"), QStringList({"[3]\tgr\u00FC\u00DFe", "[7]\tgr\u00FC\u00DFe",
-                                              "[12]\tfoo bar", "[1045]\tfoo bar"}));
+        ASSERT_EQ(rows(object_name::kResultsList),
+                  QStringList({"[3]\tgr\u00FC\u00DFe", "[7]\tgr\u00FC\u00DFe", "[12]\tfoo bar",
+                               "[1045]\tfoo bar"}));
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     }
 
@@ -43,7 +44,7 @@ protected:
 
     // How far row `row` of the source list sits from the middle of the list, in rows.
     double rowsFromMiddle(int row) const {
-        QListView* view = list("lstShow");
+        QListView* view = list(object_name::kSourceList);
         const QRect shown = view->visualRect(view->model()->index(row, 0));
         return std::abs(shown.center().y() - view->viewport()->height() / 2) /
                static_cast<double>(shown.height());
@@ -52,7 +53,7 @@ protected:
     // A right click on the results list where it shows no entry.
     void rightClickBelowTheEntries() {
         window().resize(800, 900);  // room below the four entries
-        QListView* results = list("List2");
+        QListView* results = list(object_name::kResultsList);
         const QPoint where =
             results->visualRect(results->model()->index(3, 0)).bottomLeft() + QPoint(2, 10);
         ASSERT_TRUE(results->viewport()->rect().contains(where));
@@ -60,8 +61,8 @@ protected:
         QTest::mouseClick(results->viewport(), Qt::RightButton, {}, where);
     }
 
-    QMenu* popup() const { return child<QMenu>("mnuPopup"); }
-    QAction* copyEntry() const { return child<QAction>("mnuCopy"); }
+    QMenu* popup() const { return child<QMenu>(object_name::kResultsMenu); }
+    QAction* copyEntry() const { return child<QAction>(object_name::kCopyEntry); }
     QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
 };
 
@@ -72,14 +73,19 @@ TEST_F(ResultNavigationTest, ClickingAnEntrySelectsItsLineAndScrollsItToTheMiddl
     } cases[] = {{2, 11}, {3, 1044}, {0, 2}, {2, 11}};
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.entry);
-        clickRow("List2", entry.entry);
-        EXPECT_EQ(selectedRow("List2"), entry.entry);
-        EXPECT_EQ(selectedRow("lstShow"), entry.sourceRow);
+        clickRow(object_name::kResultsList, entry.entry);
+        EXPECT_EQ(selectedRow(object_name::kResultsList), entry.entry);
+        EXPECT_EQ(selectedRow(object_name::kSourceList), entry.sourceRow);
         if (entry.sourceRow > 20) {
             EXPECT_LE(rowsFromMiddle(entry.sourceRow), 1.0);
         } else {
-            EXPECT_TRUE(list("lstShow")->viewport()->rect().contains(
-                list("lstShow")->visualRect(list("lstShow")->model()->index(entry.sourceRow, 0))));
+            EXPECT_TRUE(list(object_name::kSourceList)
+                            ->viewport()
+                            ->rect()
+                            .contains(list(object_name::kSourceList)
+                                          ->visualRect(list(object_name::kSourceList)
+                                                           ->model()
+                                                           ->index(entry.sourceRow, 0))));
         }
     }
 }
@@ -94,35 +100,35 @@ TEST_F(WindowTest, AnEntryShowsItsLineAtOnceEvenAtTheEndOfALongFile) {
         bytes += '\n';
     }
     openAndScan(writeFile("long.txt", bytes));
-    ASSERT_EQ(rows("List2"), QStringList({"[2]\tsame", "[2000000]\tsame"}));
-    QListView* source = list("lstShow");
+    ASSERT_EQ(rows(object_name::kResultsList), QStringList({"[2]\tsame", "[2000000]\tsame"}));
+    QListView* source = list(object_name::kSourceList);
     const QModelIndex target = source->model()->index(kLines - 1, 0);
 
-    clickRow("List2", 1);
+    clickRow(object_name::kResultsList, 1);
     EXPECT_EQ(source->selectionModel()->selectedRows(), QModelIndexList{target});
     EXPECT_TRUE(source->viewport()->rect().contains(source->visualRect(target)));
     EXPECT_EQ(source->indexAt(source->visualRect(target).center()), target);
 }
 
 TEST_F(ResultNavigationTest, MovingThroughTheEntriesWithTheKeysFollowsInTheSource) {
-    clickRow("List2", 2);
-    QTest::keyClick(list("List2"), Qt::Key_Down);
-    EXPECT_EQ(selectedRow("lstShow"), 1044);
+    clickRow(object_name::kResultsList, 2);
+    QTest::keyClick(list(object_name::kResultsList), Qt::Key_Down);
+    EXPECT_EQ(selectedRow(object_name::kSourceList), 1044);
 }
 
 TEST_F(ResultNavigationTest, ClickingTheSameEntryAgainSelectsItsLineAgain) {
-    clickRow("List2", 3);
-    clickRow("lstShow", 1040);
-    clickRow("List2", 3);
-    EXPECT_EQ(selectedRow("lstShow"), 1044);
+    clickRow(object_name::kResultsList, 3);
+    clickRow(object_name::kSourceList, 1040);
+    clickRow(object_name::kResultsList, 3);
+    EXPECT_EQ(selectedRow(object_name::kSourceList), 1044);
 }
 
 TEST_F(ResultNavigationTest, AClickThatLeavesNoEntrySelectedChangesNothing) {
-    clickRow("List2", 2);
-    clickRow("lstShow", 5);
-    clickRow("List2", 2, Qt::LeftButton, Qt::ControlModifier);  // deselects
-    ASSERT_EQ(selectedRow("List2"), std::nullopt);
-    EXPECT_EQ(selectedRow("lstShow"), 5);
+    clickRow(object_name::kResultsList, 2);
+    clickRow(object_name::kSourceList, 5);
+    clickRow(object_name::kResultsList, 2, Qt::LeftButton, Qt::ControlModifier);  // deselects
+    ASSERT_EQ(selectedRow(object_name::kResultsList), std::nullopt);
+    EXPECT_EQ(selectedRow(object_name::kSourceList), 5);
 }
 
 // The popup copies the line of the entry under the pointer, whatever was selected before.
@@ -139,17 +145,17 @@ TEST_F(ResultNavigationTest, RightClickSelectsTheEntryAndItsLineThenPopsUp) {
         {"another group", 0, 2, 3, 1044, "foo bar"},
         {"the selected entry, another line", 2, 6, 2, 11, "foo bar"},
     };
-    QListView* results = list("List2");
+    QListView* results = list(object_name::kResultsList);
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
-        clickRow("List2", entry.entryBefore);
-        clickRow("lstShow", entry.sourceRowBefore);
+        clickRow(object_name::kResultsList, entry.entryBefore);
+        clickRow(object_name::kSourceList, entry.sourceRowBefore);
         const QPoint where = results->visualRect(results->model()->index(entry.entry, 0)).center();
         QTest::mouseClick(results->viewport(), Qt::RightButton, {}, where);
         ASSERT_TRUE(QTest::qWaitFor([this] { return popup()->isVisible(); }));
         EXPECT_LE((popup()->pos() - results->viewport()->mapToGlobal(where)).manhattanLength(), 2);
-        EXPECT_EQ(selectedRow("List2"), entry.entry);
-        EXPECT_EQ(selectedRow("lstShow"), entry.sourceRow);
+        EXPECT_EQ(selectedRow(object_name::kResultsList), entry.entry);
+        EXPECT_EQ(selectedRow(object_name::kSourceList), entry.sourceRow);
         EXPECT_TRUE(copyEntry()->isEnabled());
 
         copyEntry()->trigger();
@@ -160,17 +166,17 @@ TEST_F(ResultNavigationTest, RightClickSelectsTheEntryAndItsLineThenPopsUp) {
 
 TEST_F(ResultNavigationTest, OtherButtonsShowNoMenu) {
     for (const Qt::MouseButton button : {Qt::LeftButton, Qt::MiddleButton}) {
-        clickRow("List2", 1, button);
+        clickRow(object_name::kResultsList, 1, button);
         QTest::qWait(20);
         EXPECT_FALSE(popup()->isVisible()) << button;
     }
 }
 
 TEST_F(ResultNavigationTest, CopyTakesTheLineSelectedInTheSourceItself) {
-    clickRow("List2", 3);
-    clickRow("lstShow", 6);
+    clickRow(object_name::kResultsList, 3);
+    clickRow(object_name::kSourceList, 6);
     rightClickBelowTheEntries();
-    EXPECT_EQ(selectedRow("List2"), 3);
+    EXPECT_EQ(selectedRow(object_name::kResultsList), 3);
     ASSERT_TRUE(QTest::qWaitFor([this] { return popup()->isVisible(); }));
     copyEntry()->trigger();
     popup()->hide();
@@ -183,15 +189,15 @@ TEST_F(ResultNavigationTest, WithNoSourceLineSelectedCopyIsDisabledAndTheClipboa
     EXPECT_FALSE(copyEntry()->isEnabled());
     copyEntry()->trigger();
     popup()->hide();
-    QTest::keyClick(list("List2"), Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(list(object_name::kResultsList), Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(clipboardText(), QLatin1String("before"));
 }
 
 TEST_F(ResultNavigationTest, CtrlCInEitherListCopiesTheSelectedSourceLine) {
-    for (const char* focus : {"List2", "lstShow"}) {
+    for (const char* focus : {object_name::kResultsList, object_name::kSourceList}) {
         SCOPED_TRACE(focus);
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
-        clickRow("List2", 3);
+        clickRow(object_name::kResultsList, 3);
         QTest::keyClick(list(focus), Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(clipboardText(), QLatin1String("foo bar"));
     }

@@ -96,21 +96,23 @@ class ShownEncodingTest : public WindowTest, public ::testing::WithParamInterfac
 TEST_P(ShownEncodingTest, LinesAreShownAndCopiedDecoded) {
     const EncodedSample& sample = GetParam();
     openAndScan(writeFile("sample.txt", sample.bytes));
-    ASSERT_EQ(rows("lstShow").size(), 3);
-    EXPECT_EQ(rows("lstShow").first(), sample.firstLine);
-    EXPECT_EQ(rows("lstShow").last(), sample.firstLine);
-    EXPECT_EQ(rows("List2"), QStringList({"[1]\t" + sample.firstLine, "[3]\t" + sample.firstLine}));
+    ASSERT_EQ(rows(object_name::kSourceList).size(), 3);
+    EXPECT_EQ(rows(object_name::kSourceList).first(), sample.firstLine);
+    EXPECT_EQ(rows(object_name::kSourceList).last(), sample.firstLine);
+    EXPECT_EQ(rows(object_name::kResultsList),
+              QStringList({"[1]\t" + sample.firstLine, "[3]\t" + sample.firstLine}));
 
-    clickRow("List2", 1);
-    child<QAction>("mnuCopy")->trigger();
+    clickRow(object_name::kResultsList, 1);
+    child<QAction>(object_name::kCopyEntry)->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), sample.firstLine);
-    child<QAction>("mnuCopyAll")->setEnabled(true);  // as the popup does when it opens
-    child<QAction>("mnuCopyAll")->trigger();
+    child<QAction>(object_name::kCopyAllEntry)
+        ->setEnabled(true);  // as the popup does when it opens
+    child<QAction>(object_name::kCopyAllEntry)->trigger();
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(QGuiApplication::clipboard()->text(),
               "[1]\t" + sample.firstLine + "\n[3]\t" + sample.firstLine + "\n");
 
-    const QString told = child<QGroupBox>("frmOrig")->toolTip();
+    const QString told = child<QGroupBox>(object_name::kSourceFrame)->toolTip();
     EXPECT_TRUE(told.contains(QLatin1String(sample.shownAs))) << told.toStdString();
 }
 

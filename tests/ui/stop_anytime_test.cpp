@@ -1,7 +1,9 @@
 // Presses Stop, Quit, Open, About, a result, the popup or the close box at a random moment of a
 // load or a scan, hundreds of times, and checks that the window always ends idle, with the
 // right status text and results that are exactly the first whole groups of the full results.
-// The seed is printed; LINTWIN_TRIAL_SEED replays it, LINTWIN_TRIALS sets how many trials.
+// The seed is printed; LINTWIN_TRIAL_SEED replays it, LINTWIN_TRIALS sets how many trials. A
+// scan is held before one of its phases in half the trials; in the others it runs at its
+// thread's own pace, so where a press lands in it is not replayed.
 #include "window_fixture.h"
 
 #include "support/plain_reference.h"
@@ -50,6 +52,10 @@ int trialCount() {
     const char* given = std::getenv("LINTWIN_TRIALS");
     return given != nullptr ? std::atoi(given) : 200;
 }
+
+constexpr DuplicateScan::Phase kScanPhases[] = {
+    DuplicateScan::Phase::Hashing, DuplicateScan::Phase::Partitioning,
+    DuplicateScan::Phase::Grouping, DuplicateScan::Phase::Listing};
 
 enum class Action { QuitOrStop, Open, About, ResultClick, Popup, CloseBox };
 constexpr Action kActions[] = {Action::QuitOrStop,  Action::Open,  Action::About,
@@ -113,28 +119,32 @@ protected:
     }
 
     void act(Action action, std::mt19937& random) {
-        const int results = list("List2")->model()->rowCount();
+        const int results = list(object_name::kResultsList)->model()->rowCount();
         switch (action) {
             case Action::QuitOrStop:
-                click("cmdQuit");
+                click(object_name::kQuitButton);
                 break;
             case Action::Open:
-                click("cmdOpen");  // disabled while busy; a cancelled dialog when idle
+                click(
+                    object_name::kOpenButton);  // disabled while busy; a cancelled dialog when idle
                 break;
             case Action::About: {
-                click("Command1");
-                QWidget* about = window().findChild<QWidget*>(QStringLiteral("frmAbout"));
+                click(object_name::kAboutButton);
+                QWidget* about =
+                    window().findChild<QWidget*>(QLatin1String(object_name::kAboutDialog));
                 ASSERT_NE(about, nullptr);
                 for (int pass = 0; pass < 5; ++pass) {
                     QApplication::processEvents();
                 }
-                about->findChild<QAbstractButton*>(QStringLiteral("Command1"))->click();
+                about->findChild<QAbstractButton*>(QLatin1String(object_name::kAboutOkButton))
+                    ->click();
                 break;
             }
             case Action::ResultClick:
             case Action::Popup:
                 if (results > 0) {
-                    clickRow("List2", static_cast<int>(random() % static_cast<unsigned>(results)),
+                    clickRow(object_name::kResultsList,
+                             static_cast<int>(random() % static_cast<unsigned>(results)),
                              action == Action::Popup ? Qt::RightButton : Qt::LeftButton);
                 }
                 break;
@@ -166,23 +176,34 @@ TEST_F(StopAnytime, EveryCommandAtAnyMomentLeavesAConsistentIdleWindow) {
         const bool duringScan = random() % 2 == 0;
         const Action action = kActions[random() % std::size(kActions)];
         const int passes = static_cast<int>(random() % 40);
-        SCOPED_TRACE("trial " + std::to_string(trial) + ": " + nameOf(action) + " after " +
-                     std::to_string(passes) + " passes of " + (duringScan ? "a scan" : "a load") +
-                     " of " + file.path);
+        const bool held = duringScan && random() % 2 == 0;
+        const DuplicateScan::Phase heldBefore = kScanPhases[random() % std::size(kScanPhases)];
+        SCOPED_TRACE(
+            "trial " + std::to_string(trial) + ": " + nameOf(action) + " after " +
+            std::to_string(passes) + " passes of " + (duringScan ? "a scan" : "a load") + " of " +
+            file.path +
+            (held ? " held before phase " + std::to_string(static_cast<int>(heldBefore)) : ""));
 
         createWindow(slowPacing());
         m_programEnds = 0;
         m_chooser.answers.push_back(file.path);
-        click("cmdOpen");
+        click(object_name::kOpenButton);
         if (duringScan) {
             ASSERT_TRUE(waitUntilIdle());
-            click("cmdStart");
+            if (held) {
+                m_scanHold.holdBefore(heldBefore);
+            }
+            click(object_name::kScanButton);
+            if (held) {
+                ASSERT_TRUE(m_scanHold.waitUntilHeld());
+            }
         }
         for (int pass = 0; pass < passes; ++pass) {
             QApplication::processEvents();
         }
         const bool wasIdle = window().activity() == Activity::Idle;
         act(action, random);
+        m_scanHold.release();
         ASSERT_TRUE(waitUntilIdle()) << "still busy";
 
         if (action == Action::QuitOrStop && wasIdle) {
@@ -191,10 +212,10 @@ TEST_F(StopAnytime, EveryCommandAtAnyMomentLeavesAConsistentIdleWindow) {
             continue;
         }
         EXPECT_EQ(m_programEnds, 0);
-        EXPECT_TRUE(button("cmdOpen")->isEnabled());
+        EXPECT_TRUE(button(object_name::kOpenButton)->isEnabled());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
-        const int sourceRows = list("lstShow")->model()->rowCount();
+        const int sourceRows = list(object_name::kSourceList)->model()->rowCount();
         const QString status = statusText();
         if (!duringScan) {
             EXPECT_TRUE(status == QLatin1String("File Loaded") ||
@@ -205,18 +226,18 @@ TEST_F(StopAnytime, EveryCommandAtAnyMomentLeavesAConsistentIdleWindow) {
             }
             EXPECT_LE(static_cast<std::size_t>(sourceRows), file.lines.size());
             for (const int at : rowsToCheck(sourceRows, random)) {
-                ASSERT_EQ(row("lstShow", at).toStdString(),
+                ASSERT_EQ(row(object_name::kSourceList, at).toStdString(),
                           file.lines[static_cast<std::size_t>(at)])
                     << "source row " << at;
             }
-            EXPECT_EQ(list("List2")->model()->rowCount(), 0);
+            EXPECT_EQ(list(object_name::kResultsList)->model()->rowCount(), 0);
             ++outcomes[status.toStdString()];
             continue;
         }
 
         const QRegularExpressionMatch ending = scanEnding.match(status);
         ASSERT_TRUE(ending.hasMatch()) << status.toStdString();
-        const int resultRows = list("List2")->model()->rowCount();
+        const int resultRows = list(object_name::kResultsList)->model()->rowCount();
         EXPECT_EQ(resultRows, ending.captured(1).isEmpty() ? 0 : ending.captured(1).toInt());
         if (ending.captured(2).isEmpty()) {
             EXPECT_EQ(static_cast<std::size_t>(resultRows), file.entries.size());
@@ -224,14 +245,21 @@ TEST_F(StopAnytime, EveryCommandAtAnyMomentLeavesAConsistentIdleWindow) {
             EXPECT_TRUE(file.wholeGroupEnds.contains(static_cast<std::size_t>(resultRows)))
                 << resultRows << " entries end inside a group";
         }
-        EXPECT_FALSE(button("cmdStart")->isEnabled());
+        if (held) {
+            // Before a phase nothing is listed yet, and only a stop ends the scan early.
+            const bool stops = action == Action::QuitOrStop || action == Action::CloseBox;
+            EXPECT_EQ(!ending.captured(2).isEmpty(), stops);
+            EXPECT_TRUE(!stops || resultRows == 0) << resultRows;
+        }
+        EXPECT_FALSE(button(object_name::kScanButton)->isEnabled());
         ++outcomes[ending.captured(2).isEmpty() ? "scan complete"
                    : resultRows == 0            ? "scan stopped before any group"
                    : file.entries.size() == std::size_t(resultRows)
                        ? "scan stopped after all groups"
                        : "scan stopped with some groups"];
         for (const int at : rowsToCheck(resultRows, random)) {
-            ASSERT_EQ(row("List2", at), file.entries[static_cast<std::size_t>(at)])
+            ASSERT_EQ(row(object_name::kResultsList, at),
+                      file.entries[static_cast<std::size_t>(at)])
                 << "result row " << at;
         }
     }

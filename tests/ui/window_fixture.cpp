@@ -44,6 +44,7 @@ WindowTest::~WindowTest() = default;
 void WindowTest::createWindow(WorkPacing pacing, TextFileChooser* chooser,
                               MemoryProbe memoryAvailable) {
     m_window.reset();
+    pacing.beforeScanPhase = m_scanHold.hook();
     m_window = std::make_unique<MainWindow>(
         WindowServices{.files = m_files,
                        .chooser = chooser != nullptr ? *chooser : m_chooser,
@@ -84,18 +85,18 @@ bool WindowTest::waitUntilIdle(int timeoutMs) {
 
 void WindowTest::openThroughDialog(const std::string& path) {
     m_chooser.answers.push_back(path);
-    click("cmdOpen");
+    click(object_name::kOpenButton);
     ASSERT_TRUE(waitUntilIdle());
 }
 
 void WindowTest::openAndScan(const std::string& path) {
     openThroughDialog(path);
-    click("cmdStart");
+    click(object_name::kScanButton);
     ASSERT_TRUE(waitUntilIdle());
 }
 
 QString WindowTest::statusText() const {
-    return child<QLabel>("StatusBarText")->text();
+    return child<QLabel>(object_name::kStatusText)->text();
 }
 
 QStringList WindowTest::rows(const char* listName) const {

@@ -4,7 +4,9 @@
 #include "platform/posix_file_access.h"
 #include "platform/save_file_chooser.h"
 #include "platform/text_file_chooser.h"
+#include "support/scan_hold.h"
 #include "ui/main_window.h"
+#include "ui/object_names.h"
 
 #include <QAbstractButton>
 #include <QListView>
@@ -65,7 +67,8 @@ public:
 // a slice or a batch at a time run at its own pace.
 bool runEventsUntil(const std::function<bool()>& done, int timeoutMs = 20000);
 
-// Work in slices of one unit with progress at every slice, so a big file takes many slices.
+// Loading, saving and copying in slices of one unit with progress at every slice, so a big
+// file takes many slices. A scan runs on its thread as ever.
 WorkPacing slowPacing();
 
 // The real main window on real files in a temporary folder, with the dialog, the links and
@@ -76,7 +79,7 @@ protected:
     ~WindowTest() override;
 
     // A new window, which asks `chooser` for the file to open in place of the scripted one,
-    // and whose commands may plan with `memoryAvailable`.
+    // and whose commands may plan with `memoryAvailable`. Its scans answer to m_scanHold.
     void createWindow(WorkPacing pacing = {}, TextFileChooser* chooser = nullptr,
                       MemoryProbe memoryAvailable = windowMemoryAvailable);
 
@@ -115,6 +118,7 @@ protected:
     ScriptedSaveChooser m_saveChooser;
     RecordingLinkOpener m_links;
     int m_programEnds = 0;
+    ScanHold m_scanHold;
     std::unique_ptr<MainWindow> m_window;
 };
 
