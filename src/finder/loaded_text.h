@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finder/record_end.h"
 #include "finder/text_bytes.h"
 
 #include <cstddef>
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace lintwin {
-
-// What ends a line: CR, LF or CR LF, or for records written by other tools, NUL alone.
-enum class RecordEnd { LineBreak, Nul };
 
 // How the file held its text: as the bytes held, or as UTF-16 that was decoded to UTF-8.
 enum class FileEncoding { Bytes, Utf16LittleEndian, Utf16BigEndian };
@@ -35,21 +33,9 @@ public:
     // Line `index` (0-based) without its terminator; index must be below lineCount().
     std::string_view line(std::size_t index) const {
         const std::uint64_t start = m_lineStarts[index];
-        std::uint64_t end = m_lineStarts[index + 1];
-        if (m_recordEnd == RecordEnd::Nul) {
-            if (end > start && m_bytes[end - 1] == '\0') {
-                --end;
-            }
-            return {m_bytes.get() + start, static_cast<std::size_t>(end - start)};
-        }
-        // A CR is always a terminator, so a CR before a final LF belongs to it too.
-        if (end > start && m_bytes[end - 1] == '\n') {
-            --end;
-        }
-        if (end > start && m_bytes[end - 1] == '\r') {
-            --end;
-        }
-        return {m_bytes.get() + start, static_cast<std::size_t>(end - start)};
+        return withoutTerminator(
+            {m_bytes.get() + start, static_cast<std::size_t>(m_lineStarts[index + 1] - start)},
+            m_recordEnd);
     }
 
     // Hints that line `index` will be read soon: first where it starts, then its bytes.

@@ -2,7 +2,6 @@
 
 #include "finder/bulk_memory.h"
 #include "finder/byte_order_mark.h"
-#include "finder/line_break_search.h"
 
 #include <algorithm>
 #include <atomic>
@@ -91,7 +90,8 @@ TextLoader::TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target,
       m_text(target),
       m_memoryAvailable(std::move(memoryAvailable)),
       m_laterBytesPerLine(laterBytesPerLine),
-      m_expected(m_source->expectedSize()) {
+      m_expected(m_source->expectedSize()),
+      m_splitter(recordEnd) {
     m_text = LoadedText{};
     m_text.m_recordEnd = recordEnd;
     // A worker for every few megabytes: a smaller file's lines are found soon enough by
@@ -177,9 +177,9 @@ bool TextLoader::step(SliceBudget& budget) {
             if (m_state != State::Reading) {
                 return false;
             }
-            if (m_startChecked) {
+            if (m_splitter.started()) {
                 splitLines(false);
-                if (m_text.m_size - m_lineStart > m_longestStreamLine) {
+                if (m_text.m_size - m_splitter.openLineStart() > m_longestStreamLine) {
                     fail(Failure::None);  // nothing is kept, and the caller says why
                     m_state = State::LineBeyondLimit;
                     return false;
@@ -223,7 +223,7 @@ ReadOutcome TextLoader::readMore() {
         ensureRoom(1);
     }
     // The first read is one piece, split on its own: it tells how long the lines are.
-    if (m_pool != nullptr && m_startChecked) {
+    if (m_pool != nullptr && m_splitter.started()) {
         // The last wave has smaller parts, so that little is left to read a piece at a time.
         const std::uint64_t left = m_expected > m_text.m_size ? m_expected - m_text.m_size : 0;
         m_partBytes =
@@ -343,13 +343,13 @@ ReadOutcome TextLoader::readFilled() {
         return endOfFill();
     }
     const std::uint64_t start = m_text.m_size;
-    if (m_pool != nullptr && m_startChecked) {
+    if (m_pool != nullptr && m_splitter.started()) {
         m_partBytes = partBytes();
     }
     // No more at once than lie between two checks of the memory: each byte may be a line.
     const std::uint64_t most = std::min(filled - start, mostAtOnce());
     const std::size_t units = static_cast<std::size_t>(most / m_partBytes);
-    if (m_pool != nullptr && m_startChecked && m_text.m_recordEnd == RecordEnd::LineBreak &&
+    if (m_pool != nullptr && m_splitter.started() && m_text.m_recordEnd == RecordEnd::LineBreak &&
         units >= 2) {
         // Several parts at once, each split by a worker of its own as a file's parts are,
         // since one thread alone falls behind the pipe. Each worker also faults in up to two
@@ -365,7 +365,8 @@ ReadOutcome TextLoader::readFilled() {
         m_pool->run(0, partCount, [&](std::size_t part, std::size_t) {
             const std::uint64_t offset = start + part * m_partBytes;
             m_partStarts[part].clear();
-            findLineStarts(offset, offset + m_partBytes, m_partStarts[part]);
+            LineSplitter::findPartStarts(m_text.m_bytes.get(), offset, offset + m_partBytes,
+                                         m_partStarts[part]);
             const std::uint64_t from = faultFrom + part * faultShare;
             if (from < faultTo) {
                 faultInForWriting(m_fill->target + from,
@@ -469,7 +470,7 @@ ReadOutcome TextLoader::readWave() {
     const std::size_t partCount = wavePartCount();
     std::vector<ReadOutcome> parts(partCount);
     // Once the start of the file is known, each part also finds its own lines as it is read.
-    const bool splitInParts = m_startChecked && m_text.m_recordEnd == RecordEnd::LineBreak;
+    const bool splitInParts = m_splitter.started() && m_text.m_recordEnd == RecordEnd::LineBreak;
     m_partStarts.resize(partCount);
     const std::uint64_t start = m_text.m_size;
     m_pool->run(0, parts.size(), [&](std::size_t part, std::size_t) {
@@ -477,7 +478,8 @@ ReadOutcome TextLoader::readWave() {
         parts[part] = readFully(offset, m_partBytes);
         m_partStarts[part].clear();
         if (splitInParts && !parts[part].failed()) {
-            findLineStarts(offset, offset + parts[part].bytesRead, m_partStarts[part]);
+            LineSplitter::findPartStarts(m_text.m_bytes.get(), offset,
+                                         offset + parts[part].bytesRead, m_partStarts[part]);
         }
     });
     std::uint64_t got = 0;
@@ -501,17 +503,6 @@ ReadOutcome TextLoader::readWave() {
     return {static_cast<std::size_t>(got), {}};
 }
 
-void TextLoader::findLineStarts(std::uint64_t from, std::uint64_t to,
-                                LineStartTable& starts) const {
-    // A CR at the end of the part is decided once the next part is there.
-    const char* const base = m_text.m_bytes.get();
-    const char* const end = base + to;
-    const char* const rest = appendLineStarts(base, base + from, end, starts);
-    forEachLineBreak(rest, end, false, [&](const char* /*terminator*/, const char* next) {
-        starts.push_back(static_cast<std::uint64_t>(next - base));
-    });
-}
-
 void TextLoader::takePartStarts(std::uint64_t start, std::size_t partCount) {
     const char* const base = m_text.m_bytes.get();
     auto& starts = m_text.m_lineStarts;
@@ -523,11 +514,7 @@ void TextLoader::takePartStarts(std::uint64_t start, std::size_t partCount) {
     std::size_t end = starts.size();
     for (std::size_t part = 0; part < partCount; ++part) {
         const std::uint64_t partStart = start + part * m_partBytes;
-        // A CR that ended what came before the part, left undecided, ends a line here
-        // unless the part starts with the LF that makes it CR LF.
-        const bool crBefore =
-            part == 0 ? start > 0 && m_searchedTo + 1 == start : base[partStart - 1] == '\r';
-        places[part] = {end, crBefore && partStart < m_text.m_size && base[partStart] != '\n'};
+        places[part] = {end, m_splitter.partStartsLine(base, partStart, m_text.m_size, part == 0)};
         end += (places[part].startsLine ? 1 : 0) + m_partStarts[part].size();
     }
     // Each part's lines are copied to their place by a worker: a table of millions of lines
@@ -547,10 +534,7 @@ void TextLoader::takePartStarts(std::uint64_t start, std::size_t partCount) {
             copyPart(part, 0);
         }
     }
-    m_lineStart = std::max(m_lineStart, starts.back());
-    // A CR as the very last byte waits for what follows it.
-    const bool crLast = m_text.m_size > m_lineStart && base[m_text.m_size - 1] == '\r';
-    m_searchedTo = crLast ? m_text.m_size - 1 : m_text.m_size;
+    m_splitter.tookParts(base, m_text.m_size, starts.back());
 }
 
 ReadOutcome TextLoader::readFully(std::uint64_t offset, std::uint64_t length) const {
@@ -682,32 +666,28 @@ std::uint64_t TextLoader::fileBytesBesides() const {
 }
 
 void TextLoader::checkStart(bool atEnd) {
-    if (m_startChecked || (m_text.m_size < kLongestByteOrderMark && !atEnd)) {
+    if (m_splitter.started()) {
         return;
     }
-    const std::string_view head(m_text.m_bytes.get(),
-                                std::min<std::size_t>(m_text.m_size, kLongestByteOrderMark));
-    std::uint64_t start = 0;
-    switch (byteOrderMarkOf(head)) {
-        case ByteOrderMark::None:
-            break;
-        case ByteOrderMark::Utf8:
-            start = kUtf8ByteOrderMarkSize;
-            break;
-        case ByteOrderMark::Utf16LittleEndian:
+    const std::string_view head(m_text.m_bytes.get(), static_cast<std::size_t>(m_text.m_size));
+    switch (m_splitter.start(head, atEnd)) {
+        case LineSplitter::Start::Undecided:
+            return;
+        case LineSplitter::Start::Lines:
+            m_text.m_lineStarts.push_back(m_splitter.firstLineStart());
+            return;
+        case LineSplitter::Start::Utf16LittleEndian:
             startDecoding(Utf16Decoder::ByteOrder::LittleEndian, atEnd);
             break;
-        case ByteOrderMark::Utf16BigEndian:
+        case LineSplitter::Start::Utf16BigEndian:
             startDecoding(Utf16Decoder::ByteOrder::BigEndian, atEnd);
             break;
-        case ByteOrderMark::Utf32:
+        case LineSplitter::Start::Utf32:
             fail(Failure::Utf32);
             return;
     }
-    m_text.m_lineStarts.push_back(start);
-    m_lineStart = start;
-    m_searchedTo = start;
-    m_startChecked = true;
+    m_splitter.startDecoded();
+    m_text.m_lineStarts.push_back(0);
 }
 
 void TextLoader::startDecoding(Utf16Decoder::ByteOrder order, bool atEnd) {
@@ -741,48 +721,8 @@ void TextLoader::startDecoding(Utf16Decoder::ByteOrder order, bool atEnd) {
     }
 }
 
-void TextLoader::splitRecords(bool atEnd) {
-    const char* const base = m_text.m_bytes.get();
-    const char* const end = base + m_text.m_size;
-    forEachNul(base + std::max(m_lineStart, m_searchedTo), end,
-               [&](const char* /*terminator*/, const char* next) {
-                   m_text.m_lineStarts.push_back(static_cast<std::uint64_t>(next - base));
-                   m_lineStart = static_cast<std::uint64_t>(next - base);
-               });
-    if (atEnd && m_lineStart < m_text.m_size) {
-        m_text.m_lineStarts.push_back(m_text.m_size);  // a last record without terminator
-        m_lineStart = m_text.m_size;
-    }
-    m_searchedTo = m_text.m_size;
-}
-
 void TextLoader::splitLines(bool atEnd) {
-    if (m_text.m_recordEnd == RecordEnd::Nul) {
-        splitRecords(atEnd);
-        return;
-    }
-    const char* const base = m_text.m_bytes.get();
-    const char* const end = base + m_text.m_size;
-    auto& starts = m_text.m_lineStarts;
-
-    const char* lineStart = base + m_lineStart;
-    const std::size_t startsBefore = starts.size();
-    const char* const blocksEnd =
-        appendLineStarts(base, base + std::max(m_lineStart, m_searchedTo), end, starts);
-    if (starts.size() > startsBefore) {
-        lineStart = base + starts.back();
-    }
-    const char* const searchFrom =
-        forEachLineBreak(blocksEnd, end, atEnd, [&](const char* /*terminator*/, const char* next) {
-            starts.push_back(static_cast<std::uint64_t>(next - base));
-            lineStart = next;
-        });
-    if (atEnd && lineStart < end) {
-        starts.push_back(m_text.m_size);  // a last line without terminator
-        lineStart = end;
-    }
-    m_lineStart = static_cast<std::uint64_t>(lineStart - base);
-    m_searchedTo = static_cast<std::uint64_t>(searchFrom - base);
+    m_splitter.split(m_text.m_bytes.get(), m_text.m_size, atEnd, m_text.m_lineStarts);
 }
 
 void TextLoader::reserveLineStarts() {
@@ -796,12 +736,13 @@ void TextLoader::reserveLineStarts() {
 std::uint64_t TextLoader::projectedLineCount() const {
     const auto& starts = m_text.m_lineStarts;
     const std::uint64_t seen = starts.empty() ? 0 : starts.size() - 1;
-    if (seen < 64 || m_lineStart <= starts.front()) {
+    const std::uint64_t lineStart = m_splitter.openLineStart();
+    if (seen < 64 || lineStart <= starts.front()) {
         return seen + 1;
     }
     // As many more lines as the lines seen so far make of the bytes still to come.
     const double bytesPerLine =
-        static_cast<double>(m_lineStart - starts.front()) / static_cast<double>(seen);
+        static_cast<double>(lineStart - starts.front()) / static_cast<double>(seen);
     const double textBytes = static_cast<double>(m_text.m_size) *
                              static_cast<double>(expectedBytes()) /
                              static_cast<double>(std::max<std::uint64_t>(m_fileBytesRead, 1));

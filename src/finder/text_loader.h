@@ -2,6 +2,7 @@
 
 #include "finder/bulk_memory.h"
 #include "finder/byte_source.h"
+#include "finder/line_splitter.h"
 #include "finder/loaded_text.h"
 #include "finder/memory_need.h"
 #include "finder/slice_budget.h"
@@ -112,7 +113,6 @@ private:
     void releaseStreamFill();
     ReadOutcome readDecoded();
     ReadOutcome readWave();
-    void findLineStarts(std::uint64_t from, std::uint64_t to, LineStartTable& starts) const;
     void takePartStarts(std::uint64_t start, std::size_t partCount);
     std::size_t wavePartCount() const;
     std::size_t partBytes() const;
@@ -137,7 +137,6 @@ private:
     std::uint64_t mostAtOnce() const;
     std::uint64_t projectedLineCount() const;
     void splitLines(bool atEnd);
-    void splitRecords(bool atEnd);
     void reserveLineStarts();
     void finish();
     void checkStart(bool atEnd);
@@ -158,12 +157,9 @@ private:
     std::uint64_t m_expected;
     std::uint64_t m_fileBytesRead = 0;
     std::optional<Utf16Decoder> m_decoder;  // for a file in UTF-16
-    bool m_startChecked = false;
     bool m_dropFileBytes = false;
     bool m_lineStartsReserved = false;
-    // Where the line being split starts, and how far it is known to hold no terminator.
-    std::uint64_t m_lineStart = 0;
-    std::uint64_t m_searchedTo = 0;
+    LineSplitter m_splitter;
     std::size_t m_partBytes = kReadUnit;  // of each part of the parallel read under way
     // The line starts each part of a parallel read found, kept for the next read.
     std::vector<LineStartTable> m_partStarts;
