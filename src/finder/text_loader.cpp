@@ -92,8 +92,7 @@ TextLoader::TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target,
       m_laterBytesPerLine(laterBytesPerLine),
       m_expected(m_source->expectedSize()),
       m_splitter(recordEnd) {
-    m_text = LoadedText{};
-    m_text.m_recordEnd = recordEnd;
+    m_text = LoadedText(recordEnd);
     // A worker for every few megabytes: a smaller file's lines are found soon enough by
     // fewer, and each thread takes address space for its stack.
     const std::size_t workers = static_cast<std::size_t>(
@@ -136,8 +135,7 @@ void TextLoader::mapFile() {
     std::unique_ptr<MappedBytes> mapped = m_source->map();
     // A file that changed size between its opening and its mapping is read as before.
     if (mapped != nullptr && mapped->size() == m_expected) {
-        m_text.m_bytes = TextBytes(std::move(mapped));
-        m_text.m_capacity = m_expected;
+        m_text.holdInPlace(std::move(mapped));
     }
 }
 
@@ -179,14 +177,14 @@ bool TextLoader::step(SliceBudget& budget) {
             }
             if (m_splitter.started()) {
                 splitLines(false);
-                if (m_text.m_size - m_splitter.openLineStart() > m_longestStreamLine) {
+                if (m_text.byteCount() - m_splitter.openLineStart() > m_longestStreamLine) {
                     fail(Failure::None);  // nothing is kept, and the caller says why
                     m_state = State::LineBeyondLimit;
                     return false;
                 }
                 reserveLineStarts();
-                if (m_text.m_size >= m_nextCheckBytes ||
-                    m_text.m_lineStarts.size() >= m_nextCheckLines) {
+                if (m_text.byteCount() >= m_nextCheckBytes ||
+                    m_text.lineStartTable().size() >= m_nextCheckLines) {
                     checkMemoryNow();
                 }
             }
@@ -219,22 +217,23 @@ ReadOutcome TextLoader::readMore() {
     if (m_decoder) {
         return readDecoded();
     }
-    if (!m_text.m_bytes.mapped()) {
+    if (!m_text.bytesInPlace()) {
         ensureRoom(1);
     }
     // The first read is one piece, split on its own: it tells how long the lines are.
     if (m_pool != nullptr && m_splitter.started()) {
         // The last wave has smaller parts, so that little is left to read a piece at a time.
-        const std::uint64_t left = m_expected > m_text.m_size ? m_expected - m_text.m_size : 0;
+        const std::uint64_t left =
+            m_expected > m_text.byteCount() ? m_expected - m_text.byteCount() : 0;
         m_partBytes =
             std::min(partBytes(), std::bit_floor(static_cast<std::size_t>(std::max<std::uint64_t>(
                                       left / wavePartCount(), kMinPartBytes))));
         // A wave of more lines than a budget this tight lets come between two checks is
         // read as smaller pieces instead, for as long as the lines are that short.
         const bool waveFits = m_partBytes * wavePartCount() <= mostAtOnce();
-        if (waveFits && m_text.m_size + m_partBytes * wavePartCount() <= m_expected) {
+        if (waveFits && m_text.byteCount() + m_partBytes * wavePartCount() <= m_expected) {
             const ReadOutcome outcome = readWave();
-            m_fileBytesRead = m_text.m_size;
+            m_fileBytesRead = m_text.byteCount();
             return outcome;
         }
         if (waveFits) {
@@ -242,17 +241,19 @@ ReadOutcome TextLoader::readMore() {
         }
     }
     const std::uint64_t piece = std::min<std::uint64_t>(kReadUnit, mostAtOnce());
-    if (m_text.m_bytes.mapped()) {
-        const ReadOutcome outcome = readFully(m_text.m_size, piece);
-        m_text.m_size += outcome.bytesRead;
-        m_fileBytesRead = m_text.m_size;
+    if (m_text.bytesInPlace()) {
+        const ReadOutcome outcome = readFully(m_text.byteCount(), piece);
+        m_text.appended(outcome.bytesRead);
+        m_fileBytesRead = m_text.byteCount();
         return outcome;
     }
-    const std::uint64_t room = std::min<std::uint64_t>(piece, m_text.m_capacity - m_text.m_size);
+    const std::uint64_t room =
+        std::min<std::uint64_t>(piece, m_text.capacity() - m_text.byteCount());
     const ReadOutcome outcome = m_source->readAt(
-        m_text.m_size, {m_text.m_bytes.writable() + m_text.m_size, static_cast<std::size_t>(room)});
-    m_text.m_size += outcome.bytesRead;
-    m_fileBytesRead = m_text.m_size;
+        m_text.byteCount(),
+        {m_text.writableBytes() + m_text.byteCount(), static_cast<std::size_t>(room)});
+    m_text.appended(outcome.bytesRead);
+    m_fileBytesRead = m_text.byteCount();
     return outcome;
 }
 
@@ -260,27 +261,27 @@ ReadOutcome TextLoader::readDecoded() {
     ensureRoom(Utf16Decoder::maxOutput(kReadUnit));
     const std::uint64_t start = m_fileBytesRead;
     ReadOutcome outcome;
-    if (m_text.m_fileBytes.mapped()) {
+    if (m_text.fileBytesInPlace()) {
         // The bytes are in place already: reading them is taking them.
         outcome.bytesRead = static_cast<std::size_t>(
             std::min<std::uint64_t>(kReadUnit, m_expected - std::min(start, m_expected)));
     } else {
         ensureFileRoom();
         const std::uint64_t room =
-            std::min<std::uint64_t>(kReadUnit, m_text.m_fileCapacity - m_text.m_fileSize);
+            std::min<std::uint64_t>(kReadUnit, m_text.fileCapacity() - m_text.fileBytesBesides());
         outcome = m_source->readAt(
-            start, {m_text.m_fileBytes.writable() + start, static_cast<std::size_t>(room)});
+            start, {m_text.writableFileBytes() + start, static_cast<std::size_t>(room)});
         if (outcome.failed()) {
             return outcome;
         }
     }
-    char* const out = m_text.m_bytes.writable() + m_text.m_size;
-    m_text.m_size +=
+    char* const out = m_text.writableBytes() + m_text.byteCount();
+    m_text.appended(
         outcome.bytesRead == 0
             ? m_decoder->finish(out)
-            : m_decoder->decode({m_text.m_fileBytes.get() + start, outcome.bytesRead}, out);
+            : m_decoder->decode(m_text.fileBytes(start, start + outcome.bytesRead), out));
     m_fileBytesRead += outcome.bytesRead;
-    m_text.m_fileSize = m_fileBytesRead;
+    m_text.appendedFileBytes(outcome.bytesRead);
     return outcome;
 }
 
@@ -292,7 +293,7 @@ void TextLoader::startStreamFill() {
     std::uint64_t reserved = std::min<std::uint64_t>(*m_streamLimit, PTRDIFF_MAX - 1) + 1;
     for (;;) {
         try {
-            m_text.m_bytes = allocateBulkBytes(static_cast<std::size_t>(reserved));
+            m_text.holdBytes(allocateBulkBytes(static_cast<std::size_t>(reserved)), 0, reserved);
             break;
         } catch (const std::bad_alloc&) {
             if (reserved <= kLeastReserved) {
@@ -301,11 +302,10 @@ void TextLoader::startStreamFill() {
             reserved /= 2;
         }
     }
-    m_text.m_capacity = reserved;
     m_fill = std::make_shared<StreamFill>();
     m_fill->source = std::move(m_source);
-    m_fill->target = m_text.m_bytes.writable();
-    m_fill->capacity = m_text.m_capacity;
+    m_fill->target = m_text.writableBytes();
+    m_fill->capacity = m_text.capacity();
     m_fillThread = std::thread([fill = m_fill] { fill->read(); });
     if (WorkerPool::defaultWorkerCount() > 1) {
         m_pool = std::make_unique<WorkerPool>();
@@ -342,14 +342,14 @@ ReadOutcome TextLoader::readFilled() {
     if (filled <= m_fileBytesRead) {
         return endOfFill();
     }
-    const std::uint64_t start = m_text.m_size;
+    const std::uint64_t start = m_text.byteCount();
     if (m_pool != nullptr && m_splitter.started()) {
         m_partBytes = partBytes();
     }
     // No more at once than lie between two checks of the memory: each byte may be a line.
     const std::uint64_t most = std::min(filled - start, mostAtOnce());
     const std::size_t units = static_cast<std::size_t>(most / m_partBytes);
-    if (m_pool != nullptr && m_splitter.started() && m_text.m_recordEnd == RecordEnd::LineBreak &&
+    if (m_pool != nullptr && m_splitter.started() && m_text.recordEnd() == RecordEnd::LineBreak &&
         units >= 2) {
         // Several parts at once, each split by a worker of its own as a file's parts are,
         // since one thread alone falls behind the pipe. Each worker also faults in up to two
@@ -365,7 +365,7 @@ ReadOutcome TextLoader::readFilled() {
         m_pool->run(0, partCount, [&](std::size_t part, std::size_t) {
             const std::uint64_t offset = start + part * m_partBytes;
             m_partStarts[part].clear();
-            LineSplitter::findPartStarts(m_text.m_bytes.get(), offset, offset + m_partBytes,
+            LineSplitter::findPartStarts(m_text.data(), offset, offset + m_partBytes,
                                          m_partStarts[part]);
             const std::uint64_t from = faultFrom + part * faultShare;
             if (from < faultTo) {
@@ -379,37 +379,37 @@ ReadOutcome TextLoader::readFilled() {
             found += m_partStarts[part].size();
         }
         growLineStarts(found);
-        m_text.m_size = start + partCount * m_partBytes;
+        m_text.appended(partCount * m_partBytes);
         takePartStarts(start, partCount);
     } else {
         faultInAhead(filled);
-        m_text.m_size = start + std::min<std::uint64_t>(most, 4 * kReadUnit);
+        m_text.appended(std::min<std::uint64_t>(most, 4 * kReadUnit));
     }
-    const std::uint64_t taken = m_text.m_size - start;
-    m_fileBytesRead = m_text.m_size;
+    const std::uint64_t taken = m_text.byteCount() - start;
+    m_fileBytesRead = m_text.byteCount();
     return {static_cast<std::size_t>(taken), {}};
 }
 
 ReadOutcome TextLoader::readFilledDecoded() {
     ensureRoom(Utf16Decoder::maxOutput(kReadUnit));
     const std::uint64_t filled = waitForFill() & ~kFillDone;
-    char* const out = m_text.m_bytes.writable() + m_text.m_size;
+    char* const out = m_text.writableBytes() + m_text.byteCount();
     if (filled > m_fileBytesRead) {
         const std::size_t taken =
             static_cast<std::size_t>(std::min<std::uint64_t>(filled - m_fileBytesRead, kReadUnit));
-        m_text.m_size += m_decoder->decode({m_rawStream.get() + m_fileBytesRead, taken}, out);
+        m_text.appended(m_decoder->decode({m_rawStream.get() + m_fileBytesRead, taken}, out));
         m_fileBytesRead += taken;
         return {taken, {}};
     }
     const ReadOutcome outcome = endOfFill();
     if (!outcome.failed() && m_state == State::Reading) {
-        m_text.m_size += m_decoder->finish(out);
+        m_text.appended(m_decoder->finish(out));
     }
     return outcome;
 }
 
 void TextLoader::growLineStarts(std::size_t more) {
-    auto& starts = m_text.m_lineStarts;
+    auto& starts = m_text.lineStartTable();
     if (starts.size() + more <= starts.capacity()) {
         return;
     }
@@ -442,7 +442,7 @@ void TextLoader::releaseStreamFill() {
         if ((m_fill->progress.load(std::memory_order_acquire) & kFillDone) != 0) {
             m_fillThread.join();
         } else {
-            m_fill->keptForThread = m_decoder ? std::move(m_rawStream) : m_text.m_bytes.takeOwned();
+            m_fill->keptForThread = m_decoder ? std::move(m_rawStream) : m_text.takeOwnedBytes();
             m_fill->abandoned.store(true, std::memory_order_relaxed);
             m_fillThread.detach();
         }
@@ -460,8 +460,8 @@ std::size_t TextLoader::wavePartCount() const {
 std::size_t TextLoader::partBytes() const {
     // Splitting takes time by the line more than by the byte: parts of short lines are
     // smaller, so that a read of several parts still ends within a slice.
-    const std::uint64_t lines = std::max<std::uint64_t>(m_text.m_lineStarts.size(), 1);
-    const std::uint64_t bytesPerLine = m_text.m_size / lines + 1;
+    const std::uint64_t lines = std::max<std::uint64_t>(m_text.lineStartTable().size(), 1);
+    const std::uint64_t bytesPerLine = m_text.byteCount() / lines + 1;
     return std::bit_floor(static_cast<std::size_t>(
         std::clamp<std::uint64_t>(bytesPerLine * kPartLines, kMinPartBytes, kReadUnit)));
 }
@@ -470,16 +470,16 @@ ReadOutcome TextLoader::readWave() {
     const std::size_t partCount = wavePartCount();
     std::vector<ReadOutcome> parts(partCount);
     // Once the start of the file is known, each part also finds its own lines as it is read.
-    const bool splitInParts = m_splitter.started() && m_text.m_recordEnd == RecordEnd::LineBreak;
+    const bool splitInParts = m_splitter.started() && m_text.recordEnd() == RecordEnd::LineBreak;
     m_partStarts.resize(partCount);
-    const std::uint64_t start = m_text.m_size;
+    const std::uint64_t start = m_text.byteCount();
     m_pool->run(0, parts.size(), [&](std::size_t part, std::size_t) {
         const std::uint64_t offset = start + part * m_partBytes;
         parts[part] = readFully(offset, m_partBytes);
         m_partStarts[part].clear();
         if (splitInParts && !parts[part].failed()) {
-            LineSplitter::findPartStarts(m_text.m_bytes.get(), offset,
-                                         offset + parts[part].bytesRead, m_partStarts[part]);
+            LineSplitter::findPartStarts(m_text.data(), offset, offset + parts[part].bytesRead,
+                                         m_partStarts[part]);
         }
     });
     std::uint64_t got = 0;
@@ -496,7 +496,7 @@ ReadOutcome TextLoader::readWave() {
             break;
         }
     }
-    m_text.m_size += got;
+    m_text.appended(got);
     if (splitInParts) {
         takePartStarts(start, kept);
     }
@@ -504,8 +504,8 @@ ReadOutcome TextLoader::readWave() {
 }
 
 void TextLoader::takePartStarts(std::uint64_t start, std::size_t partCount) {
-    const char* const base = m_text.m_bytes.get();
-    auto& starts = m_text.m_lineStarts;
+    const char* const base = m_text.data();
+    auto& starts = m_text.lineStartTable();
     struct PartPlace {
         std::size_t first;  // in the table
         bool startsLine;    // its first byte starts a line its own search did not find
@@ -514,7 +514,8 @@ void TextLoader::takePartStarts(std::uint64_t start, std::size_t partCount) {
     std::size_t end = starts.size();
     for (std::size_t part = 0; part < partCount; ++part) {
         const std::uint64_t partStart = start + part * m_partBytes;
-        places[part] = {end, m_splitter.partStartsLine(base, partStart, m_text.m_size, part == 0)};
+        places[part] = {end,
+                        m_splitter.partStartsLine(base, partStart, m_text.byteCount(), part == 0)};
         end += (places[part].startsLine ? 1 : 0) + m_partStarts[part].size();
     }
     // Each part's lines are copied to their place by a worker: a table of millions of lines
@@ -534,11 +535,11 @@ void TextLoader::takePartStarts(std::uint64_t start, std::size_t partCount) {
             copyPart(part, 0);
         }
     }
-    m_splitter.tookParts(base, m_text.m_size, starts.back());
+    m_splitter.tookParts(base, m_text.byteCount(), starts.back());
 }
 
 ReadOutcome TextLoader::readFully(std::uint64_t offset, std::uint64_t length) const {
-    if (m_text.m_bytes.mapped()) {
+    if (m_text.bytesInPlace()) {
         // The bytes are in place already: reading them is taking them.
         const std::uint64_t size = m_expected - std::min(offset, m_expected);
         return {static_cast<std::size_t>(std::min(length, size)), {}};
@@ -547,7 +548,7 @@ ReadOutcome TextLoader::readFully(std::uint64_t offset, std::uint64_t length) co
     while (got < length) {
         const ReadOutcome outcome = m_source->readAt(
             offset + got,
-            {m_text.m_bytes.writable() + offset + got, static_cast<std::size_t>(length - got)});
+            {m_text.writableBytes() + offset + got, static_cast<std::size_t>(length - got)});
         if (outcome.failed()) {
             return outcome;
         }
@@ -564,23 +565,20 @@ void TextLoader::stop() {
         return;
     }
     // Lines whose terminator has been read are whole; a partial last line is dropped.
-    if (m_text.m_lineStarts.empty()) {
-        m_text.m_lineStarts.push_back(m_text.m_size);
+    if (m_text.lineStartTable().empty()) {
+        m_text.lineStartTable().push_back(m_text.byteCount());
     }
     if (m_fill != nullptr) {
         // The thread may still write beyond what was taken: the text keeps a copy of its own.
-        const std::uint64_t size = m_decoder ? m_fileBytesRead : m_text.m_size;
+        const std::uint64_t size = m_decoder ? m_fileBytesRead : m_text.byteCount();
         BulkBytes taken = allocateBulkBytes(static_cast<std::size_t>(size) + 1);
-        std::memcpy(taken.get(), m_decoder ? m_rawStream.get() : m_text.m_bytes.get(),
+        std::memcpy(taken.get(), m_decoder ? m_rawStream.get() : m_text.data(),
                     static_cast<std::size_t>(size));
         releaseStreamFill();
         if (m_decoder) {
-            m_text.m_fileBytes = std::move(taken);
-            m_text.m_fileSize = size;
-            m_text.m_fileCapacity = size + 1;
+            m_text.holdFileBytes(std::move(taken), size, size + 1);
         } else {
-            m_text.m_bytes = std::move(taken);
-            m_text.m_capacity = size + 1;
+            m_text.holdBytes(std::move(taken), size, size + 1);
         }
     }
     releaseStreamFill();
@@ -608,14 +606,10 @@ void TextLoader::finish() {
     }
     if (m_rawStream != nullptr && !m_dropFileBytes) {
         // A stream decoded from UTF-16, whose thread is done: its bytes are the file's.
-        m_text.m_fileCapacity = m_fill->capacity;
-        m_text.m_fileBytes = std::move(m_rawStream);
-        m_text.m_fileSize = m_fileBytesRead;
+        m_text.holdFileBytes(std::move(m_rawStream), m_fileBytesRead, m_fill->capacity);
     }
     if (m_dropFileBytes) {
-        m_text.m_fileBytes = TextBytes();
-        m_text.m_fileSize = 0;
-        m_text.m_fileCapacity = 0;
+        m_text.dropFileBytes();
     }
     releaseStreamFill();
     m_source.reset();
@@ -629,30 +623,31 @@ void TextLoader::ensureRoom(std::uint64_t bytes) {
     }
     // One byte beyond the expected size lets the final read see the end without growing.
     const std::uint64_t wanted = std::max(
-        m_text.m_size + bytes,
-        m_text.m_capacity == 0
+        m_text.byteCount() + bytes,
+        m_text.capacity() == 0
             ? m_expected + 1
-            : m_text.m_capacity + std::max<std::uint64_t>(m_text.m_capacity / 2, kReadUnit));
+            : m_text.capacity() + std::max<std::uint64_t>(m_text.capacity() / 2, kReadUnit));
     if (wanted > PTRDIFF_MAX) {
         throw std::bad_alloc();
     }
     // While the text is copied to its new place, both are held.
-    checkMemory(m_text.m_capacity == 0 ? wanted : wanted + m_text.m_size, projectedLineCount());
+    checkMemory(m_text.capacity() == 0 ? wanted : wanted + m_text.byteCount(),
+                projectedLineCount());
     m_text.growTo(wanted);
 }
 
 void TextLoader::ensureFileRoom() {
-    if (m_text.m_fileCapacity > m_text.m_fileSize) {
+    if (m_text.fileCapacity() > m_text.fileBytesBesides()) {
         return;
     }
     // The file grew since it was opened; while its bytes are copied to their new place, both
     // are held.
-    const std::uint64_t capacity = m_text.m_fileCapacity;
+    const std::uint64_t capacity = m_text.fileCapacity();
     const std::uint64_t wanted = capacity + std::max<std::uint64_t>(capacity / 2, kReadUnit);
     if (wanted > PTRDIFF_MAX) {
         throw std::bad_alloc();
     }
-    checkMemory(m_text.m_capacity, projectedLineCount(), wanted);
+    checkMemory(m_text.capacity(), projectedLineCount(), wanted);
     m_text.growFileBytesTo(wanted);
 }
 
@@ -662,19 +657,19 @@ std::uint64_t TextLoader::fileBytesBesides() const {
     }
     // A stream's as far as they are read and a little more, as its text is counted.
     return m_fill != nullptr ? m_fileBytesRead + checkEveryBytes()
-                             : std::max(m_text.m_fileCapacity, expectedBytes() + 1);
+                             : std::max(m_text.fileCapacity(), expectedBytes() + 1);
 }
 
 void TextLoader::checkStart(bool atEnd) {
     if (m_splitter.started()) {
         return;
     }
-    const std::string_view head(m_text.m_bytes.get(), static_cast<std::size_t>(m_text.m_size));
+    const std::string_view head(m_text.data(), static_cast<std::size_t>(m_text.byteCount()));
     switch (m_splitter.start(head, atEnd)) {
         case LineSplitter::Start::Undecided:
             return;
         case LineSplitter::Start::Lines:
-            m_text.m_lineStarts.push_back(m_splitter.firstLineStart());
+            m_text.lineStartTable().push_back(m_splitter.firstLineStart());
             return;
         case LineSplitter::Start::Utf16LittleEndian:
             startDecoding(Utf16Decoder::ByteOrder::LittleEndian, atEnd);
@@ -687,46 +682,43 @@ void TextLoader::checkStart(bool atEnd) {
             return;
     }
     m_splitter.startDecoded();
-    m_text.m_lineStarts.push_back(0);
+    m_text.lineStartTable().push_back(0);
 }
 
 void TextLoader::startDecoding(Utf16Decoder::ByteOrder order, bool atEnd) {
     // What was read so far is UTF-16 after its mark; from now on reads go through the decoder.
     // The file's bytes are kept besides the text, so that a copy of the file keeps them as
     // they stand; a stream's stay where its thread writes them until the load ends.
+    const FileEncoding encoding = order == Utf16Decoder::ByteOrder::LittleEndian
+                                      ? FileEncoding::Utf16LittleEndian
+                                      : FileEncoding::Utf16BigEndian;
     if (m_fill != nullptr) {
-        m_rawStream = m_text.m_bytes.takeOwned();
+        m_rawStream = m_text.takeOwnedBytes();
+        m_text.markDecoded(encoding);
     } else {
-        m_text.m_fileBytes = std::move(m_text.m_bytes);
-        m_text.m_fileCapacity = m_text.m_capacity;
-        m_text.m_fileSize = m_fileBytesRead;
+        m_text.startDecodedFrom(encoding);
     }
-    m_text.m_bytes = TextBytes();
-    m_text.m_capacity = 0;
     m_pool.reset();
     m_decoder.emplace(order);
-    m_text.m_fileEncoding = order == Utf16Decoder::ByteOrder::LittleEndian
-                                ? FileEncoding::Utf16LittleEndian
-                                : FileEncoding::Utf16BigEndian;
-    m_text.m_size = 0;
-    const char* const file = m_fill != nullptr ? m_rawStream.get() : m_text.m_fileBytes.get();
+    const char* const file =
+        m_fill != nullptr ? m_rawStream.get() : m_text.fileBytes(0, m_fileBytesRead).data();
     const std::span<const char> undecoded(
         file + kUtf16ByteOrderMarkSize,
         static_cast<std::size_t>(m_fileBytesRead) - kUtf16ByteOrderMarkSize);
     ensureRoom(Utf16Decoder::maxOutput(undecoded.size()));
-    m_text.m_size = m_decoder->decode(undecoded, m_text.m_bytes.writable());
+    m_text.appended(m_decoder->decode(undecoded, m_text.writableBytes()));
     if (atEnd) {
         // A file too short to tell from a UTF-32 one until its end: no read will finish it.
-        m_text.m_size += m_decoder->finish(m_text.m_bytes.writable() + m_text.m_size);
+        m_text.appended(m_decoder->finish(m_text.writableBytes() + m_text.byteCount()));
     }
 }
 
 void TextLoader::splitLines(bool atEnd) {
-    m_splitter.split(m_text.m_bytes.get(), m_text.m_size, atEnd, m_text.m_lineStarts);
+    m_splitter.split(m_text.data(), m_text.byteCount(), atEnd, m_text.lineStartTable());
 }
 
 void TextLoader::reserveLineStarts() {
-    if (m_lineStartsReserved || m_text.m_lineStarts.size() < 64) {
+    if (m_lineStartsReserved || m_text.lineStartTable().size() < 64) {
         return;
     }
     m_lineStartsReserved = true;
@@ -734,7 +726,7 @@ void TextLoader::reserveLineStarts() {
 }
 
 std::uint64_t TextLoader::projectedLineCount() const {
-    const auto& starts = m_text.m_lineStarts;
+    const auto& starts = m_text.lineStartTable();
     const std::uint64_t seen = starts.empty() ? 0 : starts.size() - 1;
     const std::uint64_t lineStart = m_splitter.openLineStart();
     if (seen < 64 || lineStart <= starts.front()) {
@@ -743,7 +735,7 @@ std::uint64_t TextLoader::projectedLineCount() const {
     // As many more lines as the lines seen so far make of the bytes still to come.
     const double bytesPerLine =
         static_cast<double>(lineStart - starts.front()) / static_cast<double>(seen);
-    const double textBytes = static_cast<double>(m_text.m_size) *
+    const double textBytes = static_cast<double>(m_text.byteCount()) *
                              static_cast<double>(expectedBytes()) /
                              static_cast<double>(std::max<std::uint64_t>(m_fileBytesRead, 1));
     const double estimate = textBytes / std::max(bytesPerLine, 1.0);
@@ -751,7 +743,7 @@ std::uint64_t TextLoader::projectedLineCount() const {
 }
 
 void TextLoader::checkMemoryNow() {
-    auto& starts = m_text.m_lineStarts;
+    auto& starts = m_text.lineStartTable();
     const std::uint64_t lines = projectedLineCount();
     // The line table grows to the guessed count with some room, rather than by doubling, and
     // only when the guess outgrows it; while it is copied, the old one is held too.
@@ -760,8 +752,8 @@ void TextLoader::checkMemoryNow() {
     // A stream's reserved memory is taken only as it fills: what it holds and a little more.
     const std::uint64_t textBytes =
         m_fill != nullptr && !m_decoder
-            ? m_text.m_size + checkEveryBytes()
-            : std::max<std::uint64_t>(m_text.m_capacity, expectedBytes() + 1);
+            ? m_text.byteCount() + checkEveryBytes()
+            : std::max<std::uint64_t>(m_text.capacity(), expectedBytes() + 1);
     checkMemory(textBytes, grow ? wanted : lines,
                 grow ? starts.size() * memory_need::kLineTableBytesPerLine : 0);
     if (grow) {
@@ -776,8 +768,9 @@ void TextLoader::checkMemoryNow() {
 
 void TextLoader::checkMemory(std::uint64_t textBytes, std::uint64_t tableLines,
                              std::uint64_t alsoHeld) {
-    const std::uint64_t heldLines = m_text.m_lineStarts.size();
-    const std::uint64_t held = m_text.m_size + heldLines * memory_need::kLineTableBytesPerLine +
+    const std::uint64_t heldLines = m_text.lineStartTable().size();
+    const std::uint64_t held = m_text.byteCount() +
+                               heldLines * memory_need::kLineTableBytesPerLine +
                                (m_decoder ? m_fileBytesRead : 0);
     const std::uint64_t whole = memory_need::loadedText(textBytes, tableLines) +
                                 fileBytesBesides() + alsoHeld + tableLines * m_laterBytesPerLine;
@@ -792,7 +785,7 @@ void TextLoader::checkMemory(std::uint64_t textBytes, std::uint64_t tableLines,
         }
     }
     requireMemory(MemoryUse::LoadFile, whole > held ? whole - held : 0, m_memoryAvailable, held);
-    m_nextCheckBytes = m_text.m_size + checkEveryBytes();
+    m_nextCheckBytes = m_text.byteCount() + checkEveryBytes();
     m_nextCheckLines = heldLines + checkEveryLines();
 }
 
@@ -824,16 +817,14 @@ void TextLoader::endBeyondLimit() {
             fail(Failure::Unreadable, m_fill->error);
             return;
         }
-        m_streamHead.bytes = m_decoder ? std::move(m_rawStream) : m_text.m_bytes.takeOwned();
+        m_streamHead.bytes = m_decoder ? std::move(m_rawStream) : m_text.takeOwnedBytes();
         m_streamHead.size = m_fill->progress.load(std::memory_order_acquire) & ~kFillDone;
         m_streamHead.rest = std::move(m_fill->source);
         m_fill.reset();
     } else {
         m_streamHead.rest = std::move(m_source);  // a file, read again from its start
     }
-    const RecordEnd recordEnd = m_text.m_recordEnd;
-    m_text = LoadedText{};
-    m_text.m_recordEnd = recordEnd;
+    m_text = LoadedText(m_text.recordEnd());
     m_pool.reset();
     m_state = State::BeyondLimit;
 }
