@@ -2,9 +2,9 @@
 
 #include "finder/bulk_memory.h"
 #include "finder/byte_order_mark.h"
+#include "finder/stream_fill.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -28,60 +28,10 @@ constexpr std::uint64_t kPartLines = std::uint64_t{1} << 16;
 constexpr std::uint64_t kMinPartBytes = std::uint64_t{64} << 10;
 constexpr std::uint64_t kBytesPerWorker = std::uint64_t{4} << 20;
 
-// A stream is read in large pieces: a pipe hands over what it holds, up to the piece's size.
-constexpr std::size_t kStreamReadBytes = std::size_t{4} << 20;
-// Memory is faulted in this far ahead of the reading thread, a step at a time.
-constexpr std::uint64_t kFaultAheadBytes = std::uint64_t{64} << 20;
-constexpr std::uint64_t kFaultStepBytes = std::uint64_t{8} << 20;
-// Set in a stream's progress once the thread reading it is done.
-constexpr std::uint64_t kFillDone = std::uint64_t{1} << 63;
-
 // Thrown by a memory check that finds the text beyond what it may hold.
 struct HoldingLimitReached {};
 
 }  // namespace
-
-// What the loader and the thread reading a stream share. The thread writes bytes to
-// `target` and publishes how far it got; it owns the source until it is done. A loader that
-// ends while the thread still waits on the stream leaves it the memory it writes to.
-struct TextLoader::StreamFill {
-    std::unique_ptr<ByteSource> source;
-    char* target = nullptr;
-    std::uint64_t capacity = 0;
-    std::atomic<std::uint64_t> progress = 0;  // bytes read, and kFillDone once done
-    // Set when the loader lets go: the thread reads no further than the read it waits on.
-    std::atomic<bool> abandoned = false;
-    // Written by the thread before it is done.
-    std::string error;
-    bool ended = false;
-    BulkBytes keptForThread;
-
-    void read() {
-        std::uint64_t filled = 0;
-        try {
-            while (filled < capacity && !abandoned.load(std::memory_order_relaxed)) {
-                const std::size_t wanted = static_cast<std::size_t>(
-                    std::min<std::uint64_t>(kStreamReadBytes, capacity - filled));
-                const ReadOutcome outcome = source->readAt(filled, {target + filled, wanted});
-                if (outcome.failed()) {
-                    error = outcome.error;
-                    break;
-                }
-                if (outcome.bytesRead == 0) {
-                    ended = true;
-                    break;
-                }
-                filled += outcome.bytesRead;
-                progress.store(filled, std::memory_order_release);
-                progress.notify_one();
-            }
-        } catch (const std::exception& failure) {
-            error = failure.what();
-        }
-        progress.store(filled | kFillDone, std::memory_order_release);
-        progress.notify_one();
-    }
-};
 
 TextLoader::TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target,
                        MemoryProbe memoryAvailable, RecordEnd recordEnd,
@@ -286,59 +236,17 @@ ReadOutcome TextLoader::readDecoded() {
 }
 
 void TextLoader::startStreamFill() {
-    // One byte beyond the limit tells a stream that goes on from one that ends there. The
-    // memory is only reserved: it is taken as the stream fills it. Where the system will not
-    // reserve that much, less is reserved, and that is the limit.
-    constexpr std::uint64_t kLeastReserved = std::uint64_t{64} << 20;
-    std::uint64_t reserved = std::min<std::uint64_t>(*m_streamLimit, PTRDIFF_MAX - 1) + 1;
-    for (;;) {
-        try {
-            m_text.holdBytes(allocateBulkBytes(static_cast<std::size_t>(reserved)), 0, reserved);
-            break;
-        } catch (const std::bad_alloc&) {
-            if (reserved <= kLeastReserved) {
-                throw;
-            }
-            reserved /= 2;
-        }
-    }
-    m_fill = std::make_shared<StreamFill>();
-    m_fill->source = std::move(m_source);
-    m_fill->target = m_text.writableBytes();
-    m_fill->capacity = m_text.capacity();
-    m_fillThread = std::thread([fill = m_fill] { fill->read(); });
+    StreamFill::Reserved reserved = StreamFill::reserve(*m_streamLimit);
+    m_text.holdBytes(std::move(reserved.bytes), 0, reserved.size);
+    m_fill = std::make_unique<StreamFill>(std::move(m_source), m_text.writableBytes(),
+                                          m_text.capacity());
     if (WorkerPool::defaultWorkerCount() > 1) {
         m_pool = std::make_unique<WorkerPool>();
     }
 }
 
-// The stream's progress once it has more than has been taken here, or once it is done.
-std::uint64_t TextLoader::waitForFill() {
-    for (;;) {
-        const std::uint64_t progress = m_fill->progress.load(std::memory_order_acquire);
-        if ((progress & ~kFillDone) > m_fileBytesRead || (progress & kFillDone) != 0) {
-            return progress;
-        }
-        faultInAhead(progress);
-        if (m_fill->progress.load(std::memory_order_acquire) == progress) {
-            m_fill->progress.wait(progress, std::memory_order_acquire);
-        }
-    }
-}
-
-void TextLoader::faultInAhead(std::uint64_t filled) {
-    // The reading thread is the one that sets the pace; page faults are taken off it.
-    const std::uint64_t until = std::min(m_fill->capacity, filled + kFaultAheadBytes);
-    const std::uint64_t from = std::max(m_faultedTo, filled);
-    if (from < until) {
-        const std::uint64_t step = std::min(until - from, kFaultStepBytes);
-        faultInForWriting(m_fill->target + from, static_cast<std::size_t>(step));
-        m_faultedTo = from + step;
-    }
-}
-
 ReadOutcome TextLoader::readFilled() {
-    const std::uint64_t filled = waitForFill() & ~kFillDone;
+    const std::uint64_t filled = m_fill->waitForMore(m_fileBytesRead).filled;
     if (filled <= m_fileBytesRead) {
         return endOfFill();
     }
@@ -356,24 +264,16 @@ ReadOutcome TextLoader::readFilled() {
         // read units of memory ahead of the reading thread, so as to draw ahead of it.
         // A backlog is taken by every worker at once, so that it is made up soon.
         const std::size_t partCount = std::min(units, m_pool->workerCount());
-        const std::uint64_t faultFrom = std::max(m_faultedTo, filled);
-        const std::uint64_t faultTo = std::min(
-            {m_fill->capacity, filled + kFaultAheadBytes, faultFrom + 2 * partCount * kReadUnit});
-        const std::uint64_t faultShare =
-            faultTo > faultFrom ? (faultTo - faultFrom + partCount - 1) / partCount : 0;
+        const StreamFill::FaultShares faults =
+            m_fill->shareFaultsAhead(filled, partCount, kReadUnit);
         m_partStarts.resize(partCount);
         m_pool->run(0, partCount, [&](std::size_t part, std::size_t) {
             const std::uint64_t offset = start + part * m_partBytes;
             m_partStarts[part].clear();
             LineSplitter::findPartStarts(m_text.data(), offset, offset + m_partBytes,
                                          m_partStarts[part]);
-            const std::uint64_t from = faultFrom + part * faultShare;
-            if (from < faultTo) {
-                faultInForWriting(m_fill->target + from,
-                                  static_cast<std::size_t>(std::min(faultShare, faultTo - from)));
-            }
+            m_fill->faultInShare(faults, part);
         });
-        m_faultedTo = std::max(m_faultedTo, faultTo);
         std::size_t found = 1;  // a line cut at a part's edge
         for (std::size_t part = 0; part < partCount; ++part) {
             found += m_partStarts[part].size();
@@ -382,7 +282,7 @@ ReadOutcome TextLoader::readFilled() {
         m_text.appended(partCount * m_partBytes);
         takePartStarts(start, partCount);
     } else {
-        faultInAhead(filled);
+        m_fill->faultInAhead(filled);
         m_text.appended(std::min<std::uint64_t>(most, 4 * kReadUnit));
     }
     const std::uint64_t taken = m_text.byteCount() - start;
@@ -392,7 +292,7 @@ ReadOutcome TextLoader::readFilled() {
 
 ReadOutcome TextLoader::readFilledDecoded() {
     ensureRoom(Utf16Decoder::maxOutput(kReadUnit));
-    const std::uint64_t filled = waitForFill() & ~kFillDone;
+    const std::uint64_t filled = m_fill->waitForMore(m_fileBytesRead).filled;
     char* const out = m_text.writableBytes() + m_text.byteCount();
     if (filled > m_fileBytesRead) {
         const std::size_t taken =
@@ -425,11 +325,11 @@ void TextLoader::growLineStarts(std::size_t more) {
 // Once the thread is done and everything it read has been taken: the end, a failure, or a
 // stream beyond its limit.
 ReadOutcome TextLoader::endOfFill() {
-    m_fillThread.join();
-    if (!m_fill->error.empty()) {
-        return {0, m_fill->error};
+    const StreamFill::End end = m_fill->join();
+    if (!end.error.empty()) {
+        return {0, end.error};
     }
-    if (!m_fill->ended) {
+    if (!end.ended) {
         endBeyondLimit();
     }
     return {};
@@ -438,14 +338,8 @@ ReadOutcome TextLoader::endOfFill() {
 // Ends the thread's part: at once when it is done, else it is left to finish on its own
 // with the memory it writes to, since a stream may keep it waiting for ever.
 void TextLoader::releaseStreamFill() {
-    if (m_fillThread.joinable()) {
-        if ((m_fill->progress.load(std::memory_order_acquire) & kFillDone) != 0) {
-            m_fillThread.join();
-        } else {
-            m_fill->keptForThread = m_decoder ? std::move(m_rawStream) : m_text.takeOwnedBytes();
-            m_fill->abandoned.store(true, std::memory_order_relaxed);
-            m_fillThread.detach();
-        }
+    if (m_fill != nullptr && !m_fill->finished()) {
+        m_fill->leaveRunning(m_decoder ? std::move(m_rawStream) : m_text.takeOwnedBytes());
     }
     m_fill.reset();
     m_rawStream.reset();
@@ -606,7 +500,7 @@ void TextLoader::finish() {
     }
     if (m_rawStream != nullptr && !m_dropFileBytes) {
         // A stream decoded from UTF-16, whose thread is done: its bytes are the file's.
-        m_text.holdFileBytes(std::move(m_rawStream), m_fileBytesRead, m_fill->capacity);
+        m_text.holdFileBytes(std::move(m_rawStream), m_fileBytesRead, m_fill->capacity());
     }
     if (m_dropFileBytes) {
         m_text.dropFileBytes();
@@ -809,17 +703,14 @@ std::uint64_t TextLoader::mostAtOnce() const {
 
 void TextLoader::endBeyondLimit() {
     if (m_fill != nullptr) {
-        m_fill->abandoned.store(true, std::memory_order_relaxed);
-        if (m_fillThread.joinable()) {
-            m_fillThread.join();  // after the read under way, which a stream may make wait
-        }
-        if (!m_fill->error.empty()) {
-            fail(Failure::Unreadable, m_fill->error);
+        StreamFill::Stopped stopped = m_fill->stop();
+        if (!stopped.error.empty()) {
+            fail(Failure::Unreadable, stopped.error);
             return;
         }
         m_streamHead.bytes = m_decoder ? std::move(m_rawStream) : m_text.takeOwnedBytes();
-        m_streamHead.size = m_fill->progress.load(std::memory_order_acquire) & ~kFillDone;
-        m_streamHead.rest = std::move(m_fill->source);
+        m_streamHead.size = stopped.filled;
+        m_streamHead.rest = std::move(stopped.rest);
         m_fill.reset();
     } else {
         m_streamHead.rest = std::move(m_source);  // a file, read again from its start

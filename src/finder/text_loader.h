@@ -14,10 +14,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace lintwin {
+
+class StreamFill;
 
 // Reads a file into a LoadedText a slice at a time, splitting lines as the bytes arrive.
 // The file is read once; progress is measured in bytes. A large file is read several parts
@@ -100,15 +101,11 @@ public:
     static constexpr std::uint64_t kParallelFrom = std::uint64_t{4} << 20;
 
 private:
-    struct StreamFill;
-
     ReadOutcome readMore();
     void startStreamFill();
-    std::uint64_t waitForFill();
     ReadOutcome readFilled();
     ReadOutcome readFilledDecoded();
     ReadOutcome endOfFill();
-    void faultInAhead(std::uint64_t filled);
     void growLineStarts(std::size_t more);
     void releaseStreamFill();
     ReadOutcome readDecoded();
@@ -163,17 +160,15 @@ private:
     std::size_t m_partBytes = kReadUnit;  // of each part of the parallel read under way
     // The line starts each part of a parallel read found, kept for the next read.
     std::vector<LineStartTable> m_partStarts;
-    // A stream read on a thread of its own: the most it may hold, what the thread shares,
-    // the raw bytes when the text held is decoded from them, and how far memory is faulted in.
+    // A stream read on a thread of its own: the most it may hold, its reading, and the raw
+    // bytes when the text held is decoded from them.
     std::optional<std::uint64_t> m_streamLimit;
     std::optional<std::uint64_t> m_holdingLimit;
     std::uint64_t m_heldLaterBytesPerLine = 0;
     std::uint64_t m_heldLaterBytesPerByte = 0;
     std::uint64_t m_longestStreamLine = UINT64_MAX;
-    std::shared_ptr<StreamFill> m_fill;
-    std::thread m_fillThread;
+    std::unique_ptr<StreamFill> m_fill;
     BulkBytes m_rawStream;
-    std::uint64_t m_faultedTo = 0;
     StreamHeadBytes m_streamHead;
 };
 
