@@ -2,6 +2,7 @@
 
 #include "finder/bulk_memory.h"
 #include "finder/byte_order_mark.h"
+#include "finder/load_memory.h"
 #include "finder/stream_fill.h"
 
 #include <algorithm>
@@ -18,18 +19,10 @@ namespace lintwin {
 
 namespace {
 
-// Other programs take memory too, and lines may be shorter further on: the need is checked
-// again this often.
-constexpr std::uint64_t kCheckEveryBytes = std::uint64_t{64} << 20;
-constexpr std::uint64_t kCheckEveryLines = std::uint64_t{4} << 20;
-
 // A part of a parallel read holds about this many lines, within these bytes.
 constexpr std::uint64_t kPartLines = std::uint64_t{1} << 16;
 constexpr std::uint64_t kMinPartBytes = std::uint64_t{64} << 10;
 constexpr std::uint64_t kBytesPerWorker = std::uint64_t{4} << 20;
-
-// Thrown by a memory check that finds the text beyond what it may hold.
-struct HoldingLimitReached {};
 
 }  // namespace
 
@@ -38,8 +31,7 @@ TextLoader::TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target,
                        std::uint64_t laterBytesPerLine)
     : m_source(std::move(source)),
       m_text(target),
-      m_memoryAvailable(std::move(memoryAvailable)),
-      m_laterBytesPerLine(laterBytesPerLine),
+      m_memory(std::move(memoryAvailable), laterBytesPerLine),
       m_expected(m_source->expectedSize()),
       m_splitter(recordEnd) {
     m_text = LoadedText(recordEnd);
@@ -65,9 +57,7 @@ void TextLoader::limitStream(std::uint64_t maxBytes, std::uint64_t longestLine) 
 
 void TextLoader::limitHolding(std::uint64_t maxBytes, std::uint64_t laterBytesPerLine,
                               std::uint64_t laterBytesPerByte) {
-    m_holdingLimit = maxBytes;
-    m_heldLaterBytesPerLine = laterBytesPerLine;
-    m_heldLaterBytesPerByte = laterBytesPerByte;
+    m_memory.limitHolding(maxBytes, laterBytesPerLine, laterBytesPerByte);
     // A stream's bytes are kept as it sent them, so that it can be read again.
     if (m_source != nullptr && m_source->isStream() && !m_streamLimit) {
         m_streamLimit = maxBytes;
@@ -133,13 +123,12 @@ bool TextLoader::step(SliceBudget& budget) {
                     return false;
                 }
                 reserveLineStarts();
-                if (m_text.byteCount() >= m_nextCheckBytes ||
-                    m_text.lineStartTable().size() >= m_nextCheckLines) {
+                if (m_memory.checkDue(held())) {
                     checkMemoryNow();
                 }
             }
         } while (!budget.spend());
-    } catch (const HoldingLimitReached&) {
+    } catch (const LoadMemory::HoldingLimitReached&) {
         endBeyondLimit();
         return false;
     } catch (const NotEnoughMemory& error) {
@@ -180,7 +169,7 @@ ReadOutcome TextLoader::readMore() {
                                       left / wavePartCount(), kMinPartBytes))));
         // A wave of more lines than a budget this tight lets come between two checks is
         // read as smaller pieces instead, for as long as the lines are that short.
-        const bool waveFits = m_partBytes * wavePartCount() <= mostAtOnce();
+        const bool waveFits = m_partBytes * wavePartCount() <= m_memory.mostAtOnce();
         if (waveFits && m_text.byteCount() + m_partBytes * wavePartCount() <= m_expected) {
             const ReadOutcome outcome = readWave();
             m_fileBytesRead = m_text.byteCount();
@@ -190,7 +179,7 @@ ReadOutcome TextLoader::readMore() {
             m_pool.reset();  // the rest is read a piece at a time
         }
     }
-    const std::uint64_t piece = std::min<std::uint64_t>(kReadUnit, mostAtOnce());
+    const std::uint64_t piece = std::min<std::uint64_t>(kReadUnit, m_memory.mostAtOnce());
     if (m_text.bytesInPlace()) {
         const ReadOutcome outcome = readFully(m_text.byteCount(), piece);
         m_text.appended(outcome.bytesRead);
@@ -255,7 +244,7 @@ ReadOutcome TextLoader::readFilled() {
         m_partBytes = partBytes();
     }
     // No more at once than lie between two checks of the memory: each byte may be a line.
-    const std::uint64_t most = std::min(filled - start, mostAtOnce());
+    const std::uint64_t most = std::min(filled - start, m_memory.mostAtOnce());
     const std::size_t units = static_cast<std::size_t>(most / m_partBytes);
     if (m_pool != nullptr && m_splitter.started() && m_text.recordEnd() == RecordEnd::LineBreak &&
         units >= 2) {
@@ -550,7 +539,7 @@ std::uint64_t TextLoader::fileBytesBesides() const {
         return 0;
     }
     // A stream's as far as they are read and a little more, as its text is counted.
-    return m_fill != nullptr ? m_fileBytesRead + checkEveryBytes()
+    return m_fill != nullptr ? m_fileBytesRead + m_memory.checkEveryBytes()
                              : std::max(m_text.fileCapacity(), expectedBytes() + 1);
 }
 
@@ -620,20 +609,13 @@ void TextLoader::reserveLineStarts() {
 }
 
 std::uint64_t TextLoader::projectedLineCount() const {
-    const auto& starts = m_text.lineStartTable();
+    const LineStartTable& starts = m_text.lineStartTable();
     const std::uint64_t seen = starts.empty() ? 0 : starts.size() - 1;
     const std::uint64_t lineStart = m_splitter.openLineStart();
-    if (seen < 64 || lineStart <= starts.front()) {
-        return seen + 1;
-    }
-    // As many more lines as the lines seen so far make of the bytes still to come.
-    const double bytesPerLine =
-        static_cast<double>(lineStart - starts.front()) / static_cast<double>(seen);
-    const double textBytes = static_cast<double>(m_text.byteCount()) *
-                             static_cast<double>(expectedBytes()) /
-                             static_cast<double>(std::max<std::uint64_t>(m_fileBytesRead, 1));
-    const double estimate = textBytes / std::max(bytesPerLine, 1.0);
-    return std::max<std::uint64_t>(seen + 1, static_cast<std::uint64_t>(std::min(estimate, 1e15)));
+    const std::uint64_t seenBytes =
+        !starts.empty() && lineStart > starts.front() ? lineStart - starts.front() : 0;
+    return LoadMemory::projectedLineCount(seen, seenBytes, m_text.byteCount(), m_fileBytesRead,
+                                          expectedBytes());
 }
 
 void TextLoader::checkMemoryNow() {
@@ -646,7 +628,7 @@ void TextLoader::checkMemoryNow() {
     // A stream's reserved memory is taken only as it fills: what it holds and a little more.
     const std::uint64_t textBytes =
         m_fill != nullptr && !m_decoder
-            ? m_text.byteCount() + checkEveryBytes()
+            ? m_text.byteCount() + m_memory.checkEveryBytes()
             : std::max<std::uint64_t>(m_text.capacity(), expectedBytes() + 1);
     checkMemory(textBytes, grow ? wanted : lines,
                 grow ? starts.size() * memory_need::kLineTableBytesPerLine : 0);
@@ -660,45 +642,13 @@ void TextLoader::checkMemoryNow() {
     }
 }
 
+LoadMemory::Held TextLoader::held() const {
+    return {m_text.byteCount(), m_text.lineStartTable().size(), m_decoder ? m_fileBytesRead : 0};
+}
+
 void TextLoader::checkMemory(std::uint64_t textBytes, std::uint64_t tableLines,
                              std::uint64_t alsoHeld) {
-    const std::uint64_t heldLines = m_text.lineStartTable().size();
-    const std::uint64_t held = m_text.byteCount() +
-                               heldLines * memory_need::kLineTableBytesPerLine +
-                               (m_decoder ? m_fileBytesRead : 0);
-    const std::uint64_t whole = memory_need::loadedText(textBytes, tableLines) +
-                                fileBytesBesides() + alsoHeld + tableLines * m_laterBytesPerLine;
-    if (m_holdingLimit) {
-        // Lines may come faster than the guess: the table may grow by a check's worth first.
-        const std::uint64_t lines = std::max(tableLines, heldLines + checkEveryLines());
-        const std::uint64_t account =
-            memory_need::loadedText(textBytes, lines) + fileBytesBesides() + alsoHeld +
-            lines * m_heldLaterBytesPerLine + textBytes * m_heldLaterBytesPerByte;
-        if (account > *m_holdingLimit) {
-            throw HoldingLimitReached{};
-        }
-    }
-    requireMemory(MemoryUse::LoadFile, whole > held ? whole - held : 0, m_memoryAvailable, held);
-    m_nextCheckBytes = m_text.byteCount() + checkEveryBytes();
-    m_nextCheckLines = heldLines + checkEveryLines();
-}
-
-std::uint64_t TextLoader::checkEveryBytes() const {
-    constexpr std::uint64_t kLeastCheckBytes = std::uint64_t{64} << 10;
-    return m_holdingLimit ? std::clamp(*m_holdingLimit / 16, kLeastCheckBytes, kCheckEveryBytes)
-                          : kCheckEveryBytes;
-}
-
-std::uint64_t TextLoader::checkEveryLines() const {
-    // A line may be its terminator alone, so no more lines than bytes come between checks.
-    const std::uint64_t lineBytes = memory_need::kLineTableBytesPerLine + m_heldLaterBytesPerLine;
-    return m_holdingLimit
-               ? std::clamp<std::uint64_t>(*m_holdingLimit / 16 / lineBytes, 1024, kCheckEveryLines)
-               : kCheckEveryLines;
-}
-
-std::uint64_t TextLoader::mostAtOnce() const {
-    return m_holdingLimit ? std::min(checkEveryBytes(), checkEveryLines()) : UINT64_MAX;
+    m_memory.check(held(), {textBytes, tableLines, fileBytesBesides(), alsoHeld});
 }
 
 void TextLoader::endBeyondLimit() {

@@ -3,6 +3,7 @@
 #include "finder/bulk_memory.h"
 #include "finder/byte_source.h"
 #include "finder/line_splitter.h"
+#include "finder/load_memory.h"
 #include "finder/loaded_text.h"
 #include "finder/memory_need.h"
 #include "finder/slice_budget.h"
@@ -127,11 +128,7 @@ private:
     // is held already and `alsoHeld` bytes more.
     void checkMemory(std::uint64_t textBytes, std::uint64_t tableLines, std::uint64_t alsoHeld = 0);
     void checkMemoryNow();
-    // How often the memory is checked, in bytes read and lines found.
-    std::uint64_t checkEveryBytes() const;
-    std::uint64_t checkEveryLines() const;
-    // The most bytes taken in one read under a holding limit: each of them may end a line.
-    std::uint64_t mostAtOnce() const;
+    LoadMemory::Held held() const;
     std::uint64_t projectedLineCount() const;
     void splitLines(bool atEnd);
     void reserveLineStarts();
@@ -141,16 +138,12 @@ private:
 
     std::unique_ptr<ByteSource> m_source;
     LoadedText& m_text;
-    MemoryProbe m_memoryAvailable;
+    LoadMemory m_memory;
     std::unique_ptr<WorkerPool> m_pool;  // while parts of the file are read at once
-    std::uint64_t m_laterBytesPerLine;
     State m_state = State::Reading;
     Failure m_failure = Failure::None;
     std::string m_systemReason;
     std::optional<MemoryShortage> m_shortage;
-    // When the memory is next checked: after so many bytes or so many lines more.
-    std::uint64_t m_nextCheckBytes = 0;
-    std::uint64_t m_nextCheckLines = 0;
     std::uint64_t m_expected;
     std::uint64_t m_fileBytesRead = 0;
     std::optional<Utf16Decoder> m_decoder;  // for a file in UTF-16
@@ -163,9 +156,6 @@ private:
     // A stream read on a thread of its own: the most it may hold, its reading, and the raw
     // bytes when the text held is decoded from them.
     std::optional<std::uint64_t> m_streamLimit;
-    std::optional<std::uint64_t> m_holdingLimit;
-    std::uint64_t m_heldLaterBytesPerLine = 0;
-    std::uint64_t m_heldLaterBytesPerByte = 0;
     std::uint64_t m_longestStreamLine = UINT64_MAX;
     std::unique_ptr<StreamFill> m_fill;
     BulkBytes m_rawStream;
