@@ -3,6 +3,7 @@
 #include "finder/bulk_memory.h"
 #include "finder/byte_order_mark.h"
 #include "finder/load_memory.h"
+#include "finder/part_starts.h"
 #include "finder/stream_fill.h"
 
 #include <algorithm>
@@ -19,9 +20,7 @@ namespace lintwin {
 
 namespace {
 
-// A part of a parallel read holds about this many lines, within these bytes.
-constexpr std::uint64_t kPartLines = std::uint64_t{1} << 16;
-constexpr std::uint64_t kMinPartBytes = std::uint64_t{64} << 10;
+// A worker for every few megabytes of a file read in parts at once.
 constexpr std::uint64_t kBytesPerWorker = std::uint64_t{4} << 20;
 
 }  // namespace
@@ -166,7 +165,7 @@ ReadOutcome TextLoader::readMore() {
             m_expected > m_text.byteCount() ? m_expected - m_text.byteCount() : 0;
         m_partBytes =
             std::min(partBytes(), std::bit_floor(static_cast<std::size_t>(std::max<std::uint64_t>(
-                                      left / wavePartCount(), kMinPartBytes))));
+                                      left / wavePartCount(), PartStarts::kLeastPartBytes))));
         // A wave of more lines than a budget this tight lets come between two checks is
         // read as smaller pieces instead, for as long as the lines are that short.
         const bool waveFits = m_partBytes * wavePartCount() <= m_memory.mostAtOnce();
@@ -224,6 +223,15 @@ ReadOutcome TextLoader::readDecoded() {
     return outcome;
 }
 
+std::size_t TextLoader::partBytes() const {
+    return PartStarts::partBytesFor(m_text.lineStartTable().size(), m_text.byteCount(), kReadUnit);
+}
+
+void TextLoader::takePartStarts(std::uint64_t start, std::size_t partCount) {
+    m_partStarts.takeInto(m_text.lineStartTable(), m_splitter, m_text.data(), m_text.byteCount(),
+                          start, m_partBytes, partCount, m_pool.get());
+}
+
 void TextLoader::startStreamFill() {
     StreamFill::Reserved reserved = StreamFill::reserve(*m_streamLimit);
     m_text.holdBytes(std::move(reserved.bytes), 0, reserved.size);
@@ -255,19 +263,13 @@ ReadOutcome TextLoader::readFilled() {
         const std::size_t partCount = std::min(units, m_pool->workerCount());
         const StreamFill::FaultShares faults =
             m_fill->shareFaultsAhead(filled, partCount, kReadUnit);
-        m_partStarts.resize(partCount);
+        m_partStarts.begin(partCount);
         m_pool->run(0, partCount, [&](std::size_t part, std::size_t) {
             const std::uint64_t offset = start + part * m_partBytes;
-            m_partStarts[part].clear();
-            LineSplitter::findPartStarts(m_text.data(), offset, offset + m_partBytes,
-                                         m_partStarts[part]);
+            m_partStarts.find(part, m_text.data(), offset, offset + m_partBytes);
             m_fill->faultInShare(faults, part);
         });
-        std::size_t found = 1;  // a line cut at a part's edge
-        for (std::size_t part = 0; part < partCount; ++part) {
-            found += m_partStarts[part].size();
-        }
-        growLineStarts(found);
+        growLineStartTable(m_text.lineStartTable(), m_partStarts.found(partCount));
         m_text.appended(partCount * m_partBytes);
         takePartStarts(start, partCount);
     } else {
@@ -295,20 +297,6 @@ ReadOutcome TextLoader::readFilledDecoded() {
         m_text.appended(m_decoder->finish(out));
     }
     return outcome;
-}
-
-void TextLoader::growLineStarts(std::size_t more) {
-    auto& starts = m_text.lineStartTable();
-    if (starts.size() + more <= starts.capacity()) {
-        return;
-    }
-    // Doubled, and on huge pages before the lines are copied over: a table grown in small
-    // pages faults in every 4 KiB of it while it is copied.
-    std::remove_reference_t<decltype(starts)> grown;
-    grown.reserve(std::max(starts.size() + more, 2 * starts.capacity()));
-    adviseHugePages(grown.data(), grown.capacity() * sizeof(std::uint64_t));
-    grown.insert(grown.end(), starts.begin(), starts.end());
-    starts.swap(grown);
 }
 
 // Once the thread is done and everything it read has been taken: the end, a failure, or a
@@ -340,29 +328,18 @@ std::size_t TextLoader::wavePartCount() const {
     return m_pool->workerCount();
 }
 
-std::size_t TextLoader::partBytes() const {
-    // Splitting takes time by the line more than by the byte: parts of short lines are
-    // smaller, so that a read of several parts still ends within a slice.
-    const std::uint64_t lines = std::max<std::uint64_t>(m_text.lineStartTable().size(), 1);
-    const std::uint64_t bytesPerLine = m_text.byteCount() / lines + 1;
-    return std::bit_floor(static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(bytesPerLine * kPartLines, kMinPartBytes, kReadUnit)));
-}
-
 ReadOutcome TextLoader::readWave() {
     const std::size_t partCount = wavePartCount();
     std::vector<ReadOutcome> parts(partCount);
     // Once the start of the file is known, each part also finds its own lines as it is read.
     const bool splitInParts = m_splitter.started() && m_text.recordEnd() == RecordEnd::LineBreak;
-    m_partStarts.resize(partCount);
+    m_partStarts.begin(partCount);
     const std::uint64_t start = m_text.byteCount();
     m_pool->run(0, parts.size(), [&](std::size_t part, std::size_t) {
         const std::uint64_t offset = start + part * m_partBytes;
         parts[part] = readFully(offset, m_partBytes);
-        m_partStarts[part].clear();
         if (splitInParts && !parts[part].failed()) {
-            LineSplitter::findPartStarts(m_text.data(), offset, offset + parts[part].bytesRead,
-                                         m_partStarts[part]);
+            m_partStarts.find(part, m_text.data(), offset, offset + parts[part].bytesRead);
         }
     });
     std::uint64_t got = 0;
@@ -384,41 +361,6 @@ ReadOutcome TextLoader::readWave() {
         takePartStarts(start, kept);
     }
     return {static_cast<std::size_t>(got), {}};
-}
-
-void TextLoader::takePartStarts(std::uint64_t start, std::size_t partCount) {
-    const char* const base = m_text.data();
-    auto& starts = m_text.lineStartTable();
-    struct PartPlace {
-        std::size_t first;  // in the table
-        bool startsLine;    // its first byte starts a line its own search did not find
-    };
-    std::vector<PartPlace> places(partCount);
-    std::size_t end = starts.size();
-    for (std::size_t part = 0; part < partCount; ++part) {
-        const std::uint64_t partStart = start + part * m_partBytes;
-        places[part] = {end,
-                        m_splitter.partStartsLine(base, partStart, m_text.byteCount(), part == 0)};
-        end += (places[part].startsLine ? 1 : 0) + m_partStarts[part].size();
-    }
-    // Each part's lines are copied to their place by a worker: a table of millions of lines
-    // copied and faulted in by one thread would hold up the whole load.
-    starts.resize(end);
-    const auto copyPart = [&](std::size_t part, std::size_t) {
-        std::uint64_t* to = starts.data() + places[part].first;
-        if (places[part].startsLine) {
-            *to++ = start + part * m_partBytes;
-        }
-        std::copy(m_partStarts[part].begin(), m_partStarts[part].end(), to);
-    };
-    if (m_pool != nullptr) {
-        m_pool->run(0, partCount, copyPart);
-    } else {
-        for (std::size_t part = 0; part < partCount; ++part) {
-            copyPart(part, 0);
-        }
-    }
-    m_splitter.tookParts(base, m_text.byteCount(), starts.back());
 }
 
 ReadOutcome TextLoader::readFully(std::uint64_t offset, std::uint64_t length) const {

@@ -6,6 +6,7 @@
 #include "finder/load_memory.h"
 #include "finder/loaded_text.h"
 #include "finder/memory_need.h"
+#include "finder/part_starts.h"
 #include "finder/slice_budget.h"
 #include "finder/system_memory.h"
 #include "finder/utf16_decoder.h"
@@ -107,7 +108,6 @@ private:
     ReadOutcome readFilled();
     ReadOutcome readFilledDecoded();
     ReadOutcome endOfFill();
-    void growLineStarts(std::size_t more);
     void releaseStreamFill();
     ReadOutcome readDecoded();
     ReadOutcome readWave();
@@ -152,7 +152,7 @@ private:
     LineSplitter m_splitter;
     std::size_t m_partBytes = kReadUnit;  // of each part of the parallel read under way
     // The line starts each part of a parallel read found, kept for the next read.
-    std::vector<LineStartTable> m_partStarts;
+    PartStarts m_partStarts;
     // A stream read on a thread of its own: the most it may hold, its reading, and the raw
     // bytes when the text held is decoded from them.
     std::optional<std::uint64_t> m_streamLimit;
