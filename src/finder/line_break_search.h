@@ -11,49 +11,76 @@
 
 namespace lintwin {
 
-// The first byte in [from, to) that is `one` or `other`, or `to` when there is none. One
-// pass for both bytes, since a second search would read the whole text again.
-inline const char* findEitherByte(const char* from, const char* to, char one, char other) {
+// Two kernels with one interface: the search for a byte, 16 or 64 bytes at a time, written
+// once with SSE2 and once in plain C++ for processors without it. Both are compiled wherever
+// they can be, so that the plain one is tested on the machines that build the other.
+//
+//   findEitherByte(from, to, one, other): the first byte in [from, to) that is `one` or
+//       `other`, or `to`; one pass for both, since a second would read the text again.
+//   byteMask64(bytes, wanted): one bit for each of the 64 bytes at `bytes` that equals it.
+
+struct ScalarByteSearch {
+    static const char* findEitherByte(const char* from, const char* to, char one, char other) {
+        for (; from < to; ++from) {
+            if (*from == one || *from == other) {
+                return from;
+            }
+        }
+        return to;
+    }
+
+    static std::uint64_t byteMask64(const char* bytes, char wanted) {
+        std::uint64_t mask = 0;
+        for (int i = 0; i < 64; ++i) {
+            mask |= std::uint64_t{bytes[i] == wanted} << i;
+        }
+        return mask;
+    }
+};
+
 #if defined(__SSE2__)
-    const __m128i first = _mm_set1_epi8(one);
-    const __m128i second = _mm_set1_epi8(other);
-    while (to - from >= 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const int hits = _mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second)));
-        if (hits != 0) {
-            return from + __builtin_ctz(static_cast<unsigned>(hits));
+struct Sse2ByteSearch {
+    static const char* findEitherByte(const char* from, const char* to, char one, char other) {
+        const __m128i first = _mm_set1_epi8(one);
+        const __m128i second = _mm_set1_epi8(other);
+        while (to - from >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const int hits = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, first), _mm_cmpeq_epi8(bytes, second)));
+            if (hits != 0) {
+                return from + __builtin_ctz(static_cast<unsigned>(hits));
+            }
+            from += 16;
         }
-        from += 16;
+        return ScalarByteSearch::findEitherByte(from, to, one, other);
     }
+
+    static std::uint64_t byteMask64(const char* bytes, char wanted) {
+        const __m128i pattern = _mm_set1_epi8(wanted);
+        std::uint64_t mask = 0;
+        for (int i = 0; i < 4; ++i) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
+            mask |= static_cast<std::uint64_t>(
+                        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, pattern))))
+                    << (16 * i);
+        }
+        return mask;
+    }
+};
+using FastestByteSearch = Sse2ByteSearch;
+#else
+using FastestByteSearch = ScalarByteSearch;
 #endif
-    for (; from < to; ++from) {
-        if (*from == one || *from == other) {
-            return from;
-        }
-    }
-    return to;
+
+inline const char* findEitherByte(const char* from, const char* to, char one, char other) {
+    return FastestByteSearch::findEitherByte(from, to, one, other);
 }
 
 // The first CR or LF in [from, to), or `to` when there is none.
-inline const char* findLineBreak(const char* from, const char* to) {
-    return findEitherByte(from, to, '\n', '\r');
+template <typename Search = FastestByteSearch>
+const char* findLineBreak(const char* from, const char* to) {
+    return Search::findEitherByte(from, to, '\n', '\r');
 }
-
-#if defined(__SSE2__)
-// One bit for each of the 64 bytes at `bytes` that equals `wanted`.
-inline std::uint64_t byteMask64(const char* bytes, char wanted) {
-    const __m128i pattern = _mm_set1_epi8(wanted);
-    std::uint64_t mask = 0;
-    for (int i = 0; i < 4; ++i) {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * i));
-        mask |= static_cast<std::uint64_t>(
-                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, pattern))))
-                << (16 * i);
-    }
-    return mask;
-}
-#endif
 
 // The bits set in `bits`, counted without a call where the build may not assume the
 // processor's own instruction for it.
@@ -86,9 +113,8 @@ inline std::uint64_t* writeBitPlaces(std::uint64_t* out, std::uint64_t breaks, s
 // byte follows the 64. Returns where it ended: the last bytes, 64 or fewer, are left to a
 // search a break at a time. `starts` is a vector whose growth leaves its new elements
 // unwritten: room is made ahead of the blocks and cut back after them.
-template <typename Starts>
+template <typename Search, typename Starts>
 const char* appendLineStarts(const char* base, const char* from, const char* to, Starts& starts) {
-#if defined(__SSE2__)
     constexpr std::size_t kBlockRoom = 64;
     constexpr std::size_t kRoomMade = 16 * kBlockRoom;
     std::size_t count = starts.size();
@@ -96,8 +122,8 @@ const char* appendLineStarts(const char* base, const char* from, const char* to,
         if (starts.size() - count < kBlockRoom) {
             starts.resize(count + kRoomMade);
         }
-        const std::uint64_t lf = byteMask64(from, '\n');
-        const std::uint64_t cr = byteMask64(from, '\r');
+        const std::uint64_t lf = Search::byteMask64(from, '\n');
+        const std::uint64_t cr = Search::byteMask64(from, '\r');
         // A CR ends a line unless an LF follows it, the LF then ending it.
         const std::uint64_t lfAfter = (lf >> 1) | (std::uint64_t{from[64] == '\n'} << 63);
         // Blocks inside a long line are passed over.
@@ -109,9 +135,6 @@ const char* appendLineStarts(const char* base, const char* from, const char* to,
         from += 64;
     }
     starts.resize(count);
-#endif
-    (void)base;
-    (void)starts;
     return from;
 }
 
@@ -133,10 +156,10 @@ inline const char* pastLineBreak(const char* terminator, const char* end, bool a
 // Goes through the line breaks in [from, end), calling `atBreak(terminator, next)` for each
 // whose line is complete, `next` being where the line after it starts. Returns where a later
 // search goes on from: `end`, or a CR at the end that waits for the LF that may follow.
-template <typename AtBreak>
+template <typename Search, typename AtBreak>
 const char* forEachLineBreak(const char* from, const char* end, bool atEnd, AtBreak atBreak) {
     for (;;) {
-        const char* const terminator = findLineBreak(from, end);
+        const char* const terminator = findLineBreak<Search>(from, end);
         if (terminator == end) {
             return end;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finder/record_end.h"
 #include "finder/text_bytes.h"
 
 #include <cstddef>
@@ -9,9 +10,6 @@
 #include <vector>
 
 namespace lintwin {
-
-// What ends a line: CR, LF or CR LF, or for records written by other tools, NUL alone.
-enum class RecordEnd { LineBreak, Nul };
 
 // How the file held its text: as the bytes held, or as UTF-16 that was decoded to UTF-8.
 enum class FileEncoding { Bytes, Utf16LittleEndian, Utf16BigEndian };
@@ -35,21 +33,9 @@ public:
     // Line `index` (0-based) without its terminator; index must be below lineCount().
     std::string_view line(std::size_t index) const {
         const std::uint64_t start = m_lineStarts[index];
-        std::uint64_t end = m_lineStarts[index + 1];
-        if (m_recordEnd == RecordEnd::Nul) {
-            if (end > start && m_bytes[end - 1] == '\0') {
-                --end;
-            }
-            return {m_bytes.get() + start, static_cast<std::size_t>(end - start)};
-        }
-        // A CR is always a terminator, so a CR before a final LF belongs to it too.
-        if (end > start && m_bytes[end - 1] == '\n') {
-            --end;
-        }
-        if (end > start && m_bytes[end - 1] == '\r') {
-            --end;
-        }
-        return {m_bytes.get() + start, static_cast<std::size_t>(end - start)};
+        return withoutTerminator(
+            {m_bytes.get() + start, static_cast<std::size_t>(m_lineStarts[index + 1] - start)},
+            m_recordEnd);
     }
 
     // Hints that line `index` will be read soon: first where it starts, then its bytes.
@@ -90,18 +76,54 @@ public:
     // False when the bytes are a file's in place and the file has changed since it was read.
     bool intact() const { return m_bytes.intact() && m_fileBytes.intact(); }
 
-private:
-    // The loader and the builder write bytes and lines in place; how much room to make is
-    // theirs to choose, but only the text moves its bytes.
-    friend class TextLoader;
-    friend class LoadedTextBuilder;
+    // Building a text, as the loader and the builder do: bytes are written in place up to
+    // capacity() and then counted as appended, and each line is appended to the line start
+    // table. How much room to make is theirs to choose, but only the text moves its bytes.
+    explicit LoadedText(RecordEnd recordEnd) : m_recordEnd(recordEnd) {}
 
+    std::uint64_t capacity() const { return m_capacity; }
     std::uint64_t room() const { return m_capacity - m_size; }
-    // Makes room for at least `capacity` bytes in all, keeping the bytes held; the same for
-    // the file's bytes held besides.
+    // Makes room for at least `capacity` bytes in all, keeping the bytes held.
     void growTo(std::uint64_t capacity);
+    // Where bytes are written, up to capacity(); null while they are a file's in place.
+    char* writableBytes() { return m_bytes.writable(); }
+    const char* data() const { return m_bytes.get(); }
+    // Counts `bytes` more, written after those held.
+    void appended(std::uint64_t bytes) { m_size += bytes; }
+    // Copies `bytes` after those held; room() must take them.
+    void append(std::string_view bytes);
+    // True while the bytes are a file's in place, which are taken rather than written.
+    bool bytesInPlace() const { return m_bytes.mapped(); }
+    // Takes a file's bytes in place as the room for its text, none of them counted yet.
+    void holdInPlace(std::unique_ptr<MappedBytes> mapped);
+    // Holds `bytes` in place of the memory held: `size` of them the text's, room for
+    // `capacity`.
+    void holdBytes(BulkBytes bytes, std::uint64_t size, std::uint64_t capacity);
+    // Lets go of the text's memory of its own: no byte is held after.
+    BulkBytes takeOwnedBytes();
+
+    // Grown only at its end: an entry is the start of a line, or where the last one ends.
+    LineStartTable& lineStartTable() { return m_lineStarts; }
+    const LineStartTable& lineStartTable() const { return m_lineStarts; }
+    void addLineStart(std::uint64_t start) { m_lineStarts.push_back(start); }
+
+    // The bytes held so far are a file's in `encoding`, kept besides a text that starts
+    // again empty, to be decoded from them.
+    void startDecodedFrom(FileEncoding encoding);
+    // The text is decoded from a file in `encoding` whose bytes are kept elsewhere for now.
+    void markDecoded(FileEncoding encoding) { m_fileEncoding = encoding; }
+    // Holds `bytes` as the file's own, `size` of them, with room for `capacity`.
+    void holdFileBytes(TextBytes bytes, std::uint64_t size, std::uint64_t capacity);
+    // Lets go of the file's own bytes held besides the text's.
+    void dropFileBytes() { holdFileBytes(TextBytes(), 0, 0); }
+    std::uint64_t fileCapacity() const { return m_fileCapacity; }
+    // Where the file's bytes are written, up to fileCapacity(); null while they are in place.
+    char* writableFileBytes() { return m_fileBytes.writable(); }
+    bool fileBytesInPlace() const { return m_fileBytes.mapped(); }
+    void appendedFileBytes(std::uint64_t bytes) { m_fileSize += bytes; }
     void growFileBytesTo(std::uint64_t capacity);
 
+private:
     TextBytes m_bytes;
     std::uint64_t m_size = 0;
     std::uint64_t m_capacity = 0;

@@ -2,10 +2,11 @@
 
 #include "finder/bulk_memory.h"
 #include "finder/byte_order_mark.h"
-#include "finder/line_break_search.h"
+#include "finder/load_memory.h"
+#include "finder/part_starts.h"
+#include "finder/stream_fill.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -19,81 +20,20 @@ namespace lintwin {
 
 namespace {
 
-// Other programs take memory too, and lines may be shorter further on: the need is checked
-// again this often.
-constexpr std::uint64_t kCheckEveryBytes = std::uint64_t{64} << 20;
-constexpr std::uint64_t kCheckEveryLines = std::uint64_t{4} << 20;
-
-// A part of a parallel read holds about this many lines, within these bytes.
-constexpr std::uint64_t kPartLines = std::uint64_t{1} << 16;
-constexpr std::uint64_t kMinPartBytes = std::uint64_t{64} << 10;
+// A worker for every few megabytes of a file read in parts at once.
 constexpr std::uint64_t kBytesPerWorker = std::uint64_t{4} << 20;
 
-// A stream is read in large pieces: a pipe hands over what it holds, up to the piece's size.
-constexpr std::size_t kStreamReadBytes = std::size_t{4} << 20;
-// Memory is faulted in this far ahead of the reading thread, a step at a time.
-constexpr std::uint64_t kFaultAheadBytes = std::uint64_t{64} << 20;
-constexpr std::uint64_t kFaultStepBytes = std::uint64_t{8} << 20;
-// Set in a stream's progress once the thread reading it is done.
-constexpr std::uint64_t kFillDone = std::uint64_t{1} << 63;
-
-// Thrown by a memory check that finds the text beyond what it may hold.
-struct HoldingLimitReached {};
-
 }  // namespace
-
-// What the loader and the thread reading a stream share. The thread writes bytes to
-// `target` and publishes how far it got; it owns the source until it is done. A loader that
-// ends while the thread still waits on the stream leaves it the memory it writes to.
-struct TextLoader::StreamFill {
-    std::unique_ptr<ByteSource> source;
-    char* target = nullptr;
-    std::uint64_t capacity = 0;
-    std::atomic<std::uint64_t> progress = 0;  // bytes read, and kFillDone once done
-    // Set when the loader lets go: the thread reads no further than the read it waits on.
-    std::atomic<bool> abandoned = false;
-    // Written by the thread before it is done.
-    std::string error;
-    bool ended = false;
-    BulkBytes keptForThread;
-
-    void read() {
-        std::uint64_t filled = 0;
-        try {
-            while (filled < capacity && !abandoned.load(std::memory_order_relaxed)) {
-                const std::size_t wanted = static_cast<std::size_t>(
-                    std::min<std::uint64_t>(kStreamReadBytes, capacity - filled));
-                const ReadOutcome outcome = source->readAt(filled, {target + filled, wanted});
-                if (outcome.failed()) {
-                    error = outcome.error;
-                    break;
-                }
-                if (outcome.bytesRead == 0) {
-                    ended = true;
-                    break;
-                }
-                filled += outcome.bytesRead;
-                progress.store(filled, std::memory_order_release);
-                progress.notify_one();
-            }
-        } catch (const std::exception& failure) {
-            error = failure.what();
-        }
-        progress.store(filled | kFillDone, std::memory_order_release);
-        progress.notify_one();
-    }
-};
 
 TextLoader::TextLoader(std::unique_ptr<ByteSource> source, LoadedText& target,
                        MemoryProbe memoryAvailable, RecordEnd recordEnd,
                        std::uint64_t laterBytesPerLine)
     : m_source(std::move(source)),
       m_text(target),
-      m_memoryAvailable(std::move(memoryAvailable)),
-      m_laterBytesPerLine(laterBytesPerLine),
-      m_expected(m_source->expectedSize()) {
-    m_text = LoadedText{};
-    m_text.m_recordEnd = recordEnd;
+      m_memory(std::move(memoryAvailable), laterBytesPerLine),
+      m_expected(m_source->expectedSize()),
+      m_splitter(recordEnd) {
+    m_text = LoadedText(recordEnd);
     // A worker for every few megabytes: a smaller file's lines are found soon enough by
     // fewer, and each thread takes address space for its stack.
     const std::size_t workers = static_cast<std::size_t>(
@@ -116,9 +56,7 @@ void TextLoader::limitStream(std::uint64_t maxBytes, std::uint64_t longestLine) 
 
 void TextLoader::limitHolding(std::uint64_t maxBytes, std::uint64_t laterBytesPerLine,
                               std::uint64_t laterBytesPerByte) {
-    m_holdingLimit = maxBytes;
-    m_heldLaterBytesPerLine = laterBytesPerLine;
-    m_heldLaterBytesPerByte = laterBytesPerByte;
+    m_memory.limitHolding(maxBytes, laterBytesPerLine, laterBytesPerByte);
     // A stream's bytes are kept as it sent them, so that it can be read again.
     if (m_source != nullptr && m_source->isStream() && !m_streamLimit) {
         m_streamLimit = maxBytes;
@@ -136,8 +74,7 @@ void TextLoader::mapFile() {
     std::unique_ptr<MappedBytes> mapped = m_source->map();
     // A file that changed size between its opening and its mapping is read as before.
     if (mapped != nullptr && mapped->size() == m_expected) {
-        m_text.m_bytes = TextBytes(std::move(mapped));
-        m_text.m_capacity = m_expected;
+        m_text.holdInPlace(std::move(mapped));
     }
 }
 
@@ -177,21 +114,20 @@ bool TextLoader::step(SliceBudget& budget) {
             if (m_state != State::Reading) {
                 return false;
             }
-            if (m_startChecked) {
+            if (m_splitter.started()) {
                 splitLines(false);
-                if (m_text.m_size - m_lineStart > m_longestStreamLine) {
+                if (m_text.byteCount() - m_splitter.openLineStart() > m_longestStreamLine) {
                     fail(Failure::None);  // nothing is kept, and the caller says why
                     m_state = State::LineBeyondLimit;
                     return false;
                 }
                 reserveLineStarts();
-                if (m_text.m_size >= m_nextCheckBytes ||
-                    m_text.m_lineStarts.size() >= m_nextCheckLines) {
+                if (m_memory.checkDue(held())) {
                     checkMemoryNow();
                 }
             }
         } while (!budget.spend());
-    } catch (const HoldingLimitReached&) {
+    } catch (const LoadMemory::HoldingLimitReached&) {
         endBeyondLimit();
         return false;
     } catch (const NotEnoughMemory& error) {
@@ -219,40 +155,43 @@ ReadOutcome TextLoader::readMore() {
     if (m_decoder) {
         return readDecoded();
     }
-    if (!m_text.m_bytes.mapped()) {
+    if (!m_text.bytesInPlace()) {
         ensureRoom(1);
     }
     // The first read is one piece, split on its own: it tells how long the lines are.
-    if (m_pool != nullptr && m_startChecked) {
+    if (m_pool != nullptr && m_splitter.started()) {
         // The last wave has smaller parts, so that little is left to read a piece at a time.
-        const std::uint64_t left = m_expected > m_text.m_size ? m_expected - m_text.m_size : 0;
+        const std::uint64_t left =
+            m_expected > m_text.byteCount() ? m_expected - m_text.byteCount() : 0;
         m_partBytes =
             std::min(partBytes(), std::bit_floor(static_cast<std::size_t>(std::max<std::uint64_t>(
-                                      left / wavePartCount(), kMinPartBytes))));
+                                      left / wavePartCount(), PartStarts::kLeastPartBytes))));
         // A wave of more lines than a budget this tight lets come between two checks is
         // read as smaller pieces instead, for as long as the lines are that short.
-        const bool waveFits = m_partBytes * wavePartCount() <= mostAtOnce();
-        if (waveFits && m_text.m_size + m_partBytes * wavePartCount() <= m_expected) {
+        const bool waveFits = m_partBytes * wavePartCount() <= m_memory.mostAtOnce();
+        if (waveFits && m_text.byteCount() + m_partBytes * wavePartCount() <= m_expected) {
             const ReadOutcome outcome = readWave();
-            m_fileBytesRead = m_text.m_size;
+            m_fileBytesRead = m_text.byteCount();
             return outcome;
         }
         if (waveFits) {
             m_pool.reset();  // the rest is read a piece at a time
         }
     }
-    const std::uint64_t piece = std::min<std::uint64_t>(kReadUnit, mostAtOnce());
-    if (m_text.m_bytes.mapped()) {
-        const ReadOutcome outcome = readFully(m_text.m_size, piece);
-        m_text.m_size += outcome.bytesRead;
-        m_fileBytesRead = m_text.m_size;
+    const std::uint64_t piece = std::min<std::uint64_t>(kReadUnit, m_memory.mostAtOnce());
+    if (m_text.bytesInPlace()) {
+        const ReadOutcome outcome = readFully(m_text.byteCount(), piece);
+        m_text.appended(outcome.bytesRead);
+        m_fileBytesRead = m_text.byteCount();
         return outcome;
     }
-    const std::uint64_t room = std::min<std::uint64_t>(piece, m_text.m_capacity - m_text.m_size);
+    const std::uint64_t room =
+        std::min<std::uint64_t>(piece, m_text.capacity() - m_text.byteCount());
     const ReadOutcome outcome = m_source->readAt(
-        m_text.m_size, {m_text.m_bytes.writable() + m_text.m_size, static_cast<std::size_t>(room)});
-    m_text.m_size += outcome.bytesRead;
-    m_fileBytesRead = m_text.m_size;
+        m_text.byteCount(),
+        {m_text.writableBytes() + m_text.byteCount(), static_cast<std::size_t>(room)});
+    m_text.appended(outcome.bytesRead);
+    m_fileBytesRead = m_text.byteCount();
     return outcome;
 }
 
@@ -260,175 +199,114 @@ ReadOutcome TextLoader::readDecoded() {
     ensureRoom(Utf16Decoder::maxOutput(kReadUnit));
     const std::uint64_t start = m_fileBytesRead;
     ReadOutcome outcome;
-    if (m_text.m_fileBytes.mapped()) {
+    if (m_text.fileBytesInPlace()) {
         // The bytes are in place already: reading them is taking them.
         outcome.bytesRead = static_cast<std::size_t>(
             std::min<std::uint64_t>(kReadUnit, m_expected - std::min(start, m_expected)));
     } else {
         ensureFileRoom();
         const std::uint64_t room =
-            std::min<std::uint64_t>(kReadUnit, m_text.m_fileCapacity - m_text.m_fileSize);
+            std::min<std::uint64_t>(kReadUnit, m_text.fileCapacity() - m_text.fileBytesBesides());
         outcome = m_source->readAt(
-            start, {m_text.m_fileBytes.writable() + start, static_cast<std::size_t>(room)});
+            start, {m_text.writableFileBytes() + start, static_cast<std::size_t>(room)});
         if (outcome.failed()) {
             return outcome;
         }
     }
-    char* const out = m_text.m_bytes.writable() + m_text.m_size;
-    m_text.m_size +=
+    char* const out = m_text.writableBytes() + m_text.byteCount();
+    m_text.appended(
         outcome.bytesRead == 0
             ? m_decoder->finish(out)
-            : m_decoder->decode({m_text.m_fileBytes.get() + start, outcome.bytesRead}, out);
+            : m_decoder->decode(m_text.fileBytes(start, start + outcome.bytesRead), out));
     m_fileBytesRead += outcome.bytesRead;
-    m_text.m_fileSize = m_fileBytesRead;
+    m_text.appendedFileBytes(outcome.bytesRead);
     return outcome;
 }
 
+std::size_t TextLoader::partBytes() const {
+    return PartStarts::partBytesFor(m_text.lineStartTable().size(), m_text.byteCount(), kReadUnit);
+}
+
+void TextLoader::takePartStarts(std::uint64_t start, std::size_t partCount) {
+    m_partStarts.takeInto(m_text.lineStartTable(), m_splitter, m_text.data(), m_text.byteCount(),
+                          start, m_partBytes, partCount, m_pool.get());
+}
+
 void TextLoader::startStreamFill() {
-    // One byte beyond the limit tells a stream that goes on from one that ends there. The
-    // memory is only reserved: it is taken as the stream fills it. Where the system will not
-    // reserve that much, less is reserved, and that is the limit.
-    constexpr std::uint64_t kLeastReserved = std::uint64_t{64} << 20;
-    std::uint64_t reserved = std::min<std::uint64_t>(*m_streamLimit, PTRDIFF_MAX - 1) + 1;
-    for (;;) {
-        try {
-            m_text.m_bytes = allocateBulkBytes(static_cast<std::size_t>(reserved));
-            break;
-        } catch (const std::bad_alloc&) {
-            if (reserved <= kLeastReserved) {
-                throw;
-            }
-            reserved /= 2;
-        }
-    }
-    m_text.m_capacity = reserved;
-    m_fill = std::make_shared<StreamFill>();
-    m_fill->source = std::move(m_source);
-    m_fill->target = m_text.m_bytes.writable();
-    m_fill->capacity = m_text.m_capacity;
-    m_fillThread = std::thread([fill = m_fill] { fill->read(); });
+    StreamFill::Reserved reserved = StreamFill::reserve(*m_streamLimit);
+    m_text.holdBytes(std::move(reserved.bytes), 0, reserved.size);
+    m_fill = std::make_unique<StreamFill>(std::move(m_source), m_text.writableBytes(),
+                                          m_text.capacity());
     if (WorkerPool::defaultWorkerCount() > 1) {
         m_pool = std::make_unique<WorkerPool>();
     }
 }
 
-// The stream's progress once it has more than has been taken here, or once it is done.
-std::uint64_t TextLoader::waitForFill() {
-    for (;;) {
-        const std::uint64_t progress = m_fill->progress.load(std::memory_order_acquire);
-        if ((progress & ~kFillDone) > m_fileBytesRead || (progress & kFillDone) != 0) {
-            return progress;
-        }
-        faultInAhead(progress);
-        if (m_fill->progress.load(std::memory_order_acquire) == progress) {
-            m_fill->progress.wait(progress, std::memory_order_acquire);
-        }
-    }
-}
-
-void TextLoader::faultInAhead(std::uint64_t filled) {
-    // The reading thread is the one that sets the pace; page faults are taken off it.
-    const std::uint64_t until = std::min(m_fill->capacity, filled + kFaultAheadBytes);
-    const std::uint64_t from = std::max(m_faultedTo, filled);
-    if (from < until) {
-        const std::uint64_t step = std::min(until - from, kFaultStepBytes);
-        faultInForWriting(m_fill->target + from, static_cast<std::size_t>(step));
-        m_faultedTo = from + step;
-    }
-}
-
 ReadOutcome TextLoader::readFilled() {
-    const std::uint64_t filled = waitForFill() & ~kFillDone;
+    const std::uint64_t filled = m_fill->waitForMore(m_fileBytesRead).filled;
     if (filled <= m_fileBytesRead) {
         return endOfFill();
     }
-    const std::uint64_t start = m_text.m_size;
-    if (m_pool != nullptr && m_startChecked) {
+    const std::uint64_t start = m_text.byteCount();
+    if (m_pool != nullptr && m_splitter.started()) {
         m_partBytes = partBytes();
     }
     // No more at once than lie between two checks of the memory: each byte may be a line.
-    const std::uint64_t most = std::min(filled - start, mostAtOnce());
+    const std::uint64_t most = std::min(filled - start, m_memory.mostAtOnce());
     const std::size_t units = static_cast<std::size_t>(most / m_partBytes);
-    if (m_pool != nullptr && m_startChecked && m_text.m_recordEnd == RecordEnd::LineBreak &&
+    if (m_pool != nullptr && m_splitter.started() && m_text.recordEnd() == RecordEnd::LineBreak &&
         units >= 2) {
         // Several parts at once, each split by a worker of its own as a file's parts are,
         // since one thread alone falls behind the pipe. Each worker also faults in up to two
         // read units of memory ahead of the reading thread, so as to draw ahead of it.
         // A backlog is taken by every worker at once, so that it is made up soon.
         const std::size_t partCount = std::min(units, m_pool->workerCount());
-        const std::uint64_t faultFrom = std::max(m_faultedTo, filled);
-        const std::uint64_t faultTo = std::min(
-            {m_fill->capacity, filled + kFaultAheadBytes, faultFrom + 2 * partCount * kReadUnit});
-        const std::uint64_t faultShare =
-            faultTo > faultFrom ? (faultTo - faultFrom + partCount - 1) / partCount : 0;
-        m_partStarts.resize(partCount);
+        const StreamFill::FaultShares faults =
+            m_fill->shareFaultsAhead(filled, partCount, kReadUnit);
+        m_partStarts.begin(partCount);
         m_pool->run(0, partCount, [&](std::size_t part, std::size_t) {
             const std::uint64_t offset = start + part * m_partBytes;
-            m_partStarts[part].clear();
-            findLineStarts(offset, offset + m_partBytes, m_partStarts[part]);
-            const std::uint64_t from = faultFrom + part * faultShare;
-            if (from < faultTo) {
-                faultInForWriting(m_fill->target + from,
-                                  static_cast<std::size_t>(std::min(faultShare, faultTo - from)));
-            }
+            m_partStarts.find(part, m_text.data(), offset, offset + m_partBytes);
+            m_fill->faultInShare(faults, part);
         });
-        m_faultedTo = std::max(m_faultedTo, faultTo);
-        std::size_t found = 1;  // a line cut at a part's edge
-        for (std::size_t part = 0; part < partCount; ++part) {
-            found += m_partStarts[part].size();
-        }
-        growLineStarts(found);
-        m_text.m_size = start + partCount * m_partBytes;
+        growLineStartTable(m_text.lineStartTable(), m_partStarts.found(partCount));
+        m_text.appended(partCount * m_partBytes);
         takePartStarts(start, partCount);
     } else {
-        faultInAhead(filled);
-        m_text.m_size = start + std::min<std::uint64_t>(most, 4 * kReadUnit);
+        m_fill->faultInAhead(filled);
+        m_text.appended(std::min<std::uint64_t>(most, 4 * kReadUnit));
     }
-    const std::uint64_t taken = m_text.m_size - start;
-    m_fileBytesRead = m_text.m_size;
+    const std::uint64_t taken = m_text.byteCount() - start;
+    m_fileBytesRead = m_text.byteCount();
     return {static_cast<std::size_t>(taken), {}};
 }
 
 ReadOutcome TextLoader::readFilledDecoded() {
     ensureRoom(Utf16Decoder::maxOutput(kReadUnit));
-    const std::uint64_t filled = waitForFill() & ~kFillDone;
-    char* const out = m_text.m_bytes.writable() + m_text.m_size;
+    const std::uint64_t filled = m_fill->waitForMore(m_fileBytesRead).filled;
+    char* const out = m_text.writableBytes() + m_text.byteCount();
     if (filled > m_fileBytesRead) {
         const std::size_t taken =
             static_cast<std::size_t>(std::min<std::uint64_t>(filled - m_fileBytesRead, kReadUnit));
-        m_text.m_size += m_decoder->decode({m_rawStream.get() + m_fileBytesRead, taken}, out);
+        m_text.appended(m_decoder->decode({m_rawStream.get() + m_fileBytesRead, taken}, out));
         m_fileBytesRead += taken;
         return {taken, {}};
     }
     const ReadOutcome outcome = endOfFill();
     if (!outcome.failed() && m_state == State::Reading) {
-        m_text.m_size += m_decoder->finish(out);
+        m_text.appended(m_decoder->finish(out));
     }
     return outcome;
-}
-
-void TextLoader::growLineStarts(std::size_t more) {
-    auto& starts = m_text.m_lineStarts;
-    if (starts.size() + more <= starts.capacity()) {
-        return;
-    }
-    // Doubled, and on huge pages before the lines are copied over: a table grown in small
-    // pages faults in every 4 KiB of it while it is copied.
-    std::remove_reference_t<decltype(starts)> grown;
-    grown.reserve(std::max(starts.size() + more, 2 * starts.capacity()));
-    adviseHugePages(grown.data(), grown.capacity() * sizeof(std::uint64_t));
-    grown.insert(grown.end(), starts.begin(), starts.end());
-    starts.swap(grown);
 }
 
 // Once the thread is done and everything it read has been taken: the end, a failure, or a
 // stream beyond its limit.
 ReadOutcome TextLoader::endOfFill() {
-    m_fillThread.join();
-    if (!m_fill->error.empty()) {
-        return {0, m_fill->error};
+    const StreamFill::End end = m_fill->join();
+    if (!end.error.empty()) {
+        return {0, end.error};
     }
-    if (!m_fill->ended) {
+    if (!end.ended) {
         endBeyondLimit();
     }
     return {};
@@ -437,14 +315,8 @@ ReadOutcome TextLoader::endOfFill() {
 // Ends the thread's part: at once when it is done, else it is left to finish on its own
 // with the memory it writes to, since a stream may keep it waiting for ever.
 void TextLoader::releaseStreamFill() {
-    if (m_fillThread.joinable()) {
-        if ((m_fill->progress.load(std::memory_order_acquire) & kFillDone) != 0) {
-            m_fillThread.join();
-        } else {
-            m_fill->keptForThread = m_decoder ? std::move(m_rawStream) : m_text.m_bytes.takeOwned();
-            m_fill->abandoned.store(true, std::memory_order_relaxed);
-            m_fillThread.detach();
-        }
+    if (m_fill != nullptr && !m_fill->finished()) {
+        m_fill->leaveRunning(m_decoder ? std::move(m_rawStream) : m_text.takeOwnedBytes());
     }
     m_fill.reset();
     m_rawStream.reset();
@@ -456,28 +328,18 @@ std::size_t TextLoader::wavePartCount() const {
     return m_pool->workerCount();
 }
 
-std::size_t TextLoader::partBytes() const {
-    // Splitting takes time by the line more than by the byte: parts of short lines are
-    // smaller, so that a read of several parts still ends within a slice.
-    const std::uint64_t lines = std::max<std::uint64_t>(m_text.m_lineStarts.size(), 1);
-    const std::uint64_t bytesPerLine = m_text.m_size / lines + 1;
-    return std::bit_floor(static_cast<std::size_t>(
-        std::clamp<std::uint64_t>(bytesPerLine * kPartLines, kMinPartBytes, kReadUnit)));
-}
-
 ReadOutcome TextLoader::readWave() {
     const std::size_t partCount = wavePartCount();
     std::vector<ReadOutcome> parts(partCount);
     // Once the start of the file is known, each part also finds its own lines as it is read.
-    const bool splitInParts = m_startChecked && m_text.m_recordEnd == RecordEnd::LineBreak;
-    m_partStarts.resize(partCount);
-    const std::uint64_t start = m_text.m_size;
+    const bool splitInParts = m_splitter.started() && m_text.recordEnd() == RecordEnd::LineBreak;
+    m_partStarts.begin(partCount);
+    const std::uint64_t start = m_text.byteCount();
     m_pool->run(0, parts.size(), [&](std::size_t part, std::size_t) {
         const std::uint64_t offset = start + part * m_partBytes;
         parts[part] = readFully(offset, m_partBytes);
-        m_partStarts[part].clear();
         if (splitInParts && !parts[part].failed()) {
-            findLineStarts(offset, offset + parts[part].bytesRead, m_partStarts[part]);
+            m_partStarts.find(part, m_text.data(), offset, offset + parts[part].bytesRead);
         }
     });
     std::uint64_t got = 0;
@@ -494,67 +356,15 @@ ReadOutcome TextLoader::readWave() {
             break;
         }
     }
-    m_text.m_size += got;
+    m_text.appended(got);
     if (splitInParts) {
         takePartStarts(start, kept);
     }
     return {static_cast<std::size_t>(got), {}};
 }
 
-void TextLoader::findLineStarts(std::uint64_t from, std::uint64_t to,
-                                LineStartTable& starts) const {
-    // A CR at the end of the part is decided once the next part is there.
-    const char* const base = m_text.m_bytes.get();
-    const char* const end = base + to;
-    const char* const rest = appendLineStarts(base, base + from, end, starts);
-    forEachLineBreak(rest, end, false, [&](const char* /*terminator*/, const char* next) {
-        starts.push_back(static_cast<std::uint64_t>(next - base));
-    });
-}
-
-void TextLoader::takePartStarts(std::uint64_t start, std::size_t partCount) {
-    const char* const base = m_text.m_bytes.get();
-    auto& starts = m_text.m_lineStarts;
-    struct PartPlace {
-        std::size_t first;  // in the table
-        bool startsLine;    // its first byte starts a line its own search did not find
-    };
-    std::vector<PartPlace> places(partCount);
-    std::size_t end = starts.size();
-    for (std::size_t part = 0; part < partCount; ++part) {
-        const std::uint64_t partStart = start + part * m_partBytes;
-        // A CR that ended what came before the part, left undecided, ends a line here
-        // unless the part starts with the LF that makes it CR LF.
-        const bool crBefore =
-            part == 0 ? start > 0 && m_searchedTo + 1 == start : base[partStart - 1] == '\r';
-        places[part] = {end, crBefore && partStart < m_text.m_size && base[partStart] != '\n'};
-        end += (places[part].startsLine ? 1 : 0) + m_partStarts[part].size();
-    }
-    // Each part's lines are copied to their place by a worker: a table of millions of lines
-    // copied and faulted in by one thread would hold up the whole load.
-    starts.resize(end);
-    const auto copyPart = [&](std::size_t part, std::size_t) {
-        std::uint64_t* to = starts.data() + places[part].first;
-        if (places[part].startsLine) {
-            *to++ = start + part * m_partBytes;
-        }
-        std::copy(m_partStarts[part].begin(), m_partStarts[part].end(), to);
-    };
-    if (m_pool != nullptr) {
-        m_pool->run(0, partCount, copyPart);
-    } else {
-        for (std::size_t part = 0; part < partCount; ++part) {
-            copyPart(part, 0);
-        }
-    }
-    m_lineStart = std::max(m_lineStart, starts.back());
-    // A CR as the very last byte waits for what follows it.
-    const bool crLast = m_text.m_size > m_lineStart && base[m_text.m_size - 1] == '\r';
-    m_searchedTo = crLast ? m_text.m_size - 1 : m_text.m_size;
-}
-
 ReadOutcome TextLoader::readFully(std::uint64_t offset, std::uint64_t length) const {
-    if (m_text.m_bytes.mapped()) {
+    if (m_text.bytesInPlace()) {
         // The bytes are in place already: reading them is taking them.
         const std::uint64_t size = m_expected - std::min(offset, m_expected);
         return {static_cast<std::size_t>(std::min(length, size)), {}};
@@ -563,7 +373,7 @@ ReadOutcome TextLoader::readFully(std::uint64_t offset, std::uint64_t length) co
     while (got < length) {
         const ReadOutcome outcome = m_source->readAt(
             offset + got,
-            {m_text.m_bytes.writable() + offset + got, static_cast<std::size_t>(length - got)});
+            {m_text.writableBytes() + offset + got, static_cast<std::size_t>(length - got)});
         if (outcome.failed()) {
             return outcome;
         }
@@ -580,23 +390,20 @@ void TextLoader::stop() {
         return;
     }
     // Lines whose terminator has been read are whole; a partial last line is dropped.
-    if (m_text.m_lineStarts.empty()) {
-        m_text.m_lineStarts.push_back(m_text.m_size);
+    if (m_text.lineStartTable().empty()) {
+        m_text.lineStartTable().push_back(m_text.byteCount());
     }
     if (m_fill != nullptr) {
         // The thread may still write beyond what was taken: the text keeps a copy of its own.
-        const std::uint64_t size = m_decoder ? m_fileBytesRead : m_text.m_size;
+        const std::uint64_t size = m_decoder ? m_fileBytesRead : m_text.byteCount();
         BulkBytes taken = allocateBulkBytes(static_cast<std::size_t>(size) + 1);
-        std::memcpy(taken.get(), m_decoder ? m_rawStream.get() : m_text.m_bytes.get(),
+        std::memcpy(taken.get(), m_decoder ? m_rawStream.get() : m_text.data(),
                     static_cast<std::size_t>(size));
         releaseStreamFill();
         if (m_decoder) {
-            m_text.m_fileBytes = std::move(taken);
-            m_text.m_fileSize = size;
-            m_text.m_fileCapacity = size + 1;
+            m_text.holdFileBytes(std::move(taken), size, size + 1);
         } else {
-            m_text.m_bytes = std::move(taken);
-            m_text.m_capacity = size + 1;
+            m_text.holdBytes(std::move(taken), size, size + 1);
         }
     }
     releaseStreamFill();
@@ -624,14 +431,10 @@ void TextLoader::finish() {
     }
     if (m_rawStream != nullptr && !m_dropFileBytes) {
         // A stream decoded from UTF-16, whose thread is done: its bytes are the file's.
-        m_text.m_fileCapacity = m_fill->capacity;
-        m_text.m_fileBytes = std::move(m_rawStream);
-        m_text.m_fileSize = m_fileBytesRead;
+        m_text.holdFileBytes(std::move(m_rawStream), m_fileBytesRead, m_fill->capacity());
     }
     if (m_dropFileBytes) {
-        m_text.m_fileBytes = TextBytes();
-        m_text.m_fileSize = 0;
-        m_text.m_fileCapacity = 0;
+        m_text.dropFileBytes();
     }
     releaseStreamFill();
     m_source.reset();
@@ -645,30 +448,31 @@ void TextLoader::ensureRoom(std::uint64_t bytes) {
     }
     // One byte beyond the expected size lets the final read see the end without growing.
     const std::uint64_t wanted = std::max(
-        m_text.m_size + bytes,
-        m_text.m_capacity == 0
+        m_text.byteCount() + bytes,
+        m_text.capacity() == 0
             ? m_expected + 1
-            : m_text.m_capacity + std::max<std::uint64_t>(m_text.m_capacity / 2, kReadUnit));
+            : m_text.capacity() + std::max<std::uint64_t>(m_text.capacity() / 2, kReadUnit));
     if (wanted > PTRDIFF_MAX) {
         throw std::bad_alloc();
     }
     // While the text is copied to its new place, both are held.
-    checkMemory(m_text.m_capacity == 0 ? wanted : wanted + m_text.m_size, projectedLineCount());
+    checkMemory(m_text.capacity() == 0 ? wanted : wanted + m_text.byteCount(),
+                projectedLineCount());
     m_text.growTo(wanted);
 }
 
 void TextLoader::ensureFileRoom() {
-    if (m_text.m_fileCapacity > m_text.m_fileSize) {
+    if (m_text.fileCapacity() > m_text.fileBytesBesides()) {
         return;
     }
     // The file grew since it was opened; while its bytes are copied to their new place, both
     // are held.
-    const std::uint64_t capacity = m_text.m_fileCapacity;
+    const std::uint64_t capacity = m_text.fileCapacity();
     const std::uint64_t wanted = capacity + std::max<std::uint64_t>(capacity / 2, kReadUnit);
     if (wanted > PTRDIFF_MAX) {
         throw std::bad_alloc();
     }
-    checkMemory(m_text.m_capacity, projectedLineCount(), wanted);
+    checkMemory(m_text.capacity(), projectedLineCount(), wanted);
     m_text.growFileBytesTo(wanted);
 }
 
@@ -677,116 +481,69 @@ std::uint64_t TextLoader::fileBytesBesides() const {
         return 0;
     }
     // A stream's as far as they are read and a little more, as its text is counted.
-    return m_fill != nullptr ? m_fileBytesRead + checkEveryBytes()
-                             : std::max(m_text.m_fileCapacity, expectedBytes() + 1);
+    return m_fill != nullptr ? m_fileBytesRead + m_memory.checkEveryBytes()
+                             : std::max(m_text.fileCapacity(), expectedBytes() + 1);
 }
 
 void TextLoader::checkStart(bool atEnd) {
-    if (m_startChecked || (m_text.m_size < kLongestByteOrderMark && !atEnd)) {
+    if (m_splitter.started()) {
         return;
     }
-    const std::string_view head(m_text.m_bytes.get(),
-                                std::min<std::size_t>(m_text.m_size, kLongestByteOrderMark));
-    std::uint64_t start = 0;
-    switch (byteOrderMarkOf(head)) {
-        case ByteOrderMark::None:
-            break;
-        case ByteOrderMark::Utf8:
-            start = kUtf8ByteOrderMarkSize;
-            break;
-        case ByteOrderMark::Utf16LittleEndian:
+    const std::string_view head(m_text.data(), static_cast<std::size_t>(m_text.byteCount()));
+    switch (m_splitter.start(head, atEnd)) {
+        case LineSplitter::Start::Undecided:
+            return;
+        case LineSplitter::Start::Lines:
+            m_text.lineStartTable().push_back(m_splitter.firstLineStart());
+            return;
+        case LineSplitter::Start::Utf16LittleEndian:
             startDecoding(Utf16Decoder::ByteOrder::LittleEndian, atEnd);
             break;
-        case ByteOrderMark::Utf16BigEndian:
+        case LineSplitter::Start::Utf16BigEndian:
             startDecoding(Utf16Decoder::ByteOrder::BigEndian, atEnd);
             break;
-        case ByteOrderMark::Utf32:
+        case LineSplitter::Start::Utf32:
             fail(Failure::Utf32);
             return;
     }
-    m_text.m_lineStarts.push_back(start);
-    m_lineStart = start;
-    m_searchedTo = start;
-    m_startChecked = true;
+    m_splitter.startDecoded();
+    m_text.lineStartTable().push_back(0);
 }
 
 void TextLoader::startDecoding(Utf16Decoder::ByteOrder order, bool atEnd) {
     // What was read so far is UTF-16 after its mark; from now on reads go through the decoder.
     // The file's bytes are kept besides the text, so that a copy of the file keeps them as
     // they stand; a stream's stay where its thread writes them until the load ends.
+    const FileEncoding encoding = order == Utf16Decoder::ByteOrder::LittleEndian
+                                      ? FileEncoding::Utf16LittleEndian
+                                      : FileEncoding::Utf16BigEndian;
     if (m_fill != nullptr) {
-        m_rawStream = m_text.m_bytes.takeOwned();
+        m_rawStream = m_text.takeOwnedBytes();
+        m_text.markDecoded(encoding);
     } else {
-        m_text.m_fileBytes = std::move(m_text.m_bytes);
-        m_text.m_fileCapacity = m_text.m_capacity;
-        m_text.m_fileSize = m_fileBytesRead;
+        m_text.startDecodedFrom(encoding);
     }
-    m_text.m_bytes = TextBytes();
-    m_text.m_capacity = 0;
     m_pool.reset();
     m_decoder.emplace(order);
-    m_text.m_fileEncoding = order == Utf16Decoder::ByteOrder::LittleEndian
-                                ? FileEncoding::Utf16LittleEndian
-                                : FileEncoding::Utf16BigEndian;
-    m_text.m_size = 0;
-    const char* const file = m_fill != nullptr ? m_rawStream.get() : m_text.m_fileBytes.get();
+    const char* const file =
+        m_fill != nullptr ? m_rawStream.get() : m_text.fileBytes(0, m_fileBytesRead).data();
     const std::span<const char> undecoded(
         file + kUtf16ByteOrderMarkSize,
         static_cast<std::size_t>(m_fileBytesRead) - kUtf16ByteOrderMarkSize);
     ensureRoom(Utf16Decoder::maxOutput(undecoded.size()));
-    m_text.m_size = m_decoder->decode(undecoded, m_text.m_bytes.writable());
+    m_text.appended(m_decoder->decode(undecoded, m_text.writableBytes()));
     if (atEnd) {
         // A file too short to tell from a UTF-32 one until its end: no read will finish it.
-        m_text.m_size += m_decoder->finish(m_text.m_bytes.writable() + m_text.m_size);
+        m_text.appended(m_decoder->finish(m_text.writableBytes() + m_text.byteCount()));
     }
-}
-
-void TextLoader::splitRecords(bool atEnd) {
-    const char* const base = m_text.m_bytes.get();
-    const char* const end = base + m_text.m_size;
-    forEachNul(base + std::max(m_lineStart, m_searchedTo), end,
-               [&](const char* /*terminator*/, const char* next) {
-                   m_text.m_lineStarts.push_back(static_cast<std::uint64_t>(next - base));
-                   m_lineStart = static_cast<std::uint64_t>(next - base);
-               });
-    if (atEnd && m_lineStart < m_text.m_size) {
-        m_text.m_lineStarts.push_back(m_text.m_size);  // a last record without terminator
-        m_lineStart = m_text.m_size;
-    }
-    m_searchedTo = m_text.m_size;
 }
 
 void TextLoader::splitLines(bool atEnd) {
-    if (m_text.m_recordEnd == RecordEnd::Nul) {
-        splitRecords(atEnd);
-        return;
-    }
-    const char* const base = m_text.m_bytes.get();
-    const char* const end = base + m_text.m_size;
-    auto& starts = m_text.m_lineStarts;
-
-    const char* lineStart = base + m_lineStart;
-    const std::size_t startsBefore = starts.size();
-    const char* const blocksEnd =
-        appendLineStarts(base, base + std::max(m_lineStart, m_searchedTo), end, starts);
-    if (starts.size() > startsBefore) {
-        lineStart = base + starts.back();
-    }
-    const char* const searchFrom =
-        forEachLineBreak(blocksEnd, end, atEnd, [&](const char* /*terminator*/, const char* next) {
-            starts.push_back(static_cast<std::uint64_t>(next - base));
-            lineStart = next;
-        });
-    if (atEnd && lineStart < end) {
-        starts.push_back(m_text.m_size);  // a last line without terminator
-        lineStart = end;
-    }
-    m_lineStart = static_cast<std::uint64_t>(lineStart - base);
-    m_searchedTo = static_cast<std::uint64_t>(searchFrom - base);
+    m_splitter.split(m_text.data(), m_text.byteCount(), atEnd, m_text.lineStartTable());
 }
 
 void TextLoader::reserveLineStarts() {
-    if (m_lineStartsReserved || m_text.m_lineStarts.size() < 64) {
+    if (m_lineStartsReserved || m_text.lineStartTable().size() < 64) {
         return;
     }
     m_lineStartsReserved = true;
@@ -794,23 +551,17 @@ void TextLoader::reserveLineStarts() {
 }
 
 std::uint64_t TextLoader::projectedLineCount() const {
-    const auto& starts = m_text.m_lineStarts;
+    const LineStartTable& starts = m_text.lineStartTable();
     const std::uint64_t seen = starts.empty() ? 0 : starts.size() - 1;
-    if (seen < 64 || m_lineStart <= starts.front()) {
-        return seen + 1;
-    }
-    // As many more lines as the lines seen so far make of the bytes still to come.
-    const double bytesPerLine =
-        static_cast<double>(m_lineStart - starts.front()) / static_cast<double>(seen);
-    const double textBytes = static_cast<double>(m_text.m_size) *
-                             static_cast<double>(expectedBytes()) /
-                             static_cast<double>(std::max<std::uint64_t>(m_fileBytesRead, 1));
-    const double estimate = textBytes / std::max(bytesPerLine, 1.0);
-    return std::max<std::uint64_t>(seen + 1, static_cast<std::uint64_t>(std::min(estimate, 1e15)));
+    const std::uint64_t lineStart = m_splitter.openLineStart();
+    const std::uint64_t seenBytes =
+        !starts.empty() && lineStart > starts.front() ? lineStart - starts.front() : 0;
+    return LoadMemory::projectedLineCount(seen, seenBytes, m_text.byteCount(), m_fileBytesRead,
+                                          expectedBytes());
 }
 
 void TextLoader::checkMemoryNow() {
-    auto& starts = m_text.m_lineStarts;
+    auto& starts = m_text.lineStartTable();
     const std::uint64_t lines = projectedLineCount();
     // The line table grows to the guessed count with some room, rather than by doubling, and
     // only when the guess outgrows it; while it is copied, the old one is held too.
@@ -819,8 +570,8 @@ void TextLoader::checkMemoryNow() {
     // A stream's reserved memory is taken only as it fills: what it holds and a little more.
     const std::uint64_t textBytes =
         m_fill != nullptr && !m_decoder
-            ? m_text.m_size + checkEveryBytes()
-            : std::max<std::uint64_t>(m_text.m_capacity, expectedBytes() + 1);
+            ? m_text.byteCount() + m_memory.checkEveryBytes()
+            : std::max<std::uint64_t>(m_text.capacity(), expectedBytes() + 1);
     checkMemory(textBytes, grow ? wanted : lines,
                 grow ? starts.size() * memory_need::kLineTableBytesPerLine : 0);
     if (grow) {
@@ -833,66 +584,30 @@ void TextLoader::checkMemoryNow() {
     }
 }
 
+LoadMemory::Held TextLoader::held() const {
+    return {m_text.byteCount(), m_text.lineStartTable().size(), m_decoder ? m_fileBytesRead : 0};
+}
+
 void TextLoader::checkMemory(std::uint64_t textBytes, std::uint64_t tableLines,
                              std::uint64_t alsoHeld) {
-    const std::uint64_t heldLines = m_text.m_lineStarts.size();
-    const std::uint64_t held = m_text.m_size + heldLines * memory_need::kLineTableBytesPerLine +
-                               (m_decoder ? m_fileBytesRead : 0);
-    const std::uint64_t whole = memory_need::loadedText(textBytes, tableLines) +
-                                fileBytesBesides() + alsoHeld + tableLines * m_laterBytesPerLine;
-    if (m_holdingLimit) {
-        // Lines may come faster than the guess: the table may grow by a check's worth first.
-        const std::uint64_t lines = std::max(tableLines, heldLines + checkEveryLines());
-        const std::uint64_t account =
-            memory_need::loadedText(textBytes, lines) + fileBytesBesides() + alsoHeld +
-            lines * m_heldLaterBytesPerLine + textBytes * m_heldLaterBytesPerByte;
-        if (account > *m_holdingLimit) {
-            throw HoldingLimitReached{};
-        }
-    }
-    requireMemory(MemoryUse::LoadFile, whole > held ? whole - held : 0, m_memoryAvailable, held);
-    m_nextCheckBytes = m_text.m_size + checkEveryBytes();
-    m_nextCheckLines = heldLines + checkEveryLines();
-}
-
-std::uint64_t TextLoader::checkEveryBytes() const {
-    constexpr std::uint64_t kLeastCheckBytes = std::uint64_t{64} << 10;
-    return m_holdingLimit ? std::clamp(*m_holdingLimit / 16, kLeastCheckBytes, kCheckEveryBytes)
-                          : kCheckEveryBytes;
-}
-
-std::uint64_t TextLoader::checkEveryLines() const {
-    // A line may be its terminator alone, so no more lines than bytes come between checks.
-    const std::uint64_t lineBytes = memory_need::kLineTableBytesPerLine + m_heldLaterBytesPerLine;
-    return m_holdingLimit
-               ? std::clamp<std::uint64_t>(*m_holdingLimit / 16 / lineBytes, 1024, kCheckEveryLines)
-               : kCheckEveryLines;
-}
-
-std::uint64_t TextLoader::mostAtOnce() const {
-    return m_holdingLimit ? std::min(checkEveryBytes(), checkEveryLines()) : UINT64_MAX;
+    m_memory.check(held(), {textBytes, tableLines, fileBytesBesides(), alsoHeld});
 }
 
 void TextLoader::endBeyondLimit() {
     if (m_fill != nullptr) {
-        m_fill->abandoned.store(true, std::memory_order_relaxed);
-        if (m_fillThread.joinable()) {
-            m_fillThread.join();  // after the read under way, which a stream may make wait
-        }
-        if (!m_fill->error.empty()) {
-            fail(Failure::Unreadable, m_fill->error);
+        StreamFill::Stopped stopped = m_fill->stop();
+        if (!stopped.error.empty()) {
+            fail(Failure::Unreadable, stopped.error);
             return;
         }
-        m_streamHead.bytes = m_decoder ? std::move(m_rawStream) : m_text.m_bytes.takeOwned();
-        m_streamHead.size = m_fill->progress.load(std::memory_order_acquire) & ~kFillDone;
-        m_streamHead.rest = std::move(m_fill->source);
+        m_streamHead.bytes = m_decoder ? std::move(m_rawStream) : m_text.takeOwnedBytes();
+        m_streamHead.size = stopped.filled;
+        m_streamHead.rest = std::move(stopped.rest);
         m_fill.reset();
     } else {
         m_streamHead.rest = std::move(m_source);  // a file, read again from its start
     }
-    const RecordEnd recordEnd = m_text.m_recordEnd;
-    m_text = LoadedText{};
-    m_text.m_recordEnd = recordEnd;
+    m_text = LoadedText(m_text.recordEnd());
     m_pool.reset();
     m_state = State::BeyondLimit;
 }

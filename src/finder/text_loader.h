@@ -2,8 +2,11 @@
 
 #include "finder/bulk_memory.h"
 #include "finder/byte_source.h"
+#include "finder/line_splitter.h"
+#include "finder/load_memory.h"
 #include "finder/loaded_text.h"
 #include "finder/memory_need.h"
+#include "finder/part_starts.h"
 #include "finder/slice_budget.h"
 #include "finder/system_memory.h"
 #include "finder/utf16_decoder.h"
@@ -13,10 +16,11 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace lintwin {
+
+class StreamFill;
 
 // Reads a file into a LoadedText a slice at a time, splitting lines as the bytes arrive.
 // The file is read once; progress is measured in bytes. A large file is read several parts
@@ -99,20 +103,14 @@ public:
     static constexpr std::uint64_t kParallelFrom = std::uint64_t{4} << 20;
 
 private:
-    struct StreamFill;
-
     ReadOutcome readMore();
     void startStreamFill();
-    std::uint64_t waitForFill();
     ReadOutcome readFilled();
     ReadOutcome readFilledDecoded();
     ReadOutcome endOfFill();
-    void faultInAhead(std::uint64_t filled);
-    void growLineStarts(std::size_t more);
     void releaseStreamFill();
     ReadOutcome readDecoded();
     ReadOutcome readWave();
-    void findLineStarts(std::uint64_t from, std::uint64_t to, LineStartTable& starts) const;
     void takePartStarts(std::uint64_t start, std::size_t partCount);
     std::size_t wavePartCount() const;
     std::size_t partBytes() const;
@@ -130,14 +128,9 @@ private:
     // is held already and `alsoHeld` bytes more.
     void checkMemory(std::uint64_t textBytes, std::uint64_t tableLines, std::uint64_t alsoHeld = 0);
     void checkMemoryNow();
-    // How often the memory is checked, in bytes read and lines found.
-    std::uint64_t checkEveryBytes() const;
-    std::uint64_t checkEveryLines() const;
-    // The most bytes taken in one read under a holding limit: each of them may end a line.
-    std::uint64_t mostAtOnce() const;
+    LoadMemory::Held held() const;
     std::uint64_t projectedLineCount() const;
     void splitLines(bool atEnd);
-    void splitRecords(bool atEnd);
     void reserveLineStarts();
     void finish();
     void checkStart(bool atEnd);
@@ -145,39 +138,27 @@ private:
 
     std::unique_ptr<ByteSource> m_source;
     LoadedText& m_text;
-    MemoryProbe m_memoryAvailable;
+    LoadMemory m_memory;
     std::unique_ptr<WorkerPool> m_pool;  // while parts of the file are read at once
-    std::uint64_t m_laterBytesPerLine;
     State m_state = State::Reading;
     Failure m_failure = Failure::None;
     std::string m_systemReason;
     std::optional<MemoryShortage> m_shortage;
-    // When the memory is next checked: after so many bytes or so many lines more.
-    std::uint64_t m_nextCheckBytes = 0;
-    std::uint64_t m_nextCheckLines = 0;
     std::uint64_t m_expected;
     std::uint64_t m_fileBytesRead = 0;
     std::optional<Utf16Decoder> m_decoder;  // for a file in UTF-16
-    bool m_startChecked = false;
     bool m_dropFileBytes = false;
     bool m_lineStartsReserved = false;
-    // Where the line being split starts, and how far it is known to hold no terminator.
-    std::uint64_t m_lineStart = 0;
-    std::uint64_t m_searchedTo = 0;
+    LineSplitter m_splitter;
     std::size_t m_partBytes = kReadUnit;  // of each part of the parallel read under way
     // The line starts each part of a parallel read found, kept for the next read.
-    std::vector<LineStartTable> m_partStarts;
-    // A stream read on a thread of its own: the most it may hold, what the thread shares,
-    // the raw bytes when the text held is decoded from them, and how far memory is faulted in.
+    PartStarts m_partStarts;
+    // A stream read on a thread of its own: the most it may hold, its reading, and the raw
+    // bytes when the text held is decoded from them.
     std::optional<std::uint64_t> m_streamLimit;
-    std::optional<std::uint64_t> m_holdingLimit;
-    std::uint64_t m_heldLaterBytesPerLine = 0;
-    std::uint64_t m_heldLaterBytesPerByte = 0;
     std::uint64_t m_longestStreamLine = UINT64_MAX;
-    std::shared_ptr<StreamFill> m_fill;
-    std::thread m_fillThread;
+    std::unique_ptr<StreamFill> m_fill;
     BulkBytes m_rawStream;
-    std::uint64_t m_faultedTo = 0;
     StreamHeadBytes m_streamHead;
 };
 

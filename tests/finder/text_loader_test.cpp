@@ -1,5 +1,7 @@
 #include "finder/text_loader.h"
 
+#include "finder/lines_in_pieces.h"
+#include "finder/source_lines.h"
 #include "finder/utf16_decoder.h"
 #include "finder/well_formed_utf8.h"
 
@@ -20,6 +22,80 @@ using testing::loadText;
 using testing::splitPlainly;
 using Lines = std::vector<std::string>;
 
+// Every reader of a text that splits it by the loader's line rule, besides the loader itself.
+enum class Reader { SourceLines, SourceLinesOfAStream, ScalarPieces, FastestPieces };
+constexpr Reader kOtherReaders[] = {Reader::SourceLines, Reader::SourceLinesOfAStream,
+                                    Reader::ScalarPieces, Reader::FastestPieces};
+
+const char* nameOf(Reader reader) {
+    switch (reader) {
+        case Reader::SourceLines:
+            return "source lines";
+        case Reader::SourceLinesOfAStream:
+            return "source lines of a stream";
+        case Reader::ScalarPieces:
+            return "pieces, scalar search";
+        case Reader::FastestPieces:
+            return "pieces, fastest search";
+    }
+    return "";
+}
+
+template <typename Search>
+Lines linesInPieces(std::string_view bytes, std::size_t piece, RecordEnd recordEnd,
+                    bool* decodedFromUtf16) {
+    BasicLinesInPieces<Search> pieces(recordEnd);
+    Lines lines;
+    std::vector<std::string_view> given;
+    for (std::size_t at = 0; at < bytes.size(); at += piece) {
+        given.clear();
+        pieces.feed(bytes.substr(at, piece), given);
+        lines.insert(lines.end(), given.begin(), given.end());
+    }
+    given.clear();
+    pieces.finish(given);
+    lines.insert(lines.end(), given.begin(), given.end());
+    *decodedFromUtf16 = pieces.decodedFromUtf16();
+    return lines;
+}
+
+// The lines `reader` finds in `bytes`, given `bytesPerRead` at a time, and whether it decoded
+// them from UTF-16.
+struct ReadLines {
+    Lines lines;
+    bool decodedFromUtf16 = false;
+};
+
+ReadLines readBy(Reader reader, const std::string& bytes, std::size_t bytesPerRead,
+                 RecordEnd recordEnd = RecordEnd::LineBreak) {
+    ReadLines read;
+    if (reader == Reader::ScalarPieces) {
+        read.lines =
+            linesInPieces<ScalarByteSearch>(bytes, bytesPerRead, recordEnd, &read.decodedFromUtf16);
+        return read;
+    }
+    if (reader == Reader::FastestPieces) {
+        read.lines = linesInPieces<FastestByteSearch>(bytes, bytesPerRead, recordEnd,
+                                                      &read.decodedFromUtf16);
+        return read;
+    }
+    testing::InMemoryFiles files;
+    testing::InMemoryFile& file = files.add("f", bytes);
+    file.bytesPerRead = bytesPerRead;
+    file.stream = reader == Reader::SourceLinesOfAStream;
+    const std::unique_ptr<ByteSource> source = files.openStream("f").source;
+    const SourceLinesEnd end =
+        readSourceLines(*source, recordEnd, UINT64_MAX,
+                        [&](std::uint64_t firstLine, std::span<const std::string_view> lines) {
+                            EXPECT_EQ(firstLine, read.lines.size());
+                            read.lines.insert(read.lines.end(), lines.begin(), lines.end());
+                            return true;
+                        });
+    EXPECT_FALSE(end.inputError || end.changed || end.utf32 || end.lineTooLong);
+    read.decodedFromUtf16 = end.decodedFromUtf16;
+    return read;
+}
+
 struct LineRuleCase {
     const char* name;
     std::string bytes;
@@ -38,6 +114,13 @@ TEST_P(LineRule, SplitsLinesTheSameWhateverTheReadSize) {
     }
     EXPECT_EQ(linesOf(loadText(c.bytes, 1 << 20, RecordEnd::LineBreak, true)), c.lines)
         << c.name << ", in place";
+    for (const Reader reader : kOtherReaders) {
+        for (const std::size_t bytesPerRead :
+             {std::size_t{1}, std::size_t{2}, std::size_t{1} << 20}) {
+            EXPECT_EQ(readBy(reader, c.bytes, bytesPerRead).lines, c.lines)
+                << c.name << ", " << nameOf(reader) << ", " << bytesPerRead << " bytes per read";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,6 +185,15 @@ TEST_P(Utf16Text, IsHeldAsUtf8WithTheSameLinesWhateverTheReadSize) {
         EXPECT_TRUE(text.decodedFromUtf16());
         // Offered in place, it is decoded all the same.
         EXPECT_EQ(linesOf(loadText(bytes, 1 << 20, RecordEnd::LineBreak, true)), c.lines);
+        for (const Reader reader : kOtherReaders) {
+            for (const std::size_t bytesPerRead :
+                 {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+                const ReadLines read = readBy(reader, bytes, bytesPerRead);
+                EXPECT_EQ(read.lines, c.lines) << (littleEndian ? "LE, " : "BE, ") << nameOf(reader)
+                                               << ", " << bytesPerRead << " bytes per read";
+                EXPECT_TRUE(read.decodedFromUtf16) << nameOf(reader);
+            }
+        }
     }
 }
 
@@ -190,6 +282,36 @@ INSTANTIATE_TEST_SUITE_P(
         Utf16Case{"NulUnitInsideLine", std::u16string(u"a\0b", 3), "", {std::string("a\0b", 3)}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// True when `reader` gives no line of `bytes` and says they are UTF-32.
+bool refusedAsUtf32By(Reader reader, const std::string& bytes, std::size_t bytesPerRead) {
+    if (reader == Reader::ScalarPieces || reader == Reader::FastestPieces) {
+        const auto refuses = [&](auto pieces) {
+            std::vector<std::string_view> lines;
+            for (std::size_t at = 0; at < bytes.size(); at += bytesPerRead) {
+                pieces.feed(std::string_view(bytes).substr(at, bytesPerRead), lines);
+            }
+            pieces.finish(lines);
+            return pieces.utf32() && lines.empty();
+        };
+        return reader == Reader::ScalarPieces
+                   ? refuses(BasicLinesInPieces<ScalarByteSearch>(RecordEnd::LineBreak))
+                   : refuses(BasicLinesInPieces<FastestByteSearch>(RecordEnd::LineBreak));
+    }
+    testing::InMemoryFiles files;
+    testing::InMemoryFile& file = files.add("f", bytes);
+    file.bytesPerRead = bytesPerRead;
+    file.stream = reader == Reader::SourceLinesOfAStream;
+    const std::unique_ptr<ByteSource> source = files.openStream("f").source;
+    bool gaveLines = false;
+    const SourceLinesEnd end =
+        readSourceLines(*source, RecordEnd::LineBreak, UINT64_MAX,
+                        [&](std::uint64_t, std::span<const std::string_view> lines) {
+                            gaveLines = gaveLines || !lines.empty();
+                            return true;
+                        });
+    return end.utf32 && !gaveLines;
+}
+
 struct Utf32Case {
     const char* name;
     std::string bytes;
@@ -219,6 +341,10 @@ TEST_P(Utf32Text, IsNotRead) {
                 EXPECT_EQ(loader.failure(), TextLoader::Failure::Utf32) << bytesPerRead << stream;
                 EXPECT_EQ(text.lineCount(), 0u);
             }
+        }
+        for (const Reader reader : kOtherReaders) {
+            EXPECT_TRUE(refusedAsUtf32By(reader, c.bytes, bytesPerRead))
+                << nameOf(reader) << ", " << bytesPerRead << " bytes per read";
         }
     }
 }
@@ -310,6 +436,13 @@ TEST_P(NulRecords, EndOnlyAtNul) {
             << bytesPerRead << " bytes per read";
     }
     EXPECT_EQ(linesOf(loadText(c.bytes, 1 << 20, RecordEnd::Nul, true)), c.records) << "in place";
+    for (const Reader reader : kOtherReaders) {
+        for (const std::size_t bytesPerRead :
+             {std::size_t{1}, std::size_t{2}, std::size_t{1} << 20}) {
+            EXPECT_EQ(readBy(reader, c.bytes, bytesPerRead, RecordEnd::Nul).lines, c.records)
+                << nameOf(reader) << ", " << bytesPerRead << " bytes per read";
+        }
+    }
     EXPECT_EQ(c.records, splitPlainly(c.bytes, true)) << "reference disagrees";
 }
 
@@ -350,6 +483,14 @@ TEST(TextLoader, SplitsManyLinesOfMixedEndsTheSameWhateverTheReadSize) {
     for (const std::size_t bytesPerRead :
          {std::size_t{1}, std::size_t{7}, std::size_t{64}, std::size_t{65}, std::size_t{1} << 20}) {
         EXPECT_EQ(linesOf(loadText(bytes, bytesPerRead)), plainly) << bytesPerRead;
+        for (const Reader reader : kOtherReaders) {
+            // A thread's hand-over for every byte is slow, and LineRule covers it.
+            if (bytesPerRead == 1 && reader != Reader::ScalarPieces) {
+                continue;
+            }
+            EXPECT_EQ(readBy(reader, bytes, bytesPerRead).lines, plainly)
+                << nameOf(reader) << ", " << bytesPerRead;
+        }
     }
 }
 
@@ -398,6 +539,9 @@ TEST_P(LargeFileInParts, SplitsLikeAPlainReading) {
     const Lines plainly = splitPlainly(bytes);
     EXPECT_EQ(linesOf(loadText(bytes)), plainly);
     EXPECT_EQ(linesOf(loadText(bytes, 1 << 20, RecordEnd::LineBreak, true)), plainly) << "in place";
+    for (const Reader reader : kOtherReaders) {
+        EXPECT_TRUE(readBy(reader, bytes, 1 << 20).lines == plainly) << nameOf(reader);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, LargeFileInParts, ::testing::Values(false, true),

@@ -1,7 +1,6 @@
-#include "finder/spill/line_splitter.h"
+#include "finder/lines_in_pieces.h"
 
 #include "finder/byte_order_mark.h"
-#include "finder/line_break_search.h"
 
 #include <algorithm>
 #include <limits>
@@ -9,13 +8,16 @@
 
 namespace lintwin {
 
-void LineSplitter::dropConsumed() {
-    m_text.erase(0, m_consumed);
-    m_consumed = 0;
+template <typename Search>
+void BasicLinesInPieces<Search>::dropConsumed() {
+    const std::uint64_t consumed = m_splitter.openLineStart();
+    m_text.erase(0, static_cast<std::size_t>(consumed));
+    m_splitter.dropBefore(consumed);
 }
 
 // Grows the line being split by doubling, but never much past the longest line it may hold.
-void LineSplitter::makeRoomFor(std::size_t bytes) {
+template <typename Search>
+void BasicLinesInPieces<Search>::makeRoomFor(std::size_t bytes) {
     const std::size_t needed = m_text.size() + bytes;
     if (needed <= m_text.capacity()) {
         return;
@@ -26,7 +28,8 @@ void LineSplitter::makeRoomFor(std::size_t bytes) {
     m_text.reserve(std::max(needed, std::min(2 * m_text.capacity(), most)));
 }
 
-void LineSplitter::measureTooLongLine(std::span<const char> bytes) {
+template <typename Search>
+void BasicLinesInPieces<Search>::measureTooLongLine(std::span<const char> bytes) {
     if (m_tooLongLineBytes) {
         return;
     }
@@ -47,7 +50,9 @@ void LineSplitter::measureTooLongLine(std::span<const char> bytes) {
     }
 }
 
-void LineSplitter::feed(std::span<const char> bytes, std::vector<std::string_view>& lines) {
+template <typename Search>
+void BasicLinesInPieces<Search>::feed(std::span<const char> bytes,
+                                      std::vector<std::string_view>& lines) {
     if (m_utf32) {
         return;
     }
@@ -73,16 +78,18 @@ void LineSplitter::feed(std::span<const char> bytes, std::vector<std::string_vie
         m_text.append(bytes.data(), bytes.size());
     }
     checkStart(false);
-    if (m_startChecked && !m_utf32) {
+    if (m_splitter.started() && !m_utf32) {
         split(false, lines);
     }
-    m_lineTooLong = m_text.size() - m_consumed > m_longestLine;
+    const std::uint64_t open = m_text.size() - m_splitter.openLineStart();
+    m_lineTooLong = open > m_longestLine;
     if (m_lineTooLong) {
-        m_tooLongSoFar = m_text.size() - m_consumed;
+        m_tooLongSoFar = open;
     }
 }
 
-void LineSplitter::finish(std::vector<std::string_view>& lines) {
+template <typename Search>
+void BasicLinesInPieces<Search>::finish(std::vector<std::string_view>& lines) {
     if (m_lineTooLong && !m_tooLongLineBytes) {
         m_tooLongLineBytes = m_tooLongSoFar;  // the last line, without terminator
     }
@@ -102,52 +109,50 @@ void LineSplitter::finish(std::vector<std::string_view>& lines) {
     split(true, lines);
 }
 
-void LineSplitter::checkStart(bool atEnd) {
-    if (m_startChecked || (m_text.size() < kLongestByteOrderMark && !atEnd)) {
+template <typename Search>
+void BasicLinesInPieces<Search>::checkStart(bool atEnd) {
+    if (m_splitter.started()) {
         return;
     }
-    m_startChecked = true;
-    std::optional<Utf16Decoder::ByteOrder> order;
-    switch (byteOrderMarkOf(std::string_view(m_text).substr(0, kLongestByteOrderMark))) {
-        case ByteOrderMark::None:
+    Utf16Decoder::ByteOrder order = Utf16Decoder::ByteOrder::LittleEndian;
+    switch (m_splitter.start(m_text, atEnd)) {
+        case BasicLineSplitter<Search>::Start::Undecided:
+        case BasicLineSplitter<Search>::Start::Lines:
             return;
-        case ByteOrderMark::Utf8:
-            m_text.erase(0, kUtf8ByteOrderMarkSize);
-            return;
-        case ByteOrderMark::Utf16LittleEndian:
-            order = Utf16Decoder::ByteOrder::LittleEndian;
-            break;
-        case ByteOrderMark::Utf16BigEndian:
-            order = Utf16Decoder::ByteOrder::BigEndian;
-            break;
-        case ByteOrderMark::Utf32:
+        case BasicLineSplitter<Search>::Start::Utf32:
             m_utf32 = true;
             m_text.clear();
             return;
+        case BasicLineSplitter<Search>::Start::Utf16LittleEndian:
+            break;
+        case BasicLineSplitter<Search>::Start::Utf16BigEndian:
+            order = Utf16Decoder::ByteOrder::BigEndian;
+            break;
     }
     const std::string undecoded = m_text.substr(kUtf16ByteOrderMarkSize);
-    m_decoder.emplace(*order);
+    m_decoder.emplace(order);
     m_text.resize(Utf16Decoder::maxOutput(undecoded.size()));
     m_text.resize(m_decoder->decode(undecoded, m_text.data()));
+    m_splitter.startDecoded();
 }
 
-void LineSplitter::split(bool atEnd, std::vector<std::string_view>& lines) {
-    const char* const base = m_text.data();
-    const char* const end = base + m_text.size();
-    const char* lineStart = base;
-    const auto atBreak = [&](const char* terminator, const char* next) {
-        lines.emplace_back(lineStart, static_cast<std::size_t>(terminator - lineStart));
+template <typename Search>
+void BasicLinesInPieces<Search>::split(bool atEnd, std::vector<std::string_view>& lines) {
+    std::uint64_t lineStart = m_splitter.openLineStart();
+    m_starts.clear();
+    m_splitter.split(m_text.data(), m_text.size(), atEnd, m_starts);
+    const std::string_view text = m_text;
+    for (const std::uint64_t next : m_starts) {
+        lines.push_back(withoutTerminator(text.substr(static_cast<std::size_t>(lineStart),
+                                                      static_cast<std::size_t>(next - lineStart)),
+                                          m_recordEnd));
         lineStart = next;
-    };
-    const char* const searchFrom = m_recordEnd == RecordEnd::Nul
-                                       ? forEachNul(base + m_searchedTo, end, atBreak)
-                                       : forEachLineBreak(base + m_searchedTo, end, atEnd, atBreak);
-    if (atEnd && lineStart < end) {
-        lines.emplace_back(lineStart, static_cast<std::size_t>(end - lineStart));
-        lineStart = end;
     }
-    m_searchedTo = static_cast<std::size_t>(searchFrom - lineStart);
-    m_consumed = static_cast<std::size_t>(lineStart - base);
 }
+
+template class BasicLinesInPieces<ScalarByteSearch>;
+#if defined(__SSE2__)
+template class BasicLinesInPieces<Sse2ByteSearch>;
+#endif
 
 }  // namespace lintwin

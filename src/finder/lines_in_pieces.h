@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finder/line_splitter.h"
 #include "finder/loaded_text.h"
 #include "finder/utf16_decoder.h"
 
@@ -13,17 +14,17 @@
 
 namespace lintwin {
 
-// Splits a text that arrives in pieces into lines by the same rules as the loader: a UTF-8
-// byte order mark is not part of the first line, a text that starts with a UTF-16 one is
-// decoded to UTF-8, one that starts with a UTF-32 one is not split at all, and a CR at the
-// end of a piece waits for the LF that may follow.
+// The lines of a text that arrives in pieces, split by the line rule of BasicLineSplitter,
+// holding only the bytes from the start of the line not yet ended. A text that starts with a
+// UTF-16 byte order mark is decoded to UTF-8; one that starts with a UTF-32 one gives no lines.
 // A line growing past `longestLine` is not held further: the splitter says so and takes no
 // more, so a text with no line break holds no more memory than that.
-class LineSplitter {
+template <typename Search>
+class BasicLinesInPieces {
 public:
-    explicit LineSplitter(RecordEnd recordEnd,
-                          std::size_t longestLine = std::numeric_limits<std::size_t>::max())
-        : m_recordEnd(recordEnd), m_longestLine(longestLine) {}
+    explicit BasicLinesInPieces(RecordEnd recordEnd,
+                                std::size_t longestLine = std::numeric_limits<std::size_t>::max())
+        : m_recordEnd(recordEnd), m_longestLine(longestLine), m_splitter(recordEnd) {}
 
     bool lineTooLong() const { return m_lineTooLong; }
     // How long the line that grew too long turned out to be, in the bytes of the text split,
@@ -50,15 +51,21 @@ private:
 
     RecordEnd m_recordEnd;
     std::size_t m_longestLine;
+    BasicLineSplitter<Search> m_splitter;
     bool m_lineTooLong = false;
     std::uint64_t m_tooLongSoFar = 0;  // of the line too long, counted so far
     std::optional<std::uint64_t> m_tooLongLineBytes;
     bool m_utf32 = false;
-    std::string m_text;            // from the start of the line being split
-    std::size_t m_consumed = 0;    // lines handed out, let go on the next call
-    std::size_t m_searchedTo = 0;  // past m_consumed, known to hold no terminator
-    bool m_startChecked = false;
+    std::string m_text;  // from the start of the line being split
+    LineStartTable m_starts;
     std::optional<Utf16Decoder> m_decoder;
 };
+
+using LinesInPieces = BasicLinesInPieces<FastestByteSearch>;
+
+extern template class BasicLinesInPieces<ScalarByteSearch>;
+#if defined(__SSE2__)
+extern template class BasicLinesInPieces<Sse2ByteSearch>;
+#endif
 
 }  // namespace lintwin
