@@ -325,7 +325,7 @@ TEST(RepeatSearch, FailuresAreValuesWithTheirFiguresAndLeaveNoScratchFile) {
          "utf32",
          UINT64_MAX,
          {},
-         ReadFailed{"The file is UTF-32, which is not read; save it as UTF-8 or UTF-16"}},
+         LoadFailed{.failure = TextLoader::Failure::Utf32, .systemReason = {}, .shortage = {}}},
         {"a copy larger than the budget", "file", UINT64_MAX, copy,
          TooLargeToCopy{kSpillingBudget}},
     };
@@ -347,6 +347,8 @@ TEST(RepeatSearch, FailuresAreValuesWithTheirFiguresAndLeaveNoScratchFile) {
             EXPECT_EQ(lines->budget, expected.budget);
             EXPECT_EQ(lines->lineBytes, expected.lineBytes);
             EXPECT_EQ(lines->leastBudget, expected.leastBudget);
+        } else if (const auto* loadFailed = std::get_if<LoadFailed>(failure)) {
+            EXPECT_EQ(loadFailed->failure, std::get<LoadFailed>(c.failure).failure);
         } else if (const auto* tooLarge = std::get_if<TooLargeToCopy>(failure)) {
             EXPECT_EQ(tooLarge->budget, std::get<TooLargeToCopy>(c.failure).budget);
         }

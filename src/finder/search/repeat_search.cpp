@@ -142,6 +142,10 @@ private:
         if (outcome.inputError) {
             return ReadFailed{*outcome.inputError};
         }
+        if (outcome.utf32) {
+            return LoadFailed{
+                .failure = TextLoader::Failure::Utf32, .systemReason = {}, .shortage = {}};
+        }
         if (outcome.inputChanged) {
             return ChangedWhileRead{};
         }

@@ -1,6 +1,5 @@
 #include "finder/spill/line_feeds.h"
 
-#include "commands/status_texts.h"
 #include "finder/source_lines.h"
 
 #include <algorithm>
@@ -17,7 +16,9 @@ LineFeed linesOfSource(ByteSource& source, RecordEnd recordEnd) {
                                 return partitions.addLines(firstLine, lines);
                             });
         if (read.utf32) {
-            return {.inputError = std::string(status::kUtf32NotRead)};
+            FeedEnd end;
+            end.utf32 = true;
+            return end;
         }
         if (read.takerStopped) {
             return {};  // the partitions say why

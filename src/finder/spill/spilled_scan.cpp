@@ -199,8 +199,9 @@ SpillOutcome spilledScan(const LineFeed& feed, std::size_t partitionCount,
             return outcome;
         }
         const FeedEnd fed = feed(dealt, settings.longestLine);
-        if (fed.inputError || fed.changed || fed.lineTooLong) {
+        if (fed.inputError || fed.utf32 || fed.changed || fed.lineTooLong) {
             outcome.inputError = fed.inputError;
+            outcome.utf32 = fed.utf32;
             outcome.inputChanged = fed.changed;
             outcome.budgetTooSmall = fed.lineTooLong;
             outcome.tooLongLineBytes = fed.tooLongLineBytes;

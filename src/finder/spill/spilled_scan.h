@@ -17,6 +17,7 @@ namespace lintwin {
 struct SpillOutcome {
     std::uint64_t entries = 0;
     std::optional<std::string> inputError;    // reading the text failed
+    bool utf32 = false;                       // the text starts with a UTF-32 mark: not read
     bool inputChanged = false;                // the file ended before its size at opening
     std::optional<std::string> scratchError;  // a scratch file could not be made, written or read
     bool budgetTooSmall = false;              // even one partition's distinct lines do not fit
@@ -26,6 +27,7 @@ struct SpillOutcome {
 // How handing out the lines ended.
 struct FeedEnd {
     std::optional<std::string> inputError;  // reading the text failed
+    bool utf32 = false;                     // the text starts with a UTF-32 mark: not read
     bool changed = false;                   // the file ended before its size at opening
     bool lineTooLong = false;               // a line is longer than `longestLine`
     std::optional<std::uint64_t> tooLongLineBytes = std::nullopt;  // and how long, when known
