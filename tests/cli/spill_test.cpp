@@ -21,7 +21,9 @@ using testing::CapturedOutput;
 using testing::InMemoryFiles;
 using testing::MemoryScratch;
 using testing::mixedLines;
+using testing::nulRecords;
 using testing::repeatedLine;
+using testing::utf16WithLoneSurrogates;
 
 struct CliRun {
     int status;
@@ -43,24 +45,8 @@ TEST(SpilledScan, PrintsWhatARunInMemoryPrints) {
         std::string bytes;
         std::vector<std::string_view> options;
     };
-    // Each line starts with one of three lone surrogates or a pair; the file ends in half a
-    // unit.
-    const std::string starts[] = {std::string("\0\xD8", 2), std::string("\x01\xD8", 2),
-                                  std::string("\x02\xDC", 2), std::string("\x3D\xD8\0\xDE", 4)};
-    std::string surrogates = "\xFF\xFE" + starts[0];
-    int line = 0;
-    for (const char byte : mixedLines(60000, "\r\n")) {
-        surrogates += byte;
-        surrogates += '\0';
-        if (byte == '\n') {
-            surrogates += starts[++line % 4];
-        }
-    }
-    surrogates += '\x41';
-    std::string records = mixedLines(60000);
-    for (char& byte : records) {
-        byte = byte == '\n' ? '\0' : byte;
-    }
+    const std::string surrogates = utf16WithLoneSurrogates(60000);
+    const std::string records = nulRecords(60000);
     // The ways the tool prints a group: its entries as they stand, folded or not, its count
     // line, lines decoded from UTF-16 made well-formed, and NUL records ended with LF.
     const Case cases[] = {

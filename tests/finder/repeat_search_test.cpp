@@ -19,7 +19,9 @@ namespace {
 using testing::InMemoryFiles;
 using testing::MemoryScratch;
 using testing::mixedLines;
+using testing::nulRecords;
 using testing::repeatedLine;
+using testing::utf16WithLoneSurrogates;
 
 constexpr std::uint64_t kSpillingBudget = 1 << 20;
 constexpr std::uint64_t kRoomyBudget = std::uint64_t{1} << 30;
@@ -158,24 +160,8 @@ TEST(RepeatSearch, SpilledGroupsAreThoseFoundInMemory) {
         utf16 += byte;
         utf16 += '\0';
     }
-    // Each line starts with one of three lone surrogates or a pair; the file ends in half a
-    // unit.
-    const std::string starts[] = {std::string("\0\xD8", 2), std::string("\x01\xD8", 2),
-                                  std::string("\x02\xDC", 2), std::string("\x3D\xD8\0\xDE", 4)};
-    std::string surrogates = "\xFF\xFE" + starts[0];
-    int line = 0;
-    for (const char byte : mixedLines(60000, "\r\n")) {
-        surrogates += byte;
-        surrogates += '\0';
-        if (byte == '\n') {
-            surrogates += starts[++line % 4];
-        }
-    }
-    surrogates += '\x41';
-    std::string nulRecords = mixedLines(60000);
-    for (char& byte : nulRecords) {
-        byte = byte == '\n' ? '\0' : byte;
-    }
+    const std::string surrogates = utf16WithLoneSurrogates(60000);
+    const std::string nulRecordText = nulRecords(60000);
     std::string allUnique = repeatedLine("", 1) + mixedLines(1);
     for (int i = 0; i < 150000; ++i) {
         allUnique += "unique " + std::to_string(i) + "\n";
@@ -198,7 +184,7 @@ TEST(RepeatSearch, SpilledGroupsAreThoseFoundInMemory) {
         {"UTF-16", utf16, {}},
         {"UTF-16 with lone surrogates and a half unit", surrogates, {}},
         {"UTF-16 with lone surrogates and a half unit, counted", surrogates, counted},
-        {"NUL records", nulRecords, records},
+        {"NUL records", nulRecordText, records},
         {"UTF-8 byte order mark, no final terminator",
          "\xEF\xBB\xBF" + mixedLines(80000) + "end",
          {}},
