@@ -57,20 +57,16 @@ void BackgroundScan::run(const LoadedText& text, std::size_t workers, MemoryProb
 void BackgroundScan::runScan(Outcome& outcome) {
     // m_scan is set and stays so here; only this thread changes it.
     SliceBudget budget = SliceBudget::untilStopped(m_stop);
-    // With no limit but the stop, each step runs one phase whole.
+    // Each step runs one phase whole, or ends the scan at a stop.
     for (;;) {
         if (m_beforePhase) {
-            m_beforePhase(m_scan->phase(), m_stop);
+            m_beforePhase(m_scan->phase(), m_stop, budget);
         }
         if (!m_scan->step(budget)) {
             break;
         }
-        if (budget.stopRequested()) {
-            m_scan->stop();
-            outcome.stopped = true;
-            break;
-        }
     }
+    outcome.stopped = m_scan->stopped();
     outcome.results = m_scan->takeResults();
     outcome.shortage = m_scan->shortage();
     outcome.steps = m_scan->stepsDone();

@@ -2,6 +2,7 @@
 
 #include "finder/duplicate_scan.h"
 #include "finder/scan_results.h"
+#include "finder/slice_budget.h"
 #include "finder/system_memory.h"
 
 #include <atomic>
@@ -17,10 +18,11 @@
 namespace lintwin {
 
 // Called on a background scan's thread once its first tables are made and again each time a
-// phase ends, with the phase about to run and the flag a stop sets. The scan waits for it:
-// tests hold a scan there to act while it is at a known point.
-using ScanPhaseHook =
-    std::function<void(DuplicateScan::Phase next, const std::atomic<bool>& stopping)>;
+// phase ends, with the phase about to run, the flag a stop sets and the budget the scan runs
+// with. The scan waits for it: tests hold a scan there to act while it is at a known point,
+// or give the budget a check of their own (SliceBudget::stopWhen) to stop it at one.
+using ScanPhaseHook = std::function<void(DuplicateScan::Phase next,
+                                         const std::atomic<bool>& stopping, SliceBudget& budget)>;
 
 // Runs a scan to its end on a thread of its own, as the command line tool runs it: every
 // phase hands all its work to the workers at once, with no wait between slices, and the
@@ -49,7 +51,7 @@ public:
     BackgroundScan(const BackgroundScan&) = delete;
     BackgroundScan& operator=(const BackgroundScan&) = delete;
 
-    // Asks the scan to end soon, keeping what it would keep when stopped in a slice.
+    // Asks the scan to end soon, keeping the groups it has listed in full.
     void stop() { m_stop.store(true, std::memory_order_relaxed); }
 
     // Waits at most `limit` for the scan to end; true once it has.

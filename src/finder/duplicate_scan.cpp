@@ -16,9 +16,6 @@ constexpr std::uint64_t kLinesForThreads = 1 << 17;
 constexpr std::uint64_t kBytesForThreads = std::uint64_t{8} << 20;
 
 constexpr std::size_t kNoPartition = ~std::size_t{0};
-// Fresh memory is touched this much at a time by one worker, a write to each page.
-constexpr std::size_t kTouchBytes = std::size_t{2} << 20;
-constexpr std::size_t kPageBytes = 4096;
 
 // A partition this large is checked for memory before it is grouped; smaller ones are
 // covered by the check when the scan starts.
@@ -86,10 +83,16 @@ DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers, LineHa
 
 DuplicateScan::~DuplicateScan() = default;
 
-bool DuplicateScan::step(SliceBudget& budget) {
+bool DuplicateScan::step(const SliceBudget& budget) {
     std::optional<MemoryShortage> shortage;
     try {
-        return stepPhases(budget);
+        if (m_phase != Phase::Done && !budget.stopRequested()) {
+            runPhase(budget);
+        }
+        if (m_phase != Phase::Done && budget.stopRequested()) {
+            stop();
+        }
+        return m_phase != Phase::Done;
     } catch (const NotEnoughMemory& error) {
         shortage = error.shortage();
     } catch (const std::bad_alloc&) {
@@ -103,124 +106,100 @@ bool DuplicateScan::step(SliceBudget& budget) {
     return false;
 }
 
-bool DuplicateScan::stepPhases(SliceBudget& budget) {
-    while (m_phase != Phase::Done) {
-        const Phase phase = m_phase;
-        switch (m_phase) {
-            case Phase::Hashing:
-                if (runWave(
-                        m_partitions.blockCount(),
-                        [this](std::size_t block, std::size_t) { m_partitions.countBlock(block); },
-                        budget)) {
-                    preparePartitions();
-                    m_phase = Phase::Partitioning;
-                }
-                break;
-            case Phase::Partitioning:
-                if (!m_partitionedTouched && !budget.isUnlimited()) {
-                    m_partitionedTouched = touchPartitioned();
-                } else if (runWave(
-                               m_partitions.blockCount(),
-                               [this](std::size_t block, std::size_t) {
-                                   m_partitions.partitionBlock(block);
-                               },
-                               budget)) {
-                    m_partitions.finishPartitioning();
-                    m_phase = Phase::Grouping;
-                }
-                break;
-            case Phase::Grouping:
-                if (!m_siftsChosen) {
-                    m_sifting.choose(m_text, m_partitions);
-                    m_siftsChosen = true;
-                } else if (m_groupingStage == GroupingStage::Sifting) {
-                    if (runWave(
-                            m_sifting.pieceCount(),
-                            [this](std::size_t piece, std::size_t) {
-                                m_groupingWork.fetch_add(m_sifting.siftPiece(piece),
-                                                         std::memory_order_relaxed);
-                            },
-                            budget, false)) {
-                        takeOneGroupPartitions();
-                        m_groupingStage = GroupingStage::MarkingOneGroup;
-                    }
-                } else if (m_groupingStage == GroupingStage::MarkingOneGroup) {
-                    if (runWave(
-                            m_sifting.pieceCount(),
-                            [this](std::size_t piece, std::size_t) {
-                                m_groupingWork.fetch_add(m_sifting.markPiece(piece),
-                                                         std::memory_order_relaxed);
-                            },
-                            budget, false)) {
-                        listOneGroupPartitions();
-                        m_sifting.finishMarking();
-                        m_groupingStage = GroupingStage::Grouping;
-                    }
-                } else if (runGroupingWave(budget)) {
-                    m_phase = Phase::Listing;
-                }
-                break;
-            case Phase::Listing:
-                if (!m_listingReady) {
-                    beginListing();  // as long as a slice, so it is a unit of its own
-                    m_listingReady = true;
-                } else if (runWave(
-                               kListingRanges,
-                               [this, &budget](std::size_t range, std::size_t) {
-                                   m_listing.listRange(range, budget);
-                               },
-                               budget)) {
-                    if (m_listing.unlistedFrom() < kListingRanges) {
-                        m_nextUnit = m_listing.unlistedFrom();  // a stop cut a range short
-                        break;
-                    }
-                    m_results = m_listing.takeResults();
-                    releaseWorkingMemory();
-                    m_phase = Phase::Done;
-                }
-                break;
-            case Phase::Done:
-                break;
-        }
-        // A new phase starts in a slice of its own: its setup may take a few milliseconds.
-        if (m_phase != phase || budget.spend()) {
+void DuplicateScan::runPhase(const SliceBudget& budget) {
+    const std::size_t blocks = m_partitions.blockCount();
+    switch (m_phase) {
+        case Phase::Hashing:
+            if (runWave(
+                    blocks,
+                    [this](std::size_t block, std::size_t) { m_partitions.countBlock(block); },
+                    budget) == blocks) {
+                preparePartitions();
+                m_phase = Phase::Partitioning;
+            }
             break;
-        }
+        case Phase::Partitioning:
+            if (runWave(
+                    blocks,
+                    [this](std::size_t block, std::size_t) { m_partitions.partitionBlock(block); },
+                    budget) == blocks) {
+                m_partitions.finishPartitioning();
+                m_phase = Phase::Grouping;
+            }
+            break;
+        case Phase::Grouping:
+            if (group(budget)) {
+                m_phase = Phase::Listing;
+            }
+            break;
+        case Phase::Listing:
+            if (list(budget)) {
+                m_phase = Phase::Done;
+            }
+            break;
+        case Phase::Done:
+            break;
     }
-    return m_phase != Phase::Done;
 }
 
-bool DuplicateScan::runWave(std::size_t unitCount, const WorkerPool::Task& task,
-                            const SliceBudget& budget, bool metered) {
-    const std::uint64_t unitWork = metered ? 1 : 0;
-    std::size_t last = 0;
-    if (budget.isUnlimited()) {
-        // Every unit at once, with no wait between waves. A stop ends it once the units
-        // already taken are done, which are always the first ones.
-        std::atomic<std::size_t> next = m_nextUnit;
-        m_pool->run(0, m_pool->workerCount(), [&](std::size_t, std::size_t worker) {
-            while (!budget.stopRequested()) {
-                const std::size_t unit = next.fetch_add(1, std::memory_order_relaxed);
-                if (unit >= unitCount) {
-                    break;
-                }
-                task(unit, worker);
-                m_workDone.fetch_add(unitWork, std::memory_order_relaxed);
-            }
-        });
-        last = std::min(next.load(), unitCount);
-    } else {
-        // A unit for every worker: enough to share out, small enough to end the slice soon.
-        last = std::min(m_nextUnit + m_pool->workerCount(), unitCount);
-        m_pool->run(m_nextUnit, last, task);
-        m_workDone.fetch_add(unitWork * (last - m_nextUnit), std::memory_order_relaxed);
-    }
-    m_nextUnit = last;
-    if (m_nextUnit < unitCount) {
+bool DuplicateScan::group(const SliceBudget& budget) {
+    m_sifting.choose(m_text, m_partitions);
+    if (!siftPieces(&CommonTextSifting::siftPiece, budget)) {
         return false;
     }
-    m_nextUnit = 0;
+    takeOneGroupPartitions();  // keeps only the pieces of the partitions that are one group
+    if (!siftPieces(&CommonTextSifting::markPiece, budget)) {
+        return false;
+    }
+    listOneGroupPartitions();
+    m_sifting.finishMarking();
+    return runGroupingWave(budget);
+}
+
+bool DuplicateScan::siftPieces(std::uint64_t (CommonTextSifting::*work)(std::size_t),
+                               const SliceBudget& budget) {
+    const std::size_t pieces = m_sifting.pieceCount();
+    return runWave(
+               pieces,
+               [this, work](std::size_t piece, std::size_t) {
+                   m_groupingWork.fetch_add((m_sifting.*work)(piece), std::memory_order_relaxed);
+               },
+               budget, false) == pieces;
+}
+
+bool DuplicateScan::list(const SliceBudget& budget) {
+    beginListing();
+    const std::size_t ranges = runWave(
+        kListingRanges,
+        [this, &budget](std::size_t range, std::size_t) { m_listing.listRange(range, budget); },
+        budget);
+    // A stop may have cut a range short as well as left some untaken.
+    m_listedRanges = std::min(ranges, m_listing.unlistedFrom());
+    if (m_listedRanges < kListingRanges) {
+        return false;
+    }
+    m_results = m_listing.takeResults();
+    releaseWorkingMemory();
     return true;
+}
+
+std::size_t DuplicateScan::runWave(std::size_t unitCount, const WorkerPool::Task& task,
+                                   const SliceBudget& budget, bool metered) {
+    // Every unit at once, with no wait between waves. A stop ends it once the units already
+    // taken are done, which are always the first ones.
+    const std::uint64_t unitWork = metered ? 1 : 0;
+    std::atomic<std::size_t> next = 0;
+    m_pool->run(0, m_pool->workerCount(), [&](std::size_t, std::size_t worker) {
+        while (!budget.stopRequested()) {
+            const std::size_t unit = next.fetch_add(1, std::memory_order_relaxed);
+            if (unit >= unitCount) {
+                break;
+            }
+            task(unit, worker);
+            m_workDone.fetch_add(unitWork, std::memory_order_relaxed);
+        }
+    });
+    return std::min(next.load(), unitCount);
 }
 
 void DuplicateScan::stop() {
@@ -229,10 +208,11 @@ void DuplicateScan::stop() {
     }
     if (m_phase == Phase::Listing) {
         // The ranges listed so far hold whole groups, the first ones of the file.
-        m_results = m_listing.takeListedBefore(std::min(m_nextUnit, m_listing.unlistedFrom()));
+        m_results = m_listing.takeListedBefore(m_listedRanges);
     }
     releaseWorkingMemory();
     m_phase = Phase::Done;
+    m_stopped = true;
 }
 
 void DuplicateScan::preparePartitions() {
@@ -246,25 +226,6 @@ void DuplicateScan::preparePartitions() {
                   m_memoryAvailable);
     m_partitions.allocateTable();
     m_listing.prepare(partitions);
-}
-
-bool DuplicateScan::touchPartitioned() {
-    // The kernel zeroes fresh memory where it is first written, a huge page at a time. The
-    // first wave of blocks writes to every partition, so it would pay for the whole table in
-    // one slice; touched a few megabytes a worker at a time, it is paid for in many.
-    const std::size_t bytes =
-        static_cast<std::size_t>(m_partitions.tableLines()) * sizeof(HashedLine);
-    const std::size_t units = (bytes + kTouchBytes - 1) / kTouchBytes;
-    const std::size_t last = std::min(m_touchedUnits + m_pool->workerCount(), units);
-    volatile char* const table = reinterpret_cast<char*>(m_partitions.table());
-    m_pool->run(m_touchedUnits, last, [table, bytes](std::size_t unit, std::size_t) {
-        const std::size_t end = std::min(bytes, (unit + 1) * kTouchBytes);
-        for (std::size_t at = unit * kTouchBytes; at < end; at += kPageBytes) {
-            table[at] = 0;
-        }
-    });
-    m_touchedUnits = last;
-    return last == units;
 }
 
 void DuplicateScan::takeOneGroupPartitions() {
@@ -290,18 +251,17 @@ void DuplicateScan::listOneGroupPartitions() {
 
 bool DuplicateScan::runGroupingWave(const SliceBudget& budget) {
     m_pool->run(0, m_lanes.size(), [this, &budget](std::size_t lane, std::size_t) {
-        // A slice that may run to the end goes on while partitions are left, with no wait
-        // between slices, looking for a stop after each slice's share.
-        while (groupInLane(*m_lanes[lane]) && budget.isUnlimited() && !budget.stopRequested()) {
+        // Each lane goes on while partitions are left, looking for a stop after each share.
+        while (groupInLane(*m_lanes[lane]) && !budget.stopRequested()) {
         }
     });
     return m_partitionsGrouped.load(std::memory_order_relaxed) == m_partitions.partitionCount();
 }
 
 bool DuplicateScan::groupInLane(GroupingLane& lane) {
-    // Small partitions are grouped several to a slice, a big one over as many slices as it
-    // takes, so that no slice outlasts its share of work whatever the lines are.
-    std::int64_t work = kGroupingWorkPerSlice;
+    // Small partitions are grouped several to a share, a big one over as many shares as it
+    // takes, so that a stop is heard within a share of work whatever the lines are.
+    std::int64_t work = kGroupingWorkBetweenStopChecks;
     bool partitionsLeft = true;
     while (work > 0) {
         if (lane.partition == kNoPartition) {
@@ -327,7 +287,7 @@ bool DuplicateScan::groupInLane(GroupingLane& lane) {
             m_workDone.fetch_add(1, std::memory_order_relaxed);
         }
     }
-    m_groupingWork.fetch_add(static_cast<std::uint64_t>(kGroupingWorkPerSlice - work),
+    m_groupingWork.fetch_add(static_cast<std::uint64_t>(kGroupingWorkBetweenStopChecks - work),
                              std::memory_order_relaxed);
     return partitionsLeft;
 }

@@ -33,13 +33,14 @@ struct ScanStart {
     bool refused() const { return scan == nullptr; }
 };
 
-// Finds every non-empty line that occurs more than once, a slice at a time.
+// Finds every non-empty line that occurs more than once, a phase at a time.
 //
 // Lines are split by a keyed hash into partitions small enough for a cache-resident hash
 // table, each partition is grouped on its own (in parallel, a bounded piece of work at a
 // time), and the groups of two or more are then merged in the order of their first lines:
 // HashPartitions, CommonTextSifting, PartitionGrouping and FirstLineListing, one job each; this
-// class runs them as phases, in slices, and checks the memory each phase takes first.
+// class runs them as phases, each with all its work handed to the workers at once, looks for
+// a stop between bounded pieces of that work, and checks the memory each phase takes first.
 // Every pass is linear in the number of lines, and no pass worse than O(n log n) even when
 // many texts share a hash. Steps are counted as one per distinct non-empty text and one per
 // empty line.
@@ -64,13 +65,17 @@ public:
                            LineHashes hashes = LineHashes::Kept);
     ~DuplicateScan();
 
-    // Works until the budget is spent or the scan is complete; false once it is complete.
-    // A phase that does not fit in memory ends the scan without results; shortage() then
-    // says which.
-    bool step(SliceBudget& budget);
+    // Runs the next phase whole, or until the budget's stop is requested, which ends the scan
+    // as stop() does; false once the scan has ended. Only the budget's stop is looked at,
+    // from every worker: a scan runs on a thread that need not return to an event loop. A
+    // phase that does not fit in memory ends the scan without results; shortage() then says
+    // which.
+    bool step(const SliceBudget& budget);
 
     // Ends the scan early, keeping only the groups already listed in full.
     void stop();
+    // Whether a stop ended the scan before its end.
+    bool stopped() const { return m_stopped; }
 
     Phase phase() const { return m_phase; }
     std::uint64_t lineCount() const { return m_lineCount; }
@@ -82,8 +87,9 @@ public:
         return 2 * m_partitions.blockCount() + m_partitions.partitionCount() + kListingRanges;
     }
 
-    // The most grouping work one worker does in one slice, in the units of PartitionGrouping.
-    static constexpr std::int64_t kGroupingWorkPerSlice = 1 << 16;
+    // The most grouping work one worker does between two looks for a stop, in the units of
+    // PartitionGrouping.
+    static constexpr std::int64_t kGroupingWorkBetweenStopChecks = 1 << 16;
     // Grouping work done so far, in the same units.
     std::uint64_t groupingWorkDone() const {
         return m_groupingWork.load(std::memory_order_relaxed);
@@ -100,21 +106,27 @@ private:
     static constexpr std::size_t kListingRanges = FirstLineListing::kRanges;
 
     struct GroupingLane;
-    // Large partitions are sifted for a common text before the partitions are grouped.
-    enum class GroupingStage { Sifting, MarkingOneGroup, Grouping };
 
-    bool stepPhases(SliceBudget& budget);
+    void runPhase(const SliceBudget& budget);
+    // Each runs its phase to its end, true, or until a stop is heard, false.
+    bool group(const SliceBudget& budget);
+    bool list(const SliceBudget& budget);
+    // Runs `work` on each of the sifting's pieces; false when a stop cut it short.
+    bool siftPieces(std::uint64_t (CommonTextSifting::*work)(std::size_t),
+                    const SliceBudget& budget);
+
     void preparePartitions();
-    bool touchPartitioned();
-    // Units of a wave that is not `metered` are left out of workDone(): their count is not
-    // part of workTotal().
-    bool runWave(std::size_t unitCount, const WorkerPool::Task& task, const SliceBudget& budget,
-                 bool metered = true);
+    // Runs units [0, unitCount) on the workers, each looking for a stop before it takes a
+    // unit; how many were done, the first ones. Units of a wave that is not `metered` are
+    // left out of workDone(): their count is not part of workTotal().
+    std::size_t runWave(std::size_t unitCount, const WorkerPool::Task& task,
+                        const SliceBudget& budget, bool metered = true);
     void takeOneGroupPartitions();
     // Once their lines are marked, for the partitions of one group.
     void listOneGroupPartitions();
     bool runGroupingWave(const SliceBudget& budget);
-    // One slice's share of grouping; false once no partition is left to take.
+    // One share of grouping, between two looks for a stop; false once no partition is left
+    // to take.
     bool groupInLane(GroupingLane& lane);
     void checkGroupingMemory(std::uint64_t lineCount) const;
     void beginListing();
@@ -126,16 +138,13 @@ private:
     Phase m_phase = Phase::Hashing;
     std::atomic<std::uint64_t> m_steps = 0;
     std::atomic<std::uint64_t> m_workDone = 0;
-    std::size_t m_nextUnit = 0;
-    bool m_listingReady = false;
-    bool m_partitionedTouched = false;
-    std::size_t m_touchedUnits = 0;
+    bool m_stopped = false;
+    // The listing's ranges before it are listed whole.
+    std::size_t m_listedRanges = 0;
 
     MemoryProbe m_memoryAvailable;
     std::optional<MemoryShortage> m_shortage;
     HashPartitions m_partitions;
-    bool m_siftsChosen = false;
-    GroupingStage m_groupingStage = GroupingStage::Sifting;
     CommonTextSifting m_sifting;
 
     std::unique_ptr<WorkerPool> m_pool;

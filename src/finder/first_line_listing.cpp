@@ -118,12 +118,18 @@ bool FirstLineListing::listGroup(const HashedLine* first, std::uint64_t& entry,
                                  std::uint64_t& group, const SliceBudget& budget) {
     m_listing.groupStarts[group++] = entry;
     const std::uint64_t size = first->groupSize();
-    for (std::uint64_t k = 0; k < size; ++k) {
-        m_listing.entryLines[entry++] = first[k].line();
-        // A group may hold most of the file's lines; a stop need not wait for all of it.
-        if (k % kListedBetweenStopChecks == 0 && budget.stopRequested()) {
+    // A group may hold most of the file's lines; a stop need not wait for all of it. The
+    // look for it comes between runs of lines, outside the loop that copies them.
+    for (std::uint64_t k = 0; k < size; k += kListedBetweenStopChecks) {
+        if (budget.stopRequested()) {
             return false;
         }
+        const std::uint64_t end = std::min(size, k + kListedBetweenStopChecks);
+        std::uint64_t* const entries = m_listing.entryLines.data() + entry;
+        for (std::uint64_t at = k; at < end; ++at) {
+            entries[at - k] = first[at].line();
+        }
+        entry += end - k;
     }
     return true;
 }

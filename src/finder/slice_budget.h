@@ -3,12 +3,15 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <limits>
+#include <utility>
 
 namespace lintwin {
 
 // How much work one slice may do before it returns to the event loop: a time limit, a
-// count of work units, or both. Long jobs call spend() after every unit of work.
+// count of work units, or both. Long jobs call spend() after every unit of work. A scan
+// looks at its stop alone: it runs on a thread of its own, to its end or its stop.
 class SliceBudget {
 public:
     using Clock = std::chrono::steady_clock;
@@ -26,12 +29,14 @@ public:
         return budget;
     }
 
-    // True when the slice may run to the end of the work: a caller with no event loop.
-    bool isUnlimited() const { return m_units == kNoLimit && !m_hasDeadline; }
+    // For tests, to stop the work at a known point: `check` is asked too at every look for a
+    // stop, on whichever thread it is made, and once it has said yes it must go on saying so.
+    void stopWhen(std::function<bool()> check) { m_stopCheck = std::move(check); }
 
     // Whether the work was asked to end; may be called from any thread.
     bool stopRequested() const {
-        return m_stop != nullptr && m_stop->load(std::memory_order_relaxed);
+        return (m_stop != nullptr && m_stop->load(std::memory_order_relaxed)) ||
+               (m_stopCheck && m_stopCheck());
     }
 
     // Records one unit of work; true once the slice has used up its budget.
@@ -58,10 +63,10 @@ private:
     bool m_hasDeadline;
     Clock::time_point m_deadline{};
     const std::atomic<bool>* m_stop = nullptr;
+    std::function<bool()> m_stopCheck;
 };
 
-// Runs work that goes a slice at a time (a load, a scan) to its end in one call, for callers
-// with no event loop to return to.
+// Runs a load or a scan to its end in one call, for callers with no event loop to return to.
 template <typename Work>
 void runToEnd(Work& work) {
     SliceBudget budget = SliceBudget::unlimited();

@@ -116,9 +116,10 @@ TEST(BackgroundScan, StopsWhereItIsAndEndsItsThreadWhenDropped) {
         {
             BackgroundScan scan(
                 repeatedText(), 4, systemMemoryAvailable,
-                [&begun, holding = hold.hook()](Phase next, const std::atomic<bool>& stopping) {
+                [&begun, holding = hold.hook()](Phase next, const std::atomic<bool>& stopping,
+                                                SliceBudget& budget) {
                     begun.push_back(next);
-                    holding(next, stopping);
+                    holding(next, stopping, budget);
                 });
             ASSERT_TRUE(hold.waitUntilHeld());
             EXPECT_FALSE(scan.waitFor(std::chrono::milliseconds(0)));

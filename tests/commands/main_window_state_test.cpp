@@ -183,7 +183,7 @@ TEST_F(MainWindowStateTest, StopWhileLoadingKeepsTheLinesReadAndAllowsAScan) {
 
 TEST_F(MainWindowStateTest, StopWhileScanningKeepsWholeGroupsAndDisablesScan) {
     files.add("f", numberedLines(300000, 100000));  // 100000 groups of three
-    const auto expectWholeGroups = [this](bool interrupted) {
+    const auto expectWholeGroups = [this](bool interrupted, std::uint64_t groups = 100000) {
         const std::size_t entries = state.results().entryCount();
         const std::string count =
             entries > 0 ? std::to_string(entries) + " Duplicates Found" : "No Duplicates Found";
@@ -191,7 +191,7 @@ TEST_F(MainWindowStateTest, StopWhileScanningKeepsWholeGroupsAndDisablesScan) {
         EXPECT_EQ(entries % 3, 0u);
         for (std::size_t row = 0; row < entries; ++row) {
             const std::uint64_t group = row / 3;
-            const std::uint64_t expectedLine = group + (row % 3) * 100000;
+            const std::uint64_t expectedLine = group + (row % 3) * groups;
             ASSERT_EQ(sourceLineOfResult(state.results(), row), expectedLine) << "row " << row;
         }
         EXPECT_EQ(display.resultRows, entries);
@@ -230,6 +230,20 @@ TEST_F(MainWindowStateTest, StopWhileScanningKeepsWholeGroupsAndDisablesScan) {
             EXPECT_EQ(state.results().entryCount(), 300000u);
         }
     }
+    // Stopped while held within its listing, a scan on one thread (a file this small) keeps
+    // the groups whose first lines come before the point it was held at, and only those.
+    files.add("small", numberedLines(120000, 40000));
+    openFile("small");
+    scanHold.holdAtStopCheck(Phase::Listing, 20000);
+    state.scan();
+    ASSERT_TRUE(scanHold.waitUntilHeld());
+    runSlices(2);
+    EXPECT_EQ(state.activity(), Activity::Scanning);
+    state.quitOrStop();
+    runSlices();
+    expectWholeGroups(true, 40000);
+    EXPECT_GT(state.results().entryCount(), 0u);
+    EXPECT_LT(state.results().entryCount(), 120000u);
 }
 
 TEST_F(MainWindowStateTest, LoadingAnotherFileReplacesEverything) {

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <string>
@@ -51,26 +53,64 @@ struct Outcome {
     std::size_t groups;
 };
 
-Outcome scanAll(const LoadedText& text, SliceBudget (*budget)(), std::size_t workers,
+Outcome scanAll(const LoadedText& text, std::size_t workers,
                 LineHasher hasher = LineHasher::keyedAtRandom(),
                 LineHashes hashes = LineHashes::Kept) {
     DuplicateScan scan(text, workers, hasher, systemMemoryAvailable, hashes);
-    for (;;) {
-        SliceBudget slice = budget();
-        if (!scan.step(slice)) {
-            break;
-        }
-    }
+    runToEnd(scan);
     EXPECT_EQ(scan.phase(), DuplicateScan::Phase::Done);
+    EXPECT_FALSE(scan.stopped());
     EXPECT_EQ(scan.workDone(), scan.workTotal()) << "the meter ends full";
     return {entriesOf(text, scan.results()), scan.stepsDone(), scan.results().groupCount()};
 }
 
-SliceBudget unlimited() {
-    return SliceBudget::unlimited();
+// Runs a scan to its end or its stop, the budget it is given set up by `prepare`.
+template <typename Prepare>
+void runWith(DuplicateScan& scan, Prepare prepare) {
+    SliceBudget budget = SliceBudget::unlimited();
+    prepare(budget);
+    while (scan.step(budget)) {
+    }
 }
-SliceBudget oneUnit() {
-    return SliceBudget::forUnits(1);
+
+// Records, at each of a scan's looks for a stop while it groups, from any of its threads, the
+// grouping work done since the look before.
+class WorkBetweenStopChecks {
+public:
+    explicit WorkBetweenStopChecks(const DuplicateScan& scan) : m_scan(scan) {}
+
+    void watch(SliceBudget& budget) {
+        budget.stopWhen([this] {
+            look();
+            return false;
+        });
+    }
+    std::uint64_t most() const { return m_most; }
+    std::uint64_t looks() const { return m_looks; }
+
+private:
+    void look() {
+        const std::lock_guard lock(m_mutex);
+        if (m_scan.phase() != DuplicateScan::Phase::Grouping) {
+            return;
+        }
+        const std::uint64_t done = m_scan.groupingWorkDone();
+        m_most = std::max(m_most, done - m_last);
+        m_last = done;
+        ++m_looks;
+    }
+
+    const DuplicateScan& m_scan;
+    std::mutex m_mutex;
+    std::uint64_t m_last = 0;
+    std::uint64_t m_most = 0;
+    std::uint64_t m_looks = 0;
+};
+
+// Between two looks for a stop each worker does at most one share of grouping, which may run
+// over by one sorted run of lines or one line's bytes.
+constexpr std::uint64_t mostBetweenStopChecks(std::size_t workers) {
+    return workers * (DuplicateScan::kGroupingWorkBetweenStopChecks + 1000);
 }
 
 struct ScanCase {
@@ -86,7 +126,7 @@ class ScanExamples : public ::testing::TestWithParam<ScanCase> {};
 TEST_P(ScanExamples, ListsEveryOccurrenceOfEveryRepeatedLine) {
     const ScanCase& c = GetParam();
     const LoadedText text = testing::loadText(c.bytes);
-    const Outcome outcome = scanAll(text, unlimited, 1);
+    const Outcome outcome = scanAll(text, 1);
     EXPECT_EQ(outcome.entries, c.entries);
     EXPECT_EQ(outcome.steps, c.steps);
 }
@@ -162,7 +202,7 @@ struct Hashing {
     LineHasher::Function function;
 };
 
-TEST(DuplicateScan, AgreesWithTheReferenceInSlicesAndThreads) {
+TEST(DuplicateScan, AgreesWithTheReferenceOnOneThreadOrMany) {
     const unsigned seed = std::random_device{}();
     SCOPED_TRACE("seed " + std::to_string(seed));
     std::mt19937_64 random(seed);
@@ -188,24 +228,19 @@ TEST(DuplicateScan, AgreesWithTheReferenceInSlicesAndThreads) {
                          " lines");
             const LineHasher hasher(HashKey::random(), hashing.function);
             for (const std::size_t workers : {std::size_t{1}, std::size_t{4}}) {
-                const Outcome whole = scanAll(text, unlimited, workers, hasher);
+                const Outcome whole = scanAll(text, workers, hasher);
                 EXPECT_EQ(whole.entries, expected.entries);
                 EXPECT_EQ(whole.steps, expected.steps);
             }
             // Where memory is short each line is hashed again instead of its hash kept.
-            const Outcome remade = scanAll(text, unlimited, 4, hasher, LineHashes::Remade);
+            const Outcome remade = scanAll(text, 4, hasher, LineHashes::Remade);
             EXPECT_EQ(remade.entries, expected.entries) << "hashed twice";
             EXPECT_EQ(remade.steps, expected.steps);
-            if (shape.lines <= 3000) {
-                const Outcome sliced = scanAll(text, oneUnit, 2, hasher);
-                EXPECT_EQ(sliced.entries, expected.entries) << "in slices";
-                EXPECT_EQ(sliced.steps, expected.steps);
-            }
         }
     }
 }
 
-TEST(DuplicateScan, LinesThatAllShareAHashAreGroupedInBoundedSlices) {
+TEST(DuplicateScan, LinesThatAllShareAHashAreGroupedInBoundedWorkBetweenStopChecks) {
     // Enough lines for two workers, all in one partition and one table group, in an order
     // that gives sorting work to do; most texts twice, a few once. Too many lines to be
     // placed through a list: they are moved in place.
@@ -219,32 +254,18 @@ TEST(DuplicateScan, LinesThatAllShareAHashAreGroupedInBoundedSlices) {
 
     constexpr std::size_t kWorkers = 2;
     DuplicateScan scan(text, kWorkers, LineHasher(HashKey::random(), constantHash));
-    // A slice may run over by one sorted run of lines or one line's bytes, never more.
-    constexpr std::uint64_t kMostPerSlice =
-        kWorkers * (DuplicateScan::kGroupingWorkPerSlice + 1000);
-    std::uint64_t groupingSlices = 0;
-    std::uint64_t mostInOneSlice = 0;
-    bool more = true;
-    while (more) {
-        const bool grouping = scan.phase() == DuplicateScan::Phase::Grouping;
-        const std::uint64_t before = scan.groupingWorkDone();
-        SliceBudget budget = SliceBudget::forUnits(1);
-        more = scan.step(budget);
-        if (grouping) {
-            ++groupingSlices;
-            mostInOneSlice = std::max(mostInOneSlice, scan.groupingWorkDone() - before);
-        }
-    }
-    EXPECT_LE(mostInOneSlice, kMostPerSlice);
+    WorkBetweenStopChecks between(scan);
+    runWith(scan, [&](SliceBudget& budget) { between.watch(budget); });
+    EXPECT_LE(between.most(), mostBetweenStopChecks(kWorkers));
     // Sorting by bytes takes a unit per line and level, far below one per pair of lines; and
-    // far more than one slice's worth, so the bound above is not met by doing little.
+    // far more than one share's worth, so the bound above is not met by doing little.
     EXPECT_LE(scan.groupingWorkDone(), kLines * 40);
-    EXPECT_GE(groupingSlices, kLines * 10 / kMostPerSlice);
+    EXPECT_GE(between.looks(), kLines * 10 / mostBetweenStopChecks(kWorkers));
     EXPECT_EQ(entriesOf(text, scan.results()), expected.entries);
     EXPECT_EQ(scan.stepsDone(), expected.steps);
 }
 
-TEST(DuplicateScan, ATextMostLinesShareIsGroupedLikeAnyOtherInBoundedSlices) {
+TEST(DuplicateScan, ATextMostLinesShareIsGroupedLikeAnyOtherInBoundedWorkBetweenStopChecks) {
     // Most lines one text, the others a mix of repeats and near-misses of it; or that text
     // alone between empty lines. The one partition far larger than the rest is compared
     // with that text in pieces first. In a partition too large to be placed through a list,
@@ -279,21 +300,15 @@ TEST(DuplicateScan, ATextMostLinesShareIsGroupedLikeAnyOtherInBoundedSlices) {
         for (const Hashing& hashing : hashings) {
             SCOPED_TRACE(std::string(file.name) + ", " + hashing.name + " hash");
             const LineHasher hasher(HashKey::random(), hashing.function);
-            const Outcome whole = scanAll(text, unlimited, 4, hasher);
+            const Outcome whole = scanAll(text, 4, hasher);
             EXPECT_EQ(whole.entries, expected.entries);
             EXPECT_EQ(whole.steps, expected.steps);
 
             constexpr std::size_t kWorkers = 2;
             DuplicateScan scan(text, kWorkers, hasher);
-            std::uint64_t mostInOneSlice = 0;
-            bool more = true;
-            while (more) {
-                const std::uint64_t before = scan.groupingWorkDone();
-                SliceBudget budget = SliceBudget::forUnits(1);
-                more = scan.step(budget);
-                mostInOneSlice = std::max(mostInOneSlice, scan.groupingWorkDone() - before);
-            }
-            EXPECT_LE(mostInOneSlice, kWorkers * (DuplicateScan::kGroupingWorkPerSlice + 1000));
+            WorkBetweenStopChecks between(scan);
+            runWith(scan, [&](SliceBudget& budget) { between.watch(budget); });
+            EXPECT_LE(between.most(), mostBetweenStopChecks(kWorkers));
             EXPECT_EQ(scan.workDone(), scan.workTotal());
             EXPECT_EQ(entriesOf(text, scan.results()), expected.entries);
             EXPECT_EQ(scan.stepsDone(), expected.steps);
@@ -362,30 +377,60 @@ TEST(DuplicateScan, EmptyLinesNeedNoRoomInTheScansTables) {
     EXPECT_EQ(started.scan->results().entryCount(), 2u);
 }
 
-TEST(DuplicateScan, StopKeepsOnlyWholeGroups) {
+TEST(DuplicateScan, StopKeepsOnlyWholeGroupsTheFirstOfTheFile) {
+    // 50000 groups of three, on one thread or two.
+    constexpr int kDistinct = 50000;
     std::string bytes;
     for (int round = 0; round < 3; ++round) {
-        for (int i = 0; i < 40000; ++i) {
+        for (int i = 0; i < kDistinct; ++i) {
             bytes += std::to_string(i) + "\n";
         }
     }
     const LoadedText text = testing::loadText(bytes);
     const testing::ExpectedScan expected = reference(text);
-    for (int slicesBeforeStop = 0; slicesBeforeStop < 40; ++slicesBeforeStop) {
-        DuplicateScan scan(text, 2);
-        bool more = true;
-        for (int slice = 0; slice < slicesBeforeStop && more; ++slice) {
-            SliceBudget budget = SliceBudget::forUnits(1);
-            more = scan.step(budget);
+    for (const std::size_t workers : {std::size_t{1}, std::size_t{2}}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        // How often a whole scan looks for a stop, to spread the stops over all of it.
+        std::uint64_t looks = 0;
+        {
+            DuplicateScan scan(text, workers);
+            auto counted = std::make_shared<std::atomic<std::uint64_t>>(0);
+            runWith(scan, [&](SliceBudget& budget) {
+                budget.stopWhen([counted] {
+                    ++*counted;
+                    return false;
+                });
+            });
+            looks = *counted;
         }
-        scan.stop();
-        const ScanResults& results = scan.results();
-        const Entries got = entriesOf(text, results);
-        ASSERT_LE(got.size(), expected.entries.size());
-        ASSERT_EQ(got.size() % 3, 0u) << "a group was cut";
-        EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.entries.begin()))
-            << "after " << slicesBeforeStop << " slices";
-        EXPECT_EQ(results.groupCount() * 3, got.size());
+        int cutShort = 0;
+        constexpr std::uint64_t kStops = 40;
+        for (std::uint64_t k = 0; k <= kStops; ++k) {
+            const std::uint64_t stopAt = 1 + looks * k / kStops;
+            SCOPED_TRACE("stopped at look " + std::to_string(stopAt));
+            DuplicateScan scan(text, workers);
+            auto counted = std::make_shared<std::atomic<std::uint64_t>>(0);
+            runWith(scan, [&](SliceBudget& budget) {
+                budget.stopWhen([counted, stopAt] { return ++*counted >= stopAt; });
+            });
+            EXPECT_EQ(scan.phase(), DuplicateScan::Phase::Done);
+            const ScanResults& results = scan.results();
+            const Entries got = entriesOf(text, results);
+            ASSERT_LE(got.size(), expected.entries.size());
+            ASSERT_EQ(got.size() % 3, 0u) << "a group was cut";
+            EXPECT_TRUE(std::equal(got.begin(), got.end(), expected.entries.begin()));
+            EXPECT_EQ(results.groupCount() * 3, got.size());
+            if (!scan.stopped()) {
+                EXPECT_EQ(got, expected.entries);
+            }
+            if (!got.empty() && got.size() < expected.entries.size()) {
+                ++cutShort;
+            }
+        }
+        if (workers == 1) {
+            // On one thread the looks come in one order: some stops land within the listing.
+            EXPECT_GT(cutShort, 0) << "no stop kept part of the groups";
+        }
     }
 }
 

@@ -1,5 +1,6 @@
-// Loads arbitrary bytes as a file and scans them, in slices, with reads of arbitrary size,
-// and checks every result, and the copy without repeats, against the plain reference.
+// Loads arbitrary bytes as a file, in slices, with reads of arbitrary size, scans them,
+// stopped or not, and checks every result, and the copy without repeats, against the plain
+// reference.
 #include "finder/copy_without_repeats.h"
 #include "finder/duplicate_scan.h"
 #include "finder/loaded_text.h"
@@ -10,6 +11,7 @@
 #include "support/plain_reference.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,15 +49,16 @@ std::vector<std::string> entriesOf(const LoadedText& text, const ScanResults& re
 
 }  // namespace
 
-// The first byte sets the size of each read, the second the work per slice, when to stop,
-// whether records end at NUL and whether lines are hashed weakly.
+// The first byte sets the size of each read, the second the work per slice of the load, at
+// which look for a stop the scan stops, whether records end at NUL and whether lines are
+// hashed weakly.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) {
         return 0;
     }
     const std::size_t bytesPerRead = data[0] == 0 ? std::size_t{1} << 20 : data[0];
     const std::uint64_t unitsPerSlice = data[1] % 4 + 1;
-    const int stopAfterSlices = data[1] >= 128 ? data[1] % 16 : -1;
+    const std::uint64_t stopAtLook = data[1] >= 128 ? 1 + std::uint64_t{data[1]} % 64 * 5 : 0;
     const bool nulRecords = (data[1] & 0x10) != 0;
     const bool weakHashing = (data[1] & 0x20) != 0;
     const std::string bytes(reinterpret_cast<const char*>(data) + 2, size - 2);
@@ -98,19 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const testing::ExpectedScan expected = testing::scanPlainly(lines);
     DuplicateScan scan(text, 1 + data[1] % 2,
                        weakHashing ? LineHasher(HashKey{}, weakHash) : LineHasher::keyedAtRandom());
-    int slices = 0;
-    bool stopped = false;
-    for (;;) {
-        if (slices++ == stopAfterSlices) {
-            scan.stop();
-            stopped = true;
-            break;
-        }
-        SliceBudget budget = SliceBudget::forUnits(unitsPerSlice);
-        if (!scan.step(budget)) {
-            break;
-        }
+    // Inputs this small are scanned on one thread: the stop lands at the same point each run.
+    SliceBudget budget = SliceBudget::unlimited();
+    std::atomic<std::uint64_t> looks = 0;
+    if (stopAtLook > 0) {
+        budget.stopWhen([&looks, stopAtLook] { return ++looks >= stopAtLook; });
     }
+    while (scan.step(budget)) {
+    }
+    const bool stopped = scan.stopped();
     const std::vector<std::string> entries = entriesOf(text, scan.results());
     if (scan.phase() != DuplicateScan::Phase::Done) {
         mismatch("scan did not end");
