@@ -149,6 +149,33 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // UTF-16 with its byte order mark, from code units.
+// How a loader takes a file: read into memory, taken in place, or from a stream read on a
+// thread of its own.
+enum class FileTaken { Read, InPlace, Streamed };
+constexpr FileTaken kEveryWayTaken[] = {FileTaken::Read, FileTaken::InPlace, FileTaken::Streamed};
+
+const char* nameOf(FileTaken way) {
+    switch (way) {
+        case FileTaken::Read:
+            return "read";
+        case FileTaken::InPlace:
+            return "in place";
+        case FileTaken::Streamed:
+            return "streamed";
+    }
+    return "";
+}
+
+// A file "f" of `bytes`, read three bytes at a time, to be taken `way`.
+testing::InMemoryFile& addTaken(testing::InMemoryFiles& files, const std::string& bytes,
+                                FileTaken way) {
+    testing::InMemoryFile& file = files.add("f", bytes);
+    file.bytesPerRead = 3;
+    file.mappable = way == FileTaken::InPlace;
+    file.stream = way == FileTaken::Streamed;
+    return file;
+}
+
 std::string utf16(std::u16string_view units, bool littleEndian) {
     std::string bytes = littleEndian ? "\xFF\xFE" : "\xFE\xFF";
     for (const char16_t unit : units) {
@@ -204,23 +231,20 @@ TEST_P(Utf16Text, KeepsTheFileBytesTheTextCountsBackTo) {
     for (const bool littleEndian : {true, false}) {
         SCOPED_TRACE(littleEndian ? "LE" : "BE");
         const std::string bytes = utf16(c.units, littleEndian) + c.extraBytes;
-        // Read into memory, taken in place, and from a stream read on a thread of its own.
-        for (const int way : {0, 1, 2}) {
+        for (const FileTaken way : kEveryWayTaken) {
+            SCOPED_TRACE(nameOf(way));
             testing::InMemoryFiles files;
-            testing::InMemoryFile& file = files.add("f", bytes);
-            file.bytesPerRead = 3;
-            file.mappable = way == 1;
-            file.stream = way == 2;
+            addTaken(files, bytes, way);
             LoadedText text;
             TextLoader loader(files.openStream("f").source, text);
             loader.limitStream(1 << 20);
             loader.mapFile();
             runToEnd(loader);
-            ASSERT_EQ(loader.state(), TextLoader::State::Loaded) << way;
-            EXPECT_EQ(linesOf(text), c.lines) << way;
-            EXPECT_EQ(text.fileBytesBesides(), bytes.size()) << way;
-            EXPECT_EQ(text.fileBytes(0, bytes.size()), bytes) << way;
-            EXPECT_EQ(utf16FileBytes(text.bytes(0, text.byteCount())), bytes.size() - 2) << way;
+            ASSERT_EQ(loader.state(), TextLoader::State::Loaded);
+            EXPECT_EQ(linesOf(text), c.lines);
+            EXPECT_EQ(text.fileBytesBesides(), bytes.size());
+            EXPECT_EQ(text.fileBytes(0, bytes.size()), bytes);
+            EXPECT_EQ(utf16FileBytes(text.bytes(0, text.byteCount())), bytes.size() - 2);
         }
         // Read as a whole, and in pieces of every size up to a surrogate's three bytes and one
         // more, as a listing goes out.
@@ -695,24 +719,22 @@ TEST(TextLoader, ReadsAFileLargerThanItsReportedSize) {
 
 TEST(TextLoader, LetsAUtf16FilesOwnBytesGoForARunThatMakesNoCopy) {
     const std::string bytes = utf16(u"a\n\xD800\nb\n", true) + "\x41";
-    for (const int way : {0, 1, 2}) {
+    for (const FileTaken way : kEveryWayTaken) {
+        SCOPED_TRACE(nameOf(way));
         testing::InMemoryFiles files;
-        testing::InMemoryFile& file = files.add("f", bytes);
-        file.bytesPerRead = 3;
-        file.mappable = way == 1;
-        file.stream = way == 2;
+        testing::InMemoryFile& file = addTaken(files, bytes, way);
         LoadedText text;
         TextLoader loader(files.openStream("f").source, text);
         loader.limitStream(1 << 20);
         loader.dropFileBytes();
         loader.mapFile();
         runToEnd(loader);
-        ASSERT_EQ(loader.state(), TextLoader::State::Loaded) << way;
-        EXPECT_EQ(linesOf(text), splitPlainly(bytes)) << way;
-        EXPECT_EQ(text.fileBytesBesides(), 0u) << way;
+        ASSERT_EQ(loader.state(), TextLoader::State::Loaded);
+        EXPECT_EQ(linesOf(text), splitPlainly(bytes));
+        EXPECT_EQ(text.fileBytesBesides(), 0u);
         // Its text was decoded whole: a change to the file no longer touches it.
         *file.changed = true;
-        EXPECT_TRUE(text.intact()) << way;
+        EXPECT_TRUE(text.intact());
     }
 }
 
