@@ -134,7 +134,7 @@ private:
 
 }  // namespace
 
-void appendComparisonKey(std::string_view line, Comparison comparison, CaseFolder& folder,
+void appendComparisonKey(std::string_view line, const Comparison& comparison, CaseFolder& folder,
                          std::string& key) {
     if (comparison.ignoreSpace) {
         line = withoutOuterBlanks(line);

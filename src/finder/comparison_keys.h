@@ -1,6 +1,7 @@
 #pragma once
 
 #include "finder/case_folder.h"
+#include "finder/comparison.h"
 #include "finder/loaded_text.h"
 #include "finder/system_memory.h"
 
@@ -9,16 +10,8 @@
 
 namespace lintwin {
 
-// How lines are compared besides byte for byte.
-struct Comparison {
-    bool ignoreCase = false;   // Unicode case folding
-    bool ignoreSpace = false;  // without leading and trailing blanks and tabs
-
-    bool exact() const { return !ignoreCase && !ignoreSpace; }
-};
-
 // Appends the key of one line to `key`.
-void appendComparisonKey(std::string_view line, Comparison comparison, CaseFolder& folder,
+void appendComparisonKey(std::string_view line, const Comparison& comparison, CaseFolder& folder,
                          std::string& key);
 
 // One key per line of `text`, line for line, such that two lines compare equal exactly

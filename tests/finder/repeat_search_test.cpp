@@ -134,7 +134,8 @@ TEST(RepeatSearch, SpilledGroupsAreThoseFoundInMemory) {
     RepeatSearchOptions counted;
     counted.countGroups = true;
     RepeatSearchOptions folded;
-    folded.comparison = {.ignoreCase = true, .ignoreSpace = true};
+    folded.comparison.ignoreCase = true;
+    folded.comparison.ignoreSpace = true;
     RepeatSearchOptions caseFolded;
     caseFolded.comparison.ignoreCase = true;
     RepeatSearchOptions records;
