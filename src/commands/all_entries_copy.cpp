@@ -23,14 +23,25 @@ std::size_t writeHead(char (&head)[kResultEntryFrame], std::uint64_t line) {
 }  // namespace
 
 AllEntriesCopy::AllEntriesCopy(const LoadedText& text, const ScanResults& results,
-                               const CopiedLineText& lines)
-    : m_text(text), m_results(results), m_lines(lines) {}
+                               const CopiedLineText& lines, bool sameLines)
+    : m_text(text), m_results(results), m_lines(lines), m_sameLines(sameLines) {}
 
 std::string_view AllEntriesCopy::beginGroup(Groups& groups, std::size_t entry) const {
+    const auto& lines = m_results.entryLines;
+    if (!m_sameLines) {
+        // Each entry a group of its own; the entries' lines lie anywhere in the text.
+        groups.groupEnd = entry + 1;
+        if (entry + kStartsAhead < lines.size()) {
+            m_text.prefetchLineStart(lines[entry + kStartsAhead]);
+        }
+        if (entry + kBytesAhead < lines.size()) {
+            m_text.prefetchLineBytes(lines[entry + kBytesAhead]);
+        }
+        return m_text.line(lines[entry]);
+    }
     const std::size_t group = groups.next++;
     groups.groupEnd = m_results.groupEnd(group);
     const auto& starts = m_results.groupStarts;
-    const auto& lines = m_results.entryLines;
     // The groups' first lines lie anywhere in the text.
     if (group + kStartsAhead < starts.size()) {
         m_text.prefetchLineStart(lines[starts[group + kStartsAhead]]);

@@ -13,7 +13,7 @@ namespace lintwin {
 // The text Copy All Entries puts on the clipboard, made a slice at a time: every result entry
 // as the list shows it but with its whole line, one entry a line. The text is measured whole
 // before any of it is written, so that its memory is known before it is taken; it is then
-// written into room of exactly its size. All entries of a group have the same line, so each
+// written into room of exactly its size. When all entries of a group have the same line, each
 // group's line is read and converted once in each pass, and copied from there.
 class AllEntriesCopy {
 public:
@@ -22,9 +22,11 @@ public:
     static constexpr std::size_t kUnitEntries = 256;
     static constexpr std::uint64_t kUnitBytes = std::uint64_t{1} << 16;
 
-    // `results` come from a scan of `text` itself; they, the text and `lines` must stay as
-    // they are while the copy lives.
-    AllEntriesCopy(const LoadedText& text, const ScanResults& results, const CopiedLineText& lines);
+    // `results` come from a scan of `text`; they, the text and `lines` must stay as they are
+    // while the copy lives. `sameLines`: the scan compared lines byte for byte, so the lines
+    // of a group are the same; else each entry's own line is copied.
+    AllEntriesCopy(const LoadedText& text, const ScanResults& results, const CopiedLineText& lines,
+                   bool sameLines = true);
 
     std::size_t entryCount() const { return m_results.entryCount(); }
 
@@ -57,8 +59,8 @@ private:
         std::size_t groupEnd = 0;
     };
 
-    // When `groups` have come to the first entry of a group: the group's line, with the
-    // next groups' lines asked for.
+    // When `groups` have come to the first entry of a group, or to any entry when the lines
+    // of a group differ: its line, with the next ones' lines asked for.
     std::string_view beginGroup(Groups& groups, std::size_t entry) const;
     // Writes the entry's head, and its line when that is converted rather than copied.
     void beginEntry(char* out);
@@ -66,6 +68,7 @@ private:
     const LoadedText& m_text;
     const ScanResults& m_results;
     const CopiedLineText& m_lines;
+    const bool m_sameLines;
     std::size_t m_measured = 0;
     Groups m_measuredGroups;
     CopiedLineText::Size m_groupLine;  // the size of the line of the group being measured

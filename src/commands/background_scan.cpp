@@ -1,5 +1,7 @@
 #include "commands/background_scan.h"
 
+#include "finder/comparison_keys.h"
+#include "finder/memory_need.h"
 #include "finder/slice_budget.h"
 
 #include <new>
@@ -7,26 +9,55 @@
 
 namespace lintwin {
 
-BackgroundScan::BackgroundScan(const LoadedText& text, std::size_t workers,
+BackgroundScan::BackgroundScan(const LoadedText& text, Comparison comparison, std::size_t workers,
                                MemoryProbe memoryAvailable, ScanPhaseHook beforePhase)
     : m_beforePhase(std::move(beforePhase)),
-      m_thread([this, &text, workers, probe = std::move(memoryAvailable)]() mutable {
-          run(text, workers, std::move(probe));
-      }) {}
+      m_thread([this, &text, comparison = std::move(comparison), workers,
+                probe = std::move(memoryAvailable)] { run(text, comparison, workers, probe); }) {}
 
 BackgroundScan::~BackgroundScan() {
     stop();
     m_thread.join();
 }
 
-void BackgroundScan::run(const LoadedText& text, std::size_t workers, MemoryProbe memoryAvailable) {
+std::optional<LoadedText> BackgroundScan::makeKeys(const LoadedText& text,
+                                                   const Comparison& comparison,
+                                                   const MemoryProbe& memoryAvailable,
+                                                   std::size_t workers, Outcome& outcome) const {
+    try {
+        // Beside the keys, their scan needs its tables for each line.
+        const std::uint64_t scan = text.lineCount() * memory_need::scanBytesPerLine(false);
+        const std::uint64_t free = memoryAvailable().value_or(UINT64_MAX);
+        return comparisonKeys(text, comparison, memoryAvailable, free > scan ? free - scan : 0,
+                              workers);
+    } catch (const NotEnoughMemory& error) {
+        outcome.shortage = error.shortage();
+    } catch (const std::bad_alloc&) {
+        // As under an address-space limit, which no probe foresees.
+        outcome.shortage = MemoryShortage{MemoryUse::PrepareComparison};
+    }
+    return std::nullopt;
+}
+
+void BackgroundScan::run(const LoadedText& text, const Comparison& comparison, std::size_t workers,
+                         const MemoryProbe& memoryAvailable) {
     Outcome outcome;
     std::unique_ptr<DuplicateScan> scan;
+    std::optional<LoadedText> keys;
+    if (!comparison.exact()) {
+        keys = makeKeys(text, comparison, memoryAvailable, workers, outcome);
+        if (keys && m_stop.load(std::memory_order_relaxed)) {
+            outcome.stopped = true;  // nothing listed yet
+            keys.reset();
+        }
+    }
     try {
-        ScanStart started = DuplicateScan::start(text, workers, std::move(memoryAvailable));
-        scan = std::move(started.scan);
-        if (scan == nullptr) {
-            outcome.refused = std::move(started);
+        if (comparison.exact() || keys) {
+            ScanStart started = DuplicateScan::start(keys ? *keys : text, workers, memoryAvailable);
+            scan = std::move(started.scan);
+            if (scan == nullptr) {
+                outcome.refused = std::move(started);
+            }
         }
     } catch (const std::bad_alloc&) {
         // step() answers its own shortages; only the start, the memory probe with it, throws.
@@ -44,8 +75,9 @@ void BackgroundScan::run(const LoadedText& text, std::size_t workers, MemoryProb
         m_finalTotal = m_scan->workTotal();
         scan = std::move(m_scan);
     }
-    // Its tables may be gigabytes: freed here, not while the window waits.
+    // Its tables and the keys may be gigabytes: freed here, not while the window waits.
     scan.reset();
+    keys.reset();
     {
         const std::lock_guard lock(m_mutex);
         m_outcome = std::move(outcome);

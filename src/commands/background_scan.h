@@ -1,6 +1,8 @@
 #pragma once
 
+#include "finder/comparison.h"
 #include "finder/duplicate_scan.h"
+#include "finder/loaded_text.h"
 #include "finder/scan_results.h"
 #include "finder/slice_budget.h"
 #include "finder/system_memory.h"
@@ -41,10 +43,11 @@ public:
     };
 
     // Begins the scan of `text` on the thread too: its first tables may take a while to
-    // make. The text must stay as it is until the scan has ended. Throws std::system_error
-    // when the thread cannot start.
-    BackgroundScan(const LoadedText& text, std::size_t workers, MemoryProbe memoryAvailable,
-                   ScanPhaseHook beforePhase = {});
+    // make. Lines compared other than byte for byte are scanned as their keys, made there
+    // first; the results still name the text's lines. The text must stay as it is until the
+    // scan has ended. Throws std::system_error when the thread cannot start.
+    BackgroundScan(const LoadedText& text, Comparison comparison, std::size_t workers,
+                   MemoryProbe memoryAvailable, ScanPhaseHook beforePhase = {});
     // Stops the scan and waits for its thread.
     ~BackgroundScan();
 
@@ -67,7 +70,12 @@ public:
     Outcome takeOutcome();
 
 private:
-    void run(const LoadedText& text, std::size_t workers, MemoryProbe memoryAvailable);
+    void run(const LoadedText& text, const Comparison& comparison, std::size_t workers,
+             const MemoryProbe& memoryAvailable);
+    // The keys of `text`'s lines, or nothing with `outcome` saying why they could not be made.
+    std::optional<LoadedText> makeKeys(const LoadedText& text, const Comparison& comparison,
+                                       const MemoryProbe& memoryAvailable, std::size_t workers,
+                                       Outcome& outcome) const;
     // Runs the scan that run() began to its end or its stop, filling `outcome`.
     void runScan(Outcome& outcome);
 

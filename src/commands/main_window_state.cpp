@@ -56,6 +56,7 @@ void MainWindowState::openPath(const std::string& path) {
     m_results = ScanResults{};
     m_source = LoadedText{};
     m_scanAvailable = false;
+    m_textHeld = false;
     m_loadedPath = path;
     m_fileComplete = false;
     m_resultsComplete = false;
@@ -97,15 +98,16 @@ void MainWindowState::scan() {
     }
     m_scanAvailable = false;
     m_resultsComplete = false;
+    m_resultsExact = m_comparison.exact();
     enterBusy(Activity::Scanning);
 
     m_display.setStatusText(status::processing(0, m_source.lineCount()));
     m_scanLines = m_source.lineCount();
     startMeter(1);
     try {
-        m_background =
-            std::make_unique<BackgroundScan>(m_source, WorkerPool::defaultWorkerCount(),
-                                             m_memoryAvailable, m_pacing.beforeScanPhase);
+        m_background = std::make_unique<BackgroundScan>(
+            m_source, m_comparison, WorkerPool::defaultWorkerCount(), m_memoryAvailable,
+            m_pacing.beforeScanPhase);
     } catch (const std::system_error&) {
         failScanning(status::kNoMemoryForScan);  // no thread could be had for the scan
         return;
@@ -114,6 +116,17 @@ void MainWindowState::scan() {
         return;
     }
     m_platform.requestSlice();
+}
+
+void MainWindowState::setComparison(Comparison comparison) {
+    if (isBusy() || comparison == m_comparison) {
+        return;
+    }
+    m_comparison = std::move(comparison);
+    if (m_textHeld && !m_scanAvailable) {
+        m_scanAvailable = true;
+        m_display.setButtonEnabled(Button::Scan, true);
+    }
 }
 
 void MainWindowState::refuseScan(const ScanStart& refused) {
@@ -209,6 +222,7 @@ void MainWindowState::finishLoading() {
     }
     m_display.sourceLinesAdded(m_source.lineCount());
     m_scanAvailable = true;
+    m_textHeld = true;
     m_fileComplete = loader->state() == TextLoader::State::Loaded;
     leaveBusy(loader->state() == TextLoader::State::Stopped ? status::kFileLoadedIncomplete
                                                             : status::kFileLoaded,
@@ -336,7 +350,7 @@ void MainWindowState::copyAllEntries(const CopiedLineText& lines) {
     if (!resultsComplete() || m_results.entryCount() == 0) {
         return;
     }
-    m_entriesCopy = std::make_unique<AllEntriesCopy>(m_source, m_results, lines);
+    m_entriesCopy = std::make_unique<AllEntriesCopy>(m_source, m_results, lines, m_resultsExact);
     enterBusy(Activity::Copying);
     m_display.setStatusText(status::kCopyingEntries);
     startMeter(2 * m_entriesCopy->entryCount());

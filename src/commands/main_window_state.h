@@ -6,6 +6,7 @@
 #include "commands/window_display.h"
 #include "commands/window_platform.h"
 #include "finder/byte_source.h"
+#include "finder/comparison.h"
 #include "finder/copy_without_repeats.h"
 #include "finder/duplicate_scan.h"
 #include "finder/loaded_text.h"
@@ -75,6 +76,11 @@ public:
     // what it held unless the text is whole, and the status line says how many went or why not.
     void copyAllEntries(const CopiedLineText& lines);
 
+    // How the next scan compares lines. The choice outlasts Opens; a new one while idle, with
+    // a text held, lets that text be scanned again. Ignored while a command runs.
+    const Comparison& comparison() const { return m_comparison; }
+    void setComparison(Comparison comparison);
+
     // Continues the running command; called by the event loop after requestSlice().
     void runSlice();
 
@@ -143,6 +149,9 @@ private:
     std::unique_ptr<ClipboardText> m_clipboardText;
     std::uint64_t m_meterMaximum = 1;
     bool m_scanAvailable = false;
+    Comparison m_comparison;
+    bool m_textHeld = false;         // a load ended with a text to scan
+    bool m_resultsExact = true;      // the results compared lines byte for byte
     std::string m_loadedPath;        // the file whose text is held
     bool m_fileComplete = false;     // the last load read the whole file
     bool m_resultsComplete = false;  // the last scan ran to its end

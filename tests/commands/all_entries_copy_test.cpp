@@ -146,6 +146,35 @@ TEST_F(CopyAllEntriesTest, PutsEveryEntryOnTheClipboardAndSaysHowMany) {
     }
 }
 
+TEST_F(CopyAllEntriesTest, LinesComparedWithFoldingAreEachCopiedAsTheyStand) {
+    const std::string longLine(3 * AllEntriesCopy::kUnitBytes + 5, 'w');
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string clipboard;
+    };
+    const Case cases[] = {
+        {"case and blanks", "Apple\npear\n  apple\nPEAR \nplum\n",
+         "[1]\tApple\n[3]\t  apple\n[2]\tpear\n[4]\tPEAR \n"},
+        {"converted lines beside copied ones", "caf\xE9\nCAF\xE9\ncafe\nCAFE\n",
+         "[1]\tcaf\xC3\xA9\n[2]\tCAF\xC3\xA9\n[3]\tcafe\n[4]\tCAFE\n"},
+        {"lines longer than a unit", longLine + "\n" + longLine + "X\n" + longLine + "x\n",
+         "[2]\t" + longLine + "X\n[3]\t" + longLine + "x\n"},
+    };
+    Comparison folding;
+    folding.ignoreCase = folding.ignoreSpace = true;
+    state.setComparison(folding);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        openAndScan(c.bytes);
+        platform.clipboardRooms.clear();
+        copy();
+        EXPECT_EQ(platform.clipboard, c.clipboard);
+        EXPECT_EQ(platform.clipboardRooms, std::vector<std::uint64_t>{c.clipboard.size()});
+        expectIdleWith(std::to_string(state.results().entryCount()) + " Entries Copied");
+    }
+}
+
 TEST_F(CopyAllEntriesTest, AListOfManyGroupsIsCopiedInSlicesWithTheMeterFollowing) {
     openAndScan(numberedLines(30000, 7000) + "caf\xE9\ncaf\xE9\n");
     const std::size_t entries = state.results().entryCount();

@@ -51,7 +51,7 @@ std::vector<std::uint64_t> entriesOf(const ScanResults& results) {
 
 TEST(BackgroundScan, HandsBackWhatAScanRunToItsEndFinds) {
     const ScanResults expected = scanToTheEnd(repeatedText());
-    BackgroundScan scan(repeatedText(), 4, systemMemoryAvailable);
+    BackgroundScan scan(repeatedText(), Comparison{}, 4, systemMemoryAvailable);
     while (!scan.waitFor(std::chrono::milliseconds(10))) {
     }
     const BackgroundScan::Outcome outcome = scan.takeOutcome();
@@ -74,7 +74,7 @@ TEST_P(BackgroundScanStopped, KeepsOnlyTheFirstGroupsWhole) {
     // group's end.
     for (int waitMs = 0;; ++waitMs) {
         SCOPED_TRACE(waitMs);
-        BackgroundScan scan(text, 4, systemMemoryAvailable);
+        BackgroundScan scan(text, Comparison{}, 4, systemMemoryAvailable);
         if (scan.waitFor(std::chrono::milliseconds(waitMs))) {
             break;
         }
@@ -115,7 +115,7 @@ TEST(BackgroundScan, StopsWhereItIsAndEndsItsThreadWhenDropped) {
         std::vector<Phase> begun;  // written by the scan's thread until it has ended
         {
             BackgroundScan scan(
-                repeatedText(), 4, systemMemoryAvailable,
+                repeatedText(), Comparison{}, 4, systemMemoryAvailable,
                 [&begun, holding = hold.hook()](Phase next, const std::atomic<bool>& stopping,
                                                 SliceBudget& budget) {
                     begun.push_back(next);
