@@ -1,9 +1,11 @@
 #include "ui/main_window.h"
 
 #include "build_settings.h"
+#include "commands/comparison_texts.h"
 #include "platform/qt_window_platform.h"
 #include "program_version.h"
 #include "ui/about_dialog.h"
+#include "ui/comparison_dialog.h"
 #include "ui/dropped_file.h"
 #include "ui/held_key_filter.h"
 #include "ui/line_list_view.h"
@@ -27,6 +29,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
+#include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
 #include <QStatusBar>
@@ -39,6 +42,8 @@ constexpr float kClientWidth = 6645;
 constexpr float kClientHeight = 6285;
 constexpr float kStatusLineHeight = 375;
 constexpr int kSmallestOuterSide = 400;  // pixels
+
+const QString kScanTip = QStringLiteral("Scan source for duplicates");
 
 QString banner() {
     return QStringLiteral("Lintwin Zaru ") + QLatin1String(kProgramVersion) +
@@ -90,6 +95,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     m_navigation = new ResultNavigation(m_state->sourceText(), m_state->results(), m_decoding,
                                         m_resultList, m_sourceList, this);
     m_resultActions = new ResultActions(*m_state, m_decoding, m_navigation->popupMenu(), this);
+    createCompareMenu();
     followSourceEncoding();
     followChosenGroup();
 
@@ -123,8 +129,8 @@ void MainWindow::createActionFrame(QWidget* client) {
     m_open = addButton(object_name::kOpenButton, openFolderIcon(), QStringLiteral("Open"),
                        QStringLiteral("Open text file as source"), 360);
     m_open->setDefault(true);
-    m_scan = addButton(object_name::kScanButton, magnifierIcon(), QStringLiteral("Scan"),
-                       QStringLiteral("Scan source for duplicates"), 1200);
+    m_scan = addButton(object_name::kScanButton, magnifierIcon(), QStringLiteral("Scan"), kScanTip,
+                       1200);
     m_aboutButton = addButton(object_name::kAboutButton, helpBalloonIcon(), QStringLiteral("About"),
                               QStringLiteral("Display info about program"), 2040);
     m_quit = addButton(object_name::kQuitButton, quitCrossIcon(), QStringLiteral("Quit"),
@@ -395,6 +401,61 @@ void MainWindow::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     openFile(*file);
+}
+
+void MainWindow::createCompareMenu() {
+    m_compareMenu = new QMenu(this);
+    m_compareMenu->setObjectName(QLatin1String(object_name::kCompareMenu));
+    QAction* compare = m_compareMenu->addAction(
+        QString::fromUtf8(comparison_text::kMenuEntry.data(),
+                          static_cast<qsizetype>(comparison_text::kMenuEntry.size())));
+    compare->setObjectName(QLatin1String(object_name::kCompareEntry));
+    connect(compare, &QAction::triggered, this, &MainWindow::chooseComparison);
+    // The choices wait while a command runs, which reads them.
+    connect(m_compareMenu, &QMenu::aboutToShow, this,
+            [this, compare] { compare->setEnabled(!m_state->isBusy()); });
+    // A right click asks where it points; the menu key and Shift+F10 ask at the widget, the
+    // way every desktop spells them, whichever one the platform turns into a request.
+    const auto popUpFrom = [this](QWidget* widget, QWidget* origin) {
+        widget->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(
+            widget, &QWidget::customContextMenuRequested, this,
+            [this, origin](const QPoint& at) { m_compareMenu->popup(origin->mapToGlobal(at)); });
+        auto* keys = new QAction(widget);
+        keys->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+        keys->setShortcutContext(Qt::WidgetShortcut);
+        widget->addAction(keys);
+        connect(keys, &QAction::triggered, this, [this, widget, origin] {
+            QPoint at = origin->rect().center();
+            if (const auto* list = qobject_cast<QListView*>(widget);
+                list != nullptr && list->currentIndex().isValid()) {
+                at = list->visualRect(list->currentIndex()).center();
+            }
+            m_compareMenu->popup(origin->mapToGlobal(at));
+        });
+    };
+    popUpFrom(m_scan, m_scan);
+    // A list's requests come in the coordinates of its viewport.
+    popUpFrom(m_sourceList, m_sourceList->viewport());
+}
+
+void MainWindow::chooseComparison() {
+    if (m_state->isBusy() || m_comparisonDialog != nullptr) {
+        return;
+    }
+    m_comparisonDialog = new ComparisonDialog(m_state->comparison(), this);
+    m_comparisonDialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(m_comparisonDialog, &QDialog::accepted, this, [this] {
+        m_state->setComparison(m_comparisonDialog->comparison());
+        showComparison();
+    });
+    m_comparisonDialog->open();
+}
+
+void MainWindow::showComparison() {
+    const std::string line = comparison_text::comparingLine(m_state->comparison());
+    m_scan->setToolTip(line.empty() ? kScanTip
+                                    : kScanTip + QLatin1Char('\n') + QString::fromStdString(line));
 }
 
 void MainWindow::showAbout() {

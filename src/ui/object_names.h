@@ -22,6 +22,19 @@ inline constexpr char kResultsMenu[] = "mnuPopup";
 inline constexpr char kCopyEntry[] = "mnuCopy";
 inline constexpr char kSaveCopyEntry[] = "mnuSaveCopy";
 inline constexpr char kCopyAllEntry[] = "mnuCopyAll";
+inline constexpr char kCompareMenu[] = "mnuComparePopup";
+inline constexpr char kCompareEntry[] = "mnuCompare";
+
+inline constexpr char kCompareDialog[] = "frmCompare";
+inline constexpr char kIgnoreCaseBox[] = "chkIgnoreCase";
+inline constexpr char kIgnoreSpaceBox[] = "chkIgnoreSpace";
+inline constexpr char kSkipFieldsBox[] = "txtSkipFields";
+inline constexpr char kSkipCharsBox[] = "txtSkipChars";
+inline constexpr char kCheckCharsBox[] = "txtCheckChars";
+inline constexpr char kKeyFieldsBox[] = "txtKeyFields";
+inline constexpr char kSeparatorBox[] = "txtSeparator";
+inline constexpr char kCompareProblem[] = "lblCompareProblem";
+inline constexpr char kCompareButtons[] = "cmdCompareButtons";
 
 inline constexpr char kAboutDialog[] = "frmAbout";
 inline constexpr char kAboutPicture[] = "Image1";
