@@ -61,6 +61,10 @@ ComparisonDialog::ComparisonDialog(const Comparison& current, QWidget* mainWindo
     m_checkChars->setSpecialValueText(text(comparison_text::kAllCharacters));
     m_keyFields->setText(QString::fromStdString(comparison_text::keyFieldList(current)));
     m_keyFields->setPlaceholderText(text(comparison_text::kKeyFieldsHint));
+    // The hint in full, at any font size.
+    constexpr int kFrame = 16;
+    m_keyFields->setMinimumWidth(
+        m_keyFields->fontMetrics().horizontalAdvance(m_keyFields->placeholderText()) + kFrame);
     m_separator->setText(QString::fromStdString(comparison_text::separatorEntry(current)));
     m_separator->setPlaceholderText(text(comparison_text::kTab));
     m_problem->setWordWrap(true);
