@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include "cli/comparison_options.h"
 #include "cli/entry_line_format.h"
 #include "cli/entry_lines.h"
 #include "cli/entry_writer.h"
@@ -293,6 +294,15 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
                      ScratchSpace* scratch) {
     std::optional<std::string> path;
     Options options;
+    ComparisonOptions comparison;
+    // The comparison options with a value, by short and long name.
+    using Reader =
+        std::optional<std::string> (ComparisonOptions::*)(std::string_view, std::string_view);
+    const auto readCount = [&](std::size_t& index, std::string_view shortName,
+                               std::string_view longName, Reader reader) {
+        const std::string_view value = optionValue(arguments, index, shortName, longName);
+        return (comparison.*reader)(shortName, value);
+    };
     bool optionsEnded = false;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string_view argument = arguments[index];
@@ -307,11 +317,39 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
         } else if (!optionsEnded && argument == "--unique") {
             options.unique = true;
         } else if (!optionsEnded && argument == "--ignore-case") {
-            options.comparison.ignoreCase = true;
+            comparison.ignoreCase();
         } else if (!optionsEnded && argument == "--ignore-space") {
-            options.comparison.ignoreSpace = true;
+            comparison.ignoreSpace();
         } else if (!optionsEnded && argument == "-0") {
             options.recordEnd = RecordEnd::Nul;
+        } else if (!optionsEnded && takesValue(argument, "-f", "--skip-fields")) {
+            if (const auto problem =
+                    readCount(index, "-f", "--skip-fields", &ComparisonOptions::skipFields)) {
+                return usageError(err, *problem);
+            }
+        } else if (!optionsEnded && takesValue(argument, "-s", "--skip-chars")) {
+            if (const auto problem =
+                    readCount(index, "-s", "--skip-chars", &ComparisonOptions::skipChars)) {
+                return usageError(err, *problem);
+            }
+        } else if (!optionsEnded && takesValue(argument, "-w", "--check-chars")) {
+            if (const auto problem =
+                    readCount(index, "-w", "--check-chars", &ComparisonOptions::checkChars)) {
+                return usageError(err, *problem);
+            }
+        } else if (!optionsEnded && takesValue(argument, "-k", "--key")) {
+            const std::string_view value = optionValue(arguments, index, "-k", "--key");
+            if (value.empty()) {
+                return usageError(err, "-k needs a LIST of fields");
+            }
+            if (const auto problem = comparison.keyFields(value)) {
+                return usageError(err, *problem);
+            }
+        } else if (!optionsEnded && takesValue(argument, "-t", "--field-separator")) {
+            if (const auto problem = comparison.fieldSeparator(
+                    optionValue(arguments, index, "-t", "--field-separator"))) {
+                return usageError(err, *problem);
+            }
         } else if (!optionsEnded && takesValue(argument, "-S", "--memory")) {
             const std::string_view value = optionValue(arguments, index, "-S", "--memory");
             if (value.empty()) {
@@ -339,6 +377,10 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
     if (options.countGroups && options.unique) {
         return usageError(err, "--count and --unique cannot be used together");
     }
+    if (const auto problem = comparison.problem()) {
+        return usageError(err, *problem);
+    }
+    options.comparison = comparison.comparison();
     const bool standardInput = !path || *path == "-";
     const std::string name = standardInput ? std::string(kStandardInput) : *path;
     Activity activity;
