@@ -1,5 +1,6 @@
 #include "cli/command_line.h"
 
+#include "cli/comparison_options.h"
 #include "cli/entry_line_format.h"
 #include "cli/entry_lines.h"
 #include "cli/entry_writer.h"
@@ -61,10 +62,19 @@ constexpr std::string_view kUsage =
     "                  \xC3\x9F matches SS); bytes that are not UTF-8 compare as they are\n"
     "  --ignore-space  compare lines without leading and trailing blanks and tabs;\n"
     "                  a line of blanks then counts as empty\n"
+    "  -f, --skip-fields N  compare lines after their first N fields; a field is\n"
+    "                  a run of blanks (spaces and tabs), then of other characters\n"
+    "  -s, --skip-chars N  compare lines after N more characters (after -f)\n"
+    "  -w, --check-chars N  compare at most N characters (after -f and -s)\n"
+    "  -k, --key LIST  compare only the fields LIST names, split at the separator:\n"
+    "                  numbers, ranges 2-4, 3- and -2, and last for each line's\n"
+    "                  last field, separated by commas; not with -f, -s or -w\n"
+    "  -t, --field-separator SEP  split fields for -k at SEP, one character\n"
+    "                  (default: tab); needs -k\n"
     "  --unique        print FILE without the later occurrences of its repeated\n"
     "                  lines, each taken out with its terminator; all else stays\n"
-    "                  byte for byte, and a UTF-16 FILE stays UTF-16; with the\n"
-    "                  --ignore options the first line of each group stays; the\n"
+    "                  byte for byte, and a UTF-16 FILE stays UTF-16; with a key\n"
+    "                  or --ignore options the first line of each group stays; the\n"
     "                  count and exit status are the listing's; FILE must fit in\n"
     "                  the memory budget; not with --count\n"
     "  -0              read records that end at NUL instead of lines; CR and LF are\n"
@@ -79,8 +89,17 @@ constexpr std::string_view kUsage =
     "  -h, --help      show this help and exit\n"
     "  -V, --version   show the version and exit\n"
     "\n"
-    "The --ignore options change the comparison only: every occurrence is printed as\n"
-    "it stands in FILE, and --count prints the group's first line.\n"
+    "The key a line is compared by is made in this order: the fields -f skips, then\n"
+    "the characters -s skips, then at most -w characters; or, with -k, the fields a\n"
+    "line has among those LIST names, each once and in the line's order, joined by\n"
+    "the separator (fields a line lacks give nothing). Then --ignore-case folds the\n"
+    "key, and --ignore-space leaves out the blanks at the start and end of the key\n"
+    "so made. A character is one UTF-8 sequence; each byte that is not UTF-8 counts\n"
+    "as one. A line whose key is empty is never listed. For example, -f 1 lists\n"
+    "'1 apple' and '3 apple' as repeats, and -t , -k 2 lists 'a,x' and 'c,x'.\n"
+    "\n"
+    "These options change the comparison only: every occurrence is printed as it\n"
+    "stands in FILE, and --count prints the group's first line.\n"
     "\n"
     "A text that does not fit in the memory budget is worked through in temporary\n"
     "files that take about its size plus 16 bytes a line; the output is the same.\n"
@@ -293,6 +312,15 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
                      ScratchSpace* scratch) {
     std::optional<std::string> path;
     Options options;
+    ComparisonOptions comparison;
+    // The comparison options with a value, by short and long name.
+    using Reader =
+        std::optional<std::string> (ComparisonOptions::*)(std::string_view, std::string_view);
+    const auto readCount = [&](std::size_t& index, std::string_view shortName,
+                               std::string_view longName, Reader reader) {
+        const std::string_view value = optionValue(arguments, index, shortName, longName);
+        return (comparison.*reader)(shortName, value);
+    };
     bool optionsEnded = false;
     for (std::size_t index = 0; index < arguments.size(); ++index) {
         const std::string_view argument = arguments[index];
@@ -307,11 +335,39 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
         } else if (!optionsEnded && argument == "--unique") {
             options.unique = true;
         } else if (!optionsEnded && argument == "--ignore-case") {
-            options.comparison.ignoreCase = true;
+            comparison.ignoreCase();
         } else if (!optionsEnded && argument == "--ignore-space") {
-            options.comparison.ignoreSpace = true;
+            comparison.ignoreSpace();
         } else if (!optionsEnded && argument == "-0") {
             options.recordEnd = RecordEnd::Nul;
+        } else if (!optionsEnded && takesValue(argument, "-f", "--skip-fields")) {
+            if (const auto problem =
+                    readCount(index, "-f", "--skip-fields", &ComparisonOptions::skipFields)) {
+                return usageError(err, *problem);
+            }
+        } else if (!optionsEnded && takesValue(argument, "-s", "--skip-chars")) {
+            if (const auto problem =
+                    readCount(index, "-s", "--skip-chars", &ComparisonOptions::skipChars)) {
+                return usageError(err, *problem);
+            }
+        } else if (!optionsEnded && takesValue(argument, "-w", "--check-chars")) {
+            if (const auto problem =
+                    readCount(index, "-w", "--check-chars", &ComparisonOptions::checkChars)) {
+                return usageError(err, *problem);
+            }
+        } else if (!optionsEnded && takesValue(argument, "-k", "--key")) {
+            const std::string_view value = optionValue(arguments, index, "-k", "--key");
+            if (value.empty()) {
+                return usageError(err, "-k needs a LIST of fields");
+            }
+            if (const auto problem = comparison.keyFields(value)) {
+                return usageError(err, *problem);
+            }
+        } else if (!optionsEnded && takesValue(argument, "-t", "--field-separator")) {
+            if (const auto problem = comparison.fieldSeparator(
+                    optionValue(arguments, index, "-t", "--field-separator"))) {
+                return usageError(err, *problem);
+            }
         } else if (!optionsEnded && takesValue(argument, "-S", "--memory")) {
             const std::string_view value = optionValue(arguments, index, "-S", "--memory");
             if (value.empty()) {
@@ -339,6 +395,10 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
     if (options.countGroups && options.unique) {
         return usageError(err, "--count and --unique cannot be used together");
     }
+    if (const auto problem = comparison.problem()) {
+        return usageError(err, *problem);
+    }
+    options.comparison = comparison.comparison();
     const bool standardInput = !path || *path == "-";
     const std::string name = standardInput ? std::string(kStandardInput) : *path;
     Activity activity;

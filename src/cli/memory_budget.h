@@ -8,7 +8,7 @@
 
 namespace lintwin {
 
-// A size as sort's -S takes it: a whole number with K, M, G or T (powers of 1024), b for
+// A size as -S takes it: a whole number with K, M, G or T (powers of 1024), b for
 // bytes, or no suffix for kibibytes. Nothing for anything else, or for zero.
 std::optional<std::uint64_t> parseMemorySize(std::string_view text);
 

@@ -19,21 +19,23 @@ namespace {
 constexpr std::size_t kUnitLines = 1 << 14;
 constexpr std::size_t kUnitBytes = 1 << 20;
 
-std::string_view withoutOuterBlanks(std::string_view line) {
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first == std::string_view::npos) {
-        return {};
+void appendPieces(const std::vector<std::string_view>& pieces, const Comparison& comparison,
+                  CaseFolder& folder, std::string& key) {
+    for (const std::string_view piece : pieces) {
+        if (comparison.ignoreCase) {
+            folder.appendFolded(piece, key);
+        } else {
+            key += piece;
+        }
     }
-    return line.substr(first, line.find_last_not_of(" \t") - first + 1);
 }
 
-// Whole lines [firstLine, lastLine), or of one longer line its bytes [from, to).
+// Whole lines [firstLine, lastLine), or of one longer line a piece of its key.
 struct KeyUnit {
     std::size_t firstLine = 0;
     std::size_t lastLine = 0;
     bool part = false;
-    std::size_t from = 0;
-    std::size_t to = 0;
+    std::string_view piece;  // into the line or the field separator
     bool endsLine = false;
 };
 
@@ -51,58 +53,49 @@ public:
     // The units of work, in the order their keys go into the text of keys.
     std::vector<KeyUnit> units() const {
         std::vector<KeyUnit> units;
+        ComparisonKeyPieces pieces;
         std::size_t line = 0;
-        std::size_t offset = 0;  // into the compared text of a line longer than a unit
         while (line < m_text.lineCount()) {
-            const std::string_view compared = comparedText(line);
-            if (offset == 0 && m_text.line(line).size() <= kUnitBytes) {
+            if (m_text.line(line).size() <= kUnitBytes) {
                 const std::size_t first = line;
                 line = lastWholeLine(first);
-                units.push_back(KeyUnit{first, line});
+                units.push_back(KeyUnit{first, line, false, {}});
                 continue;
             }
-            KeyUnit unit{line, line + 1, true, offset, compared.size()};
-            if (compared.size() - offset > kUnitBytes) {
-                unit.to = m_comparison.ignoreCase
-                              ? CaseFolder::cutAfter(compared, offset + kUnitBytes)
-                              : offset + kUnitBytes;
+            const std::size_t before = units.size();
+            for (std::string_view piece : pieces.of(m_text.line(line), m_comparison)) {
+                while (!piece.empty()) {
+                    const std::size_t cut = piece.size() <= kUnitBytes ? piece.size()
+                                            : m_comparison.ignoreCase
+                                                ? CaseFolder::cutAfter(piece, kUnitBytes)
+                                                : kUnitBytes;
+                    units.push_back(KeyUnit{line, line + 1, true, piece.substr(0, cut)});
+                    piece.remove_prefix(cut);
+                }
             }
-            unit.endsLine = unit.to == compared.size();
-            offset = unit.endsLine ? 0 : unit.to;
-            line += unit.endsLine ? 1 : 0;
-            units.push_back(unit);
+            if (units.size() == before) {
+                units.push_back(KeyUnit{line, line + 1, true, {}});  // an empty key
+            }
+            units.back().endsLine = true;
+            ++line;
         }
         return units;
     }
 
-    void make(const KeyUnit& unit, CaseFolder& folder, KeyBlock& keys) const {
+    void make(const KeyUnit& unit, KeyScratch& scratch, KeyBlock& keys) const {
         keys.bytes.clear();
         keys.ends.clear();
         if (unit.part) {
-            append(comparedText(unit.firstLine).substr(unit.from, unit.to - unit.from), folder,
-                   keys);
+            appendPieces({unit.piece}, m_comparison, scratch.folder, keys.bytes);
             return;
         }
         for (std::size_t i = unit.firstLine; i < unit.lastLine; ++i) {
-            append(comparedText(i), folder, keys);
+            appendComparisonKey(m_text.line(i), m_comparison, scratch, keys.bytes);
             keys.ends.push_back(keys.bytes.size());
         }
     }
 
 private:
-    std::string_view comparedText(std::size_t line) const {
-        const std::string_view text = m_text.line(line);
-        return m_comparison.ignoreSpace ? withoutOuterBlanks(text) : text;
-    }
-
-    void append(std::string_view text, CaseFolder& folder, KeyBlock& keys) const {
-        if (m_comparison.ignoreCase) {
-            folder.appendFolded(text, keys.bytes);
-        } else {
-            keys.bytes += text;
-        }
-    }
-
     // Where a line starts, as a place in the text; the end of the text for lineCount().
     const char* startOf(std::size_t line) const {
         if (line < m_text.lineCount()) {
@@ -134,16 +127,15 @@ private:
 
 }  // namespace
 
+void appendComparisonKey(std::string_view line, const Comparison& comparison, KeyScratch& scratch,
+                         std::string& key) {
+    appendPieces(scratch.pieces.of(line, comparison), comparison, scratch.folder, key);
+}
+
 void appendComparisonKey(std::string_view line, const Comparison& comparison, CaseFolder& folder,
                          std::string& key) {
-    if (comparison.ignoreSpace) {
-        line = withoutOuterBlanks(line);
-    }
-    if (comparison.ignoreCase) {
-        folder.appendFolded(line, key);
-    } else {
-        key += line;
-    }
+    ComparisonKeyPieces pieces;
+    appendPieces(pieces.of(line, comparison), comparison, folder, key);
 }
 
 LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
@@ -172,12 +164,12 @@ LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
     // Folding is most of the work, and each unit folds on its own.
     const KeyMaker maker(text, comparison);
     const std::vector<KeyUnit> units = maker.units();
-    std::vector<CaseFolder> folders(pool.workerCount());
+    std::vector<KeyScratch> scratch(pool.workerCount());
     std::vector<KeyBlock> blocks(pool.workerCount());
     pool.runInOrderedWaves(
         units.size(),
         [&](std::size_t unit, std::size_t worker, std::size_t slot) {
-            maker.make(units[unit], folders[worker], blocks[slot]);
+            maker.make(units[unit], scratch[worker], blocks[slot]);
         },
         [&](std::size_t unit, std::size_t slot) {
             const KeyBlock& made = blocks[slot];

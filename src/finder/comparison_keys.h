@@ -2,6 +2,7 @@
 
 #include "finder/case_folder.h"
 #include "finder/comparison.h"
+#include "finder/comparison_key_pieces.h"
 #include "finder/loaded_text.h"
 #include "finder/system_memory.h"
 
@@ -10,7 +11,15 @@
 
 namespace lintwin {
 
-// Appends the key of one line to `key`.
+// What making keys line by line reuses from one line to the next.
+struct KeyScratch {
+    CaseFolder folder;
+    ComparisonKeyPieces pieces;
+};
+
+// Appends the key of one line to `key`: the pieces ComparisonKeyPieces takes, then folded.
+void appendComparisonKey(std::string_view line, const Comparison& comparison, KeyScratch& scratch,
+                         std::string& key);
 void appendComparisonKey(std::string_view line, const Comparison& comparison, CaseFolder& folder,
                          std::string& key);
 

@@ -5,6 +5,7 @@
 #include "finder/text_loader.h"
 #include "platform/posix_file_access.h"
 #include "support/captured_output.h"
+#include "support/plain_reference.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 namespace lintwin {
@@ -127,6 +129,34 @@ TEST_F(BadInput, FilesOfEveryShapeGiveTheLinesTheLineRuleSays) {
             EXPECT_EQ(outcome.err, "lintwin-zaru-cli: " + path +
                                        ": The file is UTF-32, which is not read; save it as "
                                        "UTF-8 or UTF-16\n");
+        }
+        if (std::string_view(row.name).starts_with("UTF-")) {
+            continue;  // printed otherwise than held
+        }
+        // Every shape compared by a key too: what the plain reference lists, line by line.
+        struct Keyed {
+            std::vector<std::string_view> options;
+            Comparison comparison;
+        };
+        Comparison skipping;
+        skipping.skipChars = 1;
+        skipping.checkChars = 2;
+        Comparison keyed;
+        keyed.keyFields = std::get<std::vector<FieldRange>>(parseFieldList("2-"));
+        keyed.fieldSeparator = "(";
+        keyed.ignoreCase = true;
+        const Keyed keys[] = {{{"-s", "1", "-w", "2"}, skipping},
+                              {{"-k", "2-", "-t", "(", "--ignore-case"}, keyed}};
+        const std::vector<std::string> lines = testing::splitPlainly(row.bytes);
+        const std::vector<std::string_view> views(lines.begin(), lines.end());
+        for (const Keyed& key : keys) {
+            std::vector<std::string_view> arguments = key.options;
+            arguments.push_back(path);
+            std::string expected;
+            for (const std::string& entry : testing::entriesPlainly(views, key.comparison)) {
+                expected += entry + "\n";
+            }
+            EXPECT_EQ(run(arguments).out, expected) << row.name << " " << key.options[0];
         }
     }
 }

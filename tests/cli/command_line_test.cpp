@@ -5,6 +5,7 @@
 
 #include "support/fake_system_root.h"
 #include "support/in_memory_files.h"
+#include "support/memory_scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -477,12 +478,98 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongInThreeLines) {
         {{"--he"}, "unknown option --he"},
         {{"--a b", "f"}, "unknown option '--a b'"},
         {{"-\x1b]0;title\a", "f"}, "unknown option $'-\\e]0;title\\a'"},
+        {{"-f", "-1", "f"}, "invalid number of fields '-1'"},
+        {{"--skip-fields=", "f"}, "-f needs a number of fields"},
+        {{"-s", "x", "f"}, "invalid number of characters 'x'"},
+        {{"-w0", "f"}, "-w needs at least 1 character"},
+        {{"--check-chars=2x", "f"}, "invalid number of characters '2x'"},
+        {{"-k", "", "f"}, "-k needs a LIST of fields"},
+        {{"-k", "2,", "f"}, "invalid field list item ''"},
+        {{"-k3-1", "f"}, "field range '3-1' is in decreasing order"},
+        {{"--key=last-2", "f"}, "field range 'last-2' is in decreasing order"},
+        {{"-k", "0", "f"}, "invalid field list item '0'"},
+        {{"-k", "1", "-t", ",,", "f"}, "the field separator must be one character, not ',,'"},
+        {{"-k", "1", "-t", "\xC3", "f"}, "the field separator must be one character, not '\xC3'"},
+        {{"-k", "1", "--field-separator=", "f"}, "-t needs a separator"},
+        {{"-t", ",", "f"}, "-t separates key fields; give them with -k"},
+        {{"-k", "1", "-f", "1", "f"}, "-k cannot be used with -f, -s or -w"},
+        {{"-w", "3", "--key=2", "f"}, "-k cannot be used with -f, -s or -w"},
     };
     for (const Case& c : cases) {
         const CliRun result = run(files, c.arguments);
         EXPECT_EQ(result.status, 2) << c.problem;
         EXPECT_EQ(result.err, "lintwin-zaru-cli: " + c.problem + "\n" + usage);
         EXPECT_EQ(result.out, "");
+    }
+}
+
+TEST(CommandLine, KeysCompareFieldsAndCharactersOnEveryPath) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string_view> options;
+        std::string out;
+    };
+    const std::string apples = "1 apple\n2 pear\n3 apple\n";
+    const std::string applesOut = "[1]\t1 apple\n[3]\t3 apple\n";
+    const Case cases[] = {
+        {"a field skipped", apples, {"-f", "1"}, applesOut},
+        {"characters skipped", apples, {"-s", "2"}, applesOut},
+        {"glued values", apples, {"-f1", "--skip-chars=1"}, applesOut},
+        {"a most of characters", "ab\nac\nb\n", {"-w", "1"}, "[1]\tab\n[2]\tac\n"},
+        {"a key field", "a,x\nb,y\nc,x\n", {"-t", ",", "-k", "2"}, "[1]\ta,x\n[3]\tc,x\n"},
+        {"glued key and separator", "a,x\nb,y\nc,x\n", {"-t,", "--key=2"}, "[1]\ta,x\n[3]\tc,x\n"},
+        {"tab by default", "a\tx\nb\tx\n", {"-k", "last"}, "[1]\ta\tx\n[2]\tb\tx\n"},
+        {"a key that is empty is never listed", "a,\nb,\nc\nd\n", {"-t", ",", "-k", "2"}, ""},
+        {"a line skipped to its end is never listed", "x\ny\n", {"-s", "3"}, ""},
+        {"counted by the first line",
+         "1 q\n2 Q\n3 q\n",
+         {"-f", "1", "--ignore-case", "--count"},
+         "3\t1\t1 q\n"},
+        {"folding after the cut", "  AB\nab\n", {"-w", "3", "--ignore-case", "--ignore-space"}, ""},
+        {"without repeats, first lines stay",
+         "k,1\nk,2\nj,1\nk,3\n",
+         {"--unique", "-t", ",", "-k", "1"},
+         "k,1\nj,1\n"},
+        {"NUL records",
+         std::string("a\nx\0b\nx\0c\ny\0", 12),
+         {"-0", "-s", "2"},
+         std::string("[1]\ta\nx\n[2]\tb\nx\n", 16)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool unique = std::string_view(c.name).starts_with("without");
+        const bool records = std::string_view(c.name) == "NUL records";
+        // Line ends that are never listed, past what 1 MB holds, so that the scan spills.
+        const std::string padded = c.bytes + std::string(3 << 19, records ? '\0' : '\n');
+        for (const bool spilled : {false, true}) {
+            if (spilled && unique) {
+                continue;  // --unique holds its whole file
+            }
+            testing::InMemoryFiles files;
+            const std::string& bytes = spilled ? padded : c.bytes;
+            files.add("file", bytes);
+            testing::InMemoryFile& pipe = files.add("pipe", bytes);
+            pipe.stream = true;
+            pipe.bytesPerRead = spilled ? 65536 : 3;
+            files.standardInput(bytes).bytesPerRead = spilled ? 65536 : 2;
+            for (const std::string_view input : {"file", "pipe", "-"}) {
+                SCOPED_TRACE(std::string(input) + (spilled ? ", spilled" : ""));
+                std::vector<std::string_view> arguments = c.options;
+                if (spilled) {
+                    arguments.insert(arguments.end(), {"-S", "1M"});
+                }
+                arguments.push_back(input);
+                testing::MemoryScratch scratch;
+                CapturedOutput out;
+                CapturedOutput err;
+                const int status =
+                    runCommandLine(arguments, files, out, err, systemMemoryAvailable, &scratch);
+                EXPECT_EQ(out.text, c.out);
+                EXPECT_EQ(status, c.out.empty() ? 1 : 0) << err.text;
+                EXPECT_EQ(scratch.created() > 0, spilled);
+            }
+        }
     }
 }
 
@@ -571,7 +658,9 @@ TEST(CommandLine, AnswersHelpAndVersion) {
               std::string::npos);
     for (const char* option :
          {"--count", "--unique", "--ignore-case", "--ignore-space", "-0 ", "-h, --help",
-          "-V, --version", "-S, --memory SIZE", "-T, --temporary-directory DIR"}) {
+          "-f, --skip-fields N", "-s, --skip-chars N", "-w, --check-chars N", "-k, --key LIST",
+          "-t, --field-separator SEP", "-V, --version", "-S, --memory SIZE",
+          "-T, --temporary-directory DIR"}) {
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
     }
     // A terminal of 80 columns shows every line whole: columns are counted in characters,

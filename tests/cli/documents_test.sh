@@ -45,12 +45,28 @@ taken() {
     case $option in
         -S | --memory) value=(64M) ;;
         -T | --temporary-directory) value=("$work") ;;
+        -f | --skip-fields | -s | --skip-chars | -w | --check-chars | -k | --key) value=(1) ;;
+        -t | --field-separator) value=(, -k 1) ;;
     esac
     ! "$cli" "$option" "${value[@]}" "$work/text" 2>&1 >/dev/null | grep -q "unknown option"
 }
 while read -r option; do
     check "the tool takes $option" taken "$option"
 done <"$work/help"
+
+# Each document shows how keys are made with the same two examples, and the tool agrees.
+for document in README.md packaging/lintwin-zaru-cli.1; do
+    for example in "-f 1" "-t , -k 2"; do
+        check "$document shows $example" sh -c 'sed "s/\\\\-/-/g" "$1" | grep -qF -- "$2"' sh \
+            "$source_dir/$document" "$example"
+    done
+done
+check "the help shows both examples" sh -c '"$1" --help | grep -q -- "-f 1 lists" &&
+    "$1" --help | grep -q -- "-t , -k 2 lists"' sh "$cli"
+check "-f 1 lists the apples" test "$(printf '1 apple\n2 pear\n3 apple\n' | "$cli" -f 1 2>/dev/null)" \
+    = "$(printf '[1]\t1 apple\n[3]\t3 apple')"
+check "-t , -k 2 lists the x lines" test "$(printf 'a,x\nb,y\nc,x\n' | "$cli" -t , -k 2 2>/dev/null)" \
+    = "$(printf '[1]\ta,x\n[3]\tc,x')"
 
 echo "$((checks - failures)) passed, $failures failed"
 [ "$failures" = 0 ]

@@ -56,6 +56,8 @@ TEST(SpilledScan, PrintsWhatARunInMemoryPrints) {
         {"UTF-16 with lone surrogates and a half unit", surrogates, {}},
         {"UTF-16 with lone surrogates and a half unit, counted", surrogates, {"--count"}},
         {"NUL records", records, {"-0"}},
+        {"mixed, by characters", mixedLines(120000), {"-s", "2", "-w", "9", "--ignore-case"}},
+        {"mixed, by key fields", mixedLines(120000), {"-t", " ", "-k", "2-last", "--count"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // Loads arbitrary bytes as a file, in slices, with reads of arbitrary size, scans them,
 // stopped or not, and checks every result, and the copy without repeats, against the plain
 // reference.
+#include "finder/comparison_keys.h"
 #include "finder/copy_without_repeats.h"
 #include "finder/duplicate_scan.h"
 #include "finder/loaded_text.h"
@@ -18,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -45,6 +47,32 @@ std::vector<std::string> entriesOf(const LoadedText& text, const ScanResults& re
         entries.push_back(formatResultEntry(line + 1, text.line(line)));
     }
     return entries;
+}
+
+// A comparison drawn from one byte: which key, and whether case and blanks fold.
+Comparison drawnComparison(unsigned char draw) {
+    Comparison comparison;
+    comparison.ignoreCase = (draw & 1) != 0;
+    comparison.ignoreSpace = (draw & 2) != 0;
+    const char* const lists[] = {"1", "2", "last", "2-", "1,3", "3,1-2"};
+    const char* const separators[] = {",", " ", "\t", "\xC3\xA9"};
+    switch ((draw >> 2) % 4) {
+        case 0:
+            break;
+        case 1:
+            comparison.skipFields = draw >> 6;
+            comparison.skipChars = (draw >> 4) % 3;
+            break;
+        case 2:
+            comparison.skipChars = draw >> 6;
+            comparison.checkChars = 1 + (draw >> 4) % 3;
+            break;
+        default:
+            comparison.keyFields =
+                std::get<std::vector<FieldRange>>(parseFieldList(lists[(draw >> 4) % 6]));
+            comparison.fieldSeparator = separators[draw >> 6];
+    }
+    return comparison;
 }
 
 }  // namespace
@@ -140,6 +168,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (copy.removedLineCount() != entries.size() - scan.results().groupCount()) {
             mismatch("the copy did not take out the entries less each group's first");
+        }
+    }
+    // The same lines compared by a key drawn from the last byte.
+    const Comparison comparison = drawnComparison(static_cast<unsigned char>(data[size - 1]));
+    if (!comparison.exact()) {
+        const LoadedText keys = comparisonKeys(text, comparison, plentyOfMemory);
+        DuplicateScan keyScan(keys, 1);
+        SliceBudget unlimited = SliceBudget::unlimited();
+        while (keyScan.step(unlimited)) {
+        }
+        if (entriesOf(text, keyScan.results()) != testing::entriesPlainly(lines, comparison)) {
+            mismatch("entries by key differ from the plain reference's");
         }
     }
     return 0;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "finder/case_folder.h"
+#include "finder/comparison.h"
 #include "finder/result_entry.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -203,6 +206,145 @@ inline ExpectedScan scanPlainly(const std::vector<std::string_view>& lines) {
         }
     }
     return expected;
+}
+
+// A line cut plainly into characters: each well-formed UTF-8 sequence (Unicode's table of
+// well-formed byte sequences, read row by row), else one byte.
+inline std::vector<std::string> utf8CharactersPlainly(std::string_view line) {
+    struct Row {
+        unsigned lead[2];
+        unsigned second[2];
+        std::size_t length;
+    };
+    constexpr Row kRows[] = {
+        {{0x00, 0x7F}, {0, 0}, 1},       {{0xC2, 0xDF}, {0x80, 0xBF}, 2},
+        {{0xE0, 0xE0}, {0xA0, 0xBF}, 3}, {{0xE1, 0xEC}, {0x80, 0xBF}, 3},
+        {{0xED, 0xED}, {0x80, 0x9F}, 3}, {{0xEE, 0xEF}, {0x80, 0xBF}, 3},
+        {{0xF0, 0xF0}, {0x90, 0xBF}, 4}, {{0xF1, 0xF3}, {0x80, 0xBF}, 4},
+        {{0xF4, 0xF4}, {0x80, 0x8F}, 4},
+    };
+    const auto byteAt = [&](std::size_t i) { return static_cast<unsigned char>(line[i]); };
+    std::vector<std::string> characters;
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t length = 1;
+        for (const Row& row : kRows) {
+            if (byteAt(i) < row.lead[0] || byteAt(i) > row.lead[1] ||
+                i + row.length > line.size()) {
+                continue;
+            }
+            bool wellFormed = row.length == 1 ||
+                              (byteAt(i + 1) >= row.second[0] && byteAt(i + 1) <= row.second[1]);
+            for (std::size_t k = 2; k < row.length; ++k) {
+                wellFormed = wellFormed && byteAt(i + k) >= 0x80 && byteAt(i + k) <= 0xBF;
+            }
+            length = wellFormed ? row.length : 1;
+        }
+        characters.emplace_back(line.substr(i, length));
+        i += length;
+    }
+    return characters;
+}
+
+// The key of a line made plainly: cut into characters, or split into every one of its fields,
+// the parts wanted picked out and joined, then folded and trimmed.
+inline std::string comparisonKeyPlainly(std::string_view line, const Comparison& comparison) {
+    std::string key;
+    const auto isBlank = [](const std::string& c) { return c == " " || c == "\t"; };
+    if (comparison.keyFields.empty()) {
+        const std::vector<std::string> characters = utf8CharactersPlainly(line);
+        std::size_t i = 0;
+        for (std::size_t field = 0; field < comparison.skipFields; ++field) {
+            while (i < characters.size() && isBlank(characters[i])) {
+                ++i;
+            }
+            while (i < characters.size() && !isBlank(characters[i])) {
+                ++i;
+            }
+        }
+        i = std::min(i + comparison.skipChars, characters.size());
+        const std::size_t end = comparison.checkChars
+                                    ? std::min(i + *comparison.checkChars, characters.size())
+                                    : characters.size();
+        for (; i < end; ++i) {
+            key += characters[i];
+        }
+    } else {
+        const std::string& separator = comparison.fieldSeparator;
+        std::vector<std::string> fields(1);
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line.substr(i).starts_with(separator)) {
+                fields.emplace_back();
+                i += separator.size() - 1;
+            } else {
+                fields.back() += line[i];
+            }
+        }
+        const std::size_t count = fields.size();
+        std::vector<bool> taken(count + 1, false);
+        // A bound from the end may fall before the first field.
+        const auto numberOf = [&](const FieldBound& bound) {
+            const auto number = static_cast<long long>(bound.number);
+            return bound.fromEnd ? static_cast<long long>(count) + 1 - number : number;
+        };
+        for (const FieldRange& range : comparison.keyFields) {
+            for (std::size_t number = 1; number <= count; ++number) {
+                const auto n = static_cast<long long>(number);
+                if (numberOf(range.first) <= n && n <= numberOf(range.last)) {
+                    taken[number] = true;
+                }
+            }
+        }
+        bool first = true;
+        for (std::size_t number = 1; number <= count; ++number) {
+            if (taken[number]) {
+                key += first ? "" : separator;
+                key += fields[number - 1];
+                first = false;
+            }
+        }
+    }
+    if (comparison.ignoreCase) {
+        std::string folded;
+        CaseFolder().appendFolded(key, folded);
+        key = folded;
+    }
+    if (comparison.ignoreSpace) {
+        while (!key.empty() && (key.front() == ' ' || key.front() == '\t')) {
+            key.erase(0, 1);
+        }
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t')) {
+            key.pop_back();
+        }
+    }
+    return key;
+}
+
+// What a scan under `comparison` must find: the groups of lines whose keys are equal and not
+// empty, as scanPlainly orders them, each entry the whole line.
+inline std::vector<std::string> entriesPlainly(const std::vector<std::string_view>& lines,
+                                               const Comparison& comparison) {
+    std::map<std::string, std::vector<std::size_t>> linesByKey;
+    std::vector<std::string> firstSeen;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string key = comparisonKeyPlainly(lines[i], comparison);
+        if (key.empty()) {
+            continue;
+        }
+        auto& occurrences = linesByKey[key];
+        if (occurrences.empty()) {
+            firstSeen.push_back(key);
+        }
+        occurrences.push_back(i);
+    }
+    std::vector<std::string> entries;
+    for (const std::string& key : firstSeen) {
+        if (linesByKey[key].size() > 1) {
+            for (const std::size_t i : linesByKey[key]) {
+                entries.push_back(formatResultEntry(i + 1, lines[i]));
+            }
+        }
+    }
+    return entries;
 }
 
 }  // namespace lintwin::testing

@@ -157,14 +157,14 @@ public:
         if (m_comparison.exact()) {
             m_key = text;
         } else {
-            appendComparisonKey(text, m_comparison, m_folder, m_key);
+            appendComparisonKey(text, m_comparison, m_scratch, m_key);
         }
         return m_key;
     }
 
 private:
     Comparison m_comparison;
-    CaseFolder m_folder;
+    KeyScratch m_scratch;
     std::string m_key;
 };
 

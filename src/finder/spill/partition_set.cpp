@@ -113,7 +113,7 @@ std::uint32_t PartitionSet::partitionOf(std::string_view text, Keying& keying) c
     std::string_view key = text;
     if (!m_comparison.exact()) {
         keying.key.clear();
-        appendComparisonKey(text, m_comparison, keying.folder, keying.key);
+        appendComparisonKey(text, m_comparison, keying.scratch, keying.key);
         key = keying.key;
     }
     if (key.empty()) {

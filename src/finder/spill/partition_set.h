@@ -62,7 +62,7 @@ private:
     };
     // Where keys are made: one for each worker.
     struct Keying {
-        CaseFolder folder;
+        KeyScratch scratch;
         std::string key;
     };
     // Lines held to be dealt out together.

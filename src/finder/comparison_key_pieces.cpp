@@ -1,0 +1,195 @@
+#include "finder/comparison_key_pieces.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace lintwin {
+
+namespace {
+
+constexpr std::string_view kBlanks = " \t";
+
+bool inRange(std::string_view text, std::size_t at, unsigned low, unsigned high) {
+    if (at >= text.size()) {
+        return false;
+    }
+    const auto byte = static_cast<unsigned char>(text[at]);
+    return byte >= low && byte <= high;
+}
+
+// The line after `skipFields` fields and `skipChars` characters, cut after `checkChars`.
+std::string_view skipped(std::string_view line, const Comparison& comparison) {
+    std::size_t from = 0;
+    for (std::size_t field = 0; field < comparison.skipFields && from < line.size(); ++field) {
+        from = std::min(line.find_first_not_of(kBlanks, from), line.size());
+        from = std::min(line.find_first_of(kBlanks, from), line.size());
+    }
+    for (std::size_t i = 0; i < comparison.skipChars && from < line.size(); ++i) {
+        from += utf8CharacterBytes(line, from);
+    }
+    std::size_t to = line.size();
+    if (comparison.checkChars) {
+        to = from;
+        for (std::size_t i = 0; i < *comparison.checkChars && to < line.size(); ++i) {
+            to += utf8CharacterBytes(line, to);
+        }
+    }
+    return line.substr(from, to - from);
+}
+
+std::size_t nextSeparator(std::string_view line, std::size_t from, std::string_view separator) {
+    if (separator.size() != 1) {
+        return line.find(separator, from);
+    }
+    const void* found = std::memchr(line.data() + from, separator[0], line.size() - from);
+    return found == nullptr
+               ? std::string_view::npos
+               : static_cast<std::size_t>(static_cast<const char*>(found) - line.data());
+}
+
+std::size_t fieldCount(std::string_view line, std::string_view separator) {
+    std::size_t count = 1;
+    for (std::size_t at = nextSeparator(line, 0, separator); at != std::string_view::npos;
+         at = nextSeparator(line, at + separator.size(), separator)) {
+        ++count;
+    }
+    return count;
+}
+
+// Without the blanks at the start of the first pieces and at the end of the last ones.
+void trimBlanks(std::vector<std::string_view>& pieces) {
+    std::size_t first = 0;
+    while (first < pieces.size()) {
+        std::string_view& piece = pieces[first];
+        piece.remove_prefix(std::min(piece.find_first_not_of(kBlanks), piece.size()));
+        if (!piece.empty()) {
+            break;
+        }
+        ++first;
+    }
+    pieces.erase(pieces.begin(), pieces.begin() + static_cast<std::ptrdiff_t>(first));
+    while (!pieces.empty()) {
+        std::string_view& piece = pieces.back();
+        const std::size_t last = piece.find_last_not_of(kBlanks);
+        piece = last == std::string_view::npos ? std::string_view() : piece.substr(0, last + 1);
+        if (!piece.empty()) {
+            break;
+        }
+        pieces.pop_back();
+    }
+}
+
+}  // namespace
+
+std::size_t utf8CharacterBytes(std::string_view text, std::size_t at) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+        return 1;
+    }
+    // The well-formed sequences: lead byte, then the range its second byte must fall in.
+    std::size_t length = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 1;
+    }
+    if (!inRange(text, at + 1, low, high)) {
+        return 1;
+    }
+    for (std::size_t i = 2; i < length; ++i) {
+        if (!inRange(text, at + i, 0x80, 0xBF)) {
+            return 1;
+        }
+    }
+    return length;
+}
+
+const std::vector<std::string_view>& ComparisonKeyPieces::of(std::string_view line,
+                                                             const Comparison& comparison) {
+    m_pieces.clear();
+    if (comparison.keyFields.empty()) {
+        m_pieces.push_back(skipped(line, comparison));
+    } else {
+        addFields(line, comparison);
+    }
+    if (comparison.ignoreSpace) {
+        trimBlanks(m_pieces);
+    }
+    return m_pieces;
+}
+
+void ComparisonKeyPieces::addFields(std::string_view line, const Comparison& comparison) {
+    const std::string_view separator = comparison.fieldSeparator;
+    const bool fromEnd = std::any_of(
+        comparison.keyFields.begin(), comparison.keyFields.end(),
+        [](const FieldRange& range) { return range.first.fromEnd || range.last.fromEnd; });
+    // Counting the fields is a pass of its own, made only when a bound counts from the end.
+    const std::size_t fields = fromEnd ? fieldCount(line, separator) : SIZE_MAX;
+    const auto numberOf = [&](const FieldBound& bound) {
+        return !bound.fromEnd          ? bound.number
+               : bound.number > fields ? 0
+                                       : fields - bound.number + 1;
+    };
+    m_runs.clear();
+    for (const FieldRange& range : comparison.keyFields) {
+        const std::size_t first = std::max<std::size_t>(numberOf(range.first), 1);
+        const std::size_t last = std::min(numberOf(range.last), fields);
+        if (first <= last) {
+            m_runs.emplace_back(first, last);
+        }
+    }
+    std::sort(m_runs.begin(), m_runs.end());
+    // Runs that overlap or touch become one, so that each is one stretch of the line.
+    std::size_t merged = 0;
+    for (const auto& run : m_runs) {
+        if (merged > 0 && run.first <= m_runs[merged - 1].second + 1) {
+            m_runs[merged - 1].second = std::max(m_runs[merged - 1].second, run.second);
+        } else {
+            m_runs[merged++] = run;
+        }
+    }
+    m_runs.resize(merged);
+
+    std::size_t field = 1;
+    std::size_t at = 0;  // where field number `field` starts
+    for (const auto& [first, last] : m_runs) {
+        for (; field < first; ++field) {
+            const std::size_t end = nextSeparator(line, at, separator);
+            if (end == std::string_view::npos) {
+                return;  // the line has no such field
+            }
+            at = end + separator.size();
+        }
+        const std::size_t start = at;
+        std::size_t end = std::string_view::npos;
+        if (last < fields) {
+            for (; field <= last; ++field) {
+                end = nextSeparator(line, at, separator);
+                if (end == std::string_view::npos) {
+                    break;
+                }
+                at = end + separator.size();
+            }
+        }
+        if (!m_pieces.empty()) {
+            m_pieces.push_back(separator);
+        }
+        m_pieces.push_back(line.substr(start, std::min(end, line.size()) - start));
+        if (end == std::string_view::npos) {
+            return;
+        }
+    }
+}
+
+}  // namespace lintwin

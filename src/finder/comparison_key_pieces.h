@@ -1,0 +1,32 @@
+#pragma once
+
+#include "finder/comparison.h"
+
+#include <cstddef>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace lintwin {
+
+// The bytes of one line its comparison key is made of, before case folding: views into the
+// line and into the comparison's field separator, whose concatenation is the key. With
+// `ignoreSpace` the blanks at either end of that concatenation are left out. A key never
+// holds more bytes than its line: with key fields, each field of a line goes in once, in the
+// line's order, however often the list names it.
+class ComparisonKeyPieces {
+public:
+    // The pieces of `line`, valid until the next call and while `line` and `comparison` live.
+    const std::vector<std::string_view>& of(std::string_view line, const Comparison& comparison);
+
+private:
+    void addFields(std::string_view line, const Comparison& comparison);
+
+    std::vector<std::string_view> m_pieces;                   // reused between lines
+    std::vector<std::pair<std::size_t, std::size_t>> m_runs;  // of field numbers
+};
+
+// The bytes of the UTF-8 character that starts at `at`: a well-formed sequence, else 1.
+std::size_t utf8CharacterBytes(std::string_view text, std::size_t at);
+
+}  // namespace lintwin
