@@ -1,7 +1,6 @@
 #include "commands/background_scan.h"
 
 #include "finder/comparison_keys.h"
-#include "finder/memory_need.h"
 #include "finder/slice_budget.h"
 
 #include <new>
@@ -25,11 +24,7 @@ std::optional<LoadedText> BackgroundScan::makeKeys(const LoadedText& text,
                                                    const MemoryProbe& memoryAvailable,
                                                    std::size_t workers, Outcome& outcome) const {
     try {
-        // Beside the keys, their scan needs its tables for each line.
-        const std::uint64_t scan = text.lineCount() * memory_need::scanBytesPerLine(false);
-        const std::uint64_t free = memoryAvailable().value_or(UINT64_MAX);
-        return comparisonKeys(text, comparison, memoryAvailable, free > scan ? free - scan : 0,
-                              workers);
+        return keysForScan(text, comparison, memoryAvailable, workers, &m_stop);
     } catch (const NotEnoughMemory& error) {
         outcome.shortage = error.shortage();
     } catch (const std::bad_alloc&) {

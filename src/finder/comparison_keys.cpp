@@ -140,7 +140,7 @@ void appendComparisonKey(std::string_view line, const Comparison& comparison, Ca
 
 LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
                           const MemoryProbe& memoryAvailable, std::uint64_t mostBytes,
-                          std::size_t workers) {
+                          std::size_t workers, const std::atomic<bool>* stop) {
     const std::size_t lineCount = text.lineCount();
     WorkerPool pool(lineCount < 4 * kUnitLines && text.byteCount() < 4 * kUnitBytes ? 1
                     : workers == 0 ? WorkerPool::defaultWorkerCount()
@@ -172,6 +172,9 @@ LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
             maker.make(units[unit], scratch[worker], blocks[slot]);
         },
         [&](std::size_t unit, std::size_t slot) {
+            if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+                return false;
+            }
             const KeyBlock& made = blocks[slot];
             requireRoom(keys.peakWhileAdding(made.bytes.size() + made.ends.size() + 1));
             if (units[unit].part) {
@@ -189,6 +192,15 @@ LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
             return true;
         });
     return keys.take();
+}
+
+LoadedText keysForScan(const LoadedText& text, const Comparison& comparison,
+                       const MemoryProbe& memoryAvailable, std::size_t workers,
+                       const std::atomic<bool>* stop) {
+    const std::uint64_t scan = text.lineCount() * memory_need::scanBytesPerLine(false);
+    const std::uint64_t free = memoryAvailable().value_or(UINT64_MAX);
+    return comparisonKeys(text, comparison, memoryAvailable, free > scan ? free - scan : 0, workers,
+                          stop);
 }
 
 }  // namespace lintwin

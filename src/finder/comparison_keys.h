@@ -6,6 +6,7 @@
 #include "finder/loaded_text.h"
 #include "finder/system_memory.h"
 
+#include <atomic>
 #include <string>
 #include <string_view>
 
@@ -28,9 +29,17 @@ void appendComparisonKey(std::string_view line, const Comparison& comparison, Ca
 // made a bounded piece at a time, so the keys take about as much memory as the text.
 // `workers` threads make them (none: as many as there are processors). Throws
 // NotEnoughMemory when they would not fit in what `memoryAvailable` says is free, or when,
-// folded longer than the lines, they would take more than `mostBytes` in all.
+// folded longer than the lines, they would take more than `mostBytes` in all. Once `stop`
+// is set the keys end where they stand, a unit of work later at most.
 LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
                           const MemoryProbe& memoryAvailable = systemMemoryAvailable,
-                          std::uint64_t mostBytes = UINT64_MAX, std::size_t workers = 0);
+                          std::uint64_t mostBytes = UINT64_MAX, std::size_t workers = 0,
+                          const std::atomic<bool>* stop = nullptr);
+
+// The keys of `text` for a scan of them: within what `memoryAvailable` leaves beside the
+// tables the scan of the keys needs for each line. Throws as comparisonKeys() does.
+LoadedText keysForScan(const LoadedText& text, const Comparison& comparison,
+                       const MemoryProbe& memoryAvailable, std::size_t workers = 0,
+                       const std::atomic<bool>* stop = nullptr);
 
 }  // namespace lintwin

@@ -164,5 +164,23 @@ TEST(ComparisonKeys, AgreeWithThePlainReferenceOnDrawnLines) {
     }
 }
 
+TEST(ComparisonKeys, EndWhereTheyStandOnceStopped) {
+    LoadedTextBuilder builder(RecordEnd::LineBreak);
+    for (int i = 0; i < 1000000; ++i) {
+        builder.addLine("Line " + std::to_string(i % 1000));
+    }
+    const LoadedText text = builder.take();
+    Comparison comparison;
+    comparison.ignoreCase = true;
+    const std::atomic<bool> stop = true;
+    const LoadedText stopped =
+        comparisonKeys(text, comparison, systemMemoryAvailable, UINT64_MAX, 2, &stop);
+    EXPECT_LT(stopped.lineCount(), text.lineCount());
+    const std::atomic<bool> going = false;
+    EXPECT_EQ(
+        comparisonKeys(text, comparison, systemMemoryAvailable, UINT64_MAX, 2, &going).lineCount(),
+        text.lineCount());
+}
+
 }  // namespace
 }  // namespace lintwin

@@ -1,7 +1,6 @@
 #include "finder/search/held_text_scan.h"
 
 #include "finder/duplicate_scan.h"
-#include "finder/memory_need.h"
 #include "finder/slice_budget.h"
 
 #include <cstdint>
@@ -32,10 +31,7 @@ std::variant<ScanResults, SearchFailure> scanKeys(const LoadedText& text,
                                                   std::size_t workers) {
     std::optional<LoadedText> keys;
     try {
-        // Beside the keys, their scan needs its tables for each line.
-        const std::uint64_t scan = text.lineCount() * memory_need::scanBytesPerLine(false);
-        const std::uint64_t free = memoryAvailable().value_or(UINT64_MAX);
-        keys = comparisonKeys(text, comparison, memoryAvailable, free > scan ? free - scan : 0);
+        keys = keysForScan(text, comparison, memoryAvailable);
     } catch (const NotEnoughMemory& error) {
         return MemoryRanOut{error.shortage(), std::nullopt};
     } catch (const std::bad_alloc&) {
