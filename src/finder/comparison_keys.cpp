@@ -39,7 +39,8 @@ struct KeyUnit {
     bool endsLine = false;
 };
 
-// The keys a unit gave, one after another, and where each whole line's key ends.
+// The keys a unit gave, one after another, each whole line's ended by the terminator, and
+// where each ends.
 struct KeyBlock {
     std::string bytes;
     std::vector<std::size_t> ends;
@@ -89,8 +90,10 @@ public:
             appendPieces({unit.piece}, m_comparison, scratch.folder, keys.bytes);
             return;
         }
+        const char terminator = m_text.recordEnd() == RecordEnd::Nul ? '\0' : '\n';
         for (std::size_t i = unit.firstLine; i < unit.lastLine; ++i) {
             appendComparisonKey(m_text.line(i), m_comparison, scratch, keys.bytes);
+            keys.bytes += terminator;
             keys.ends.push_back(keys.bytes.size());
         }
     }
@@ -161,6 +164,7 @@ LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
     requireRoom(need - folding);
     LoadedTextBuilder keys(text.recordEnd());
     keys.reserve(text.byteCount() + lineCount, lineCount);
+    keys.faultInRoom(pool);
     // Folding is most of the work, and each unit folds on its own.
     const KeyMaker maker(text, comparison);
     const std::vector<KeyUnit> units = maker.units();
@@ -176,7 +180,7 @@ LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
                 return false;
             }
             const KeyBlock& made = blocks[slot];
-            requireRoom(keys.peakWhileAdding(made.bytes.size() + made.ends.size() + 1));
+            requireRoom(keys.peakWhileAdding(made.bytes.size() + 1));
             if (units[unit].part) {
                 keys.appendToLine(made.bytes);
                 if (units[unit].endsLine) {
@@ -184,11 +188,7 @@ LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
                 }
                 return true;
             }
-            std::size_t start = 0;
-            for (const std::size_t end : made.ends) {
-                keys.addLine(std::string_view(made.bytes).substr(start, end - start));
-                start = end;
-            }
+            keys.addEndedLines(made.bytes, made.ends);
             return true;
         });
     return keys.take();

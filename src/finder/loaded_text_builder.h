@@ -1,8 +1,10 @@
 #pragma once
 
 #include "finder/loaded_text.h"
+#include "finder/worker_pool.h"
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace lintwin {
@@ -16,7 +18,13 @@ public:
 
     // Makes room for this much more, so that the text grows once.
     void reserve(std::uint64_t bytes, std::size_t lines);
+    // Backs the room reserved with memory now, a piece on each of `pool`'s workers: fresh
+    // memory faulted in by one thread as the lines are added costs several times as long.
+    void faultInRoom(WorkerPool& pool);
     void addLine(std::string_view line);
+    // Lines that follow each other in `ended`, each with its terminator; `ends` says where each
+    // ends, terminator included. One copy for them all.
+    void addEndedLines(std::string_view ended, std::span<const std::size_t> ends);
     // A line given in parts: each part is added to the line begun, endLine() ends it.
     void appendToLine(std::string_view part);
     void endLine();
