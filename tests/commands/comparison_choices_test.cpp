@@ -176,6 +176,24 @@ TEST_F(ComparisonChoicesTest, FoldedLinesAreFoundAndEachEntryKeepsItsOwnLine) {
     EXPECT_EQ(platform.savedFiles["/e/out.txt"], "Apple\npear\nplum\n");
 }
 
+TEST_F(ComparisonChoicesTest, SkippedFieldsAndKeyFieldsFindWhatTheCommandLineToolFinds) {
+    open("1 apple\n2 pear\n3 apple\n");
+    Comparison skipping;
+    skipping.skipFields = 1;
+    state.setComparison(skipping);
+    scan();
+    EXPECT_EQ(display.status, "2 Duplicates Found");
+    EXPECT_EQ(resultEntries(), (Texts{"[1]\t1 apple", "[3]\t3 apple"}));
+
+    open("a,x\nb,y\nc,x\n");
+    Comparison keyed;
+    keyed.keyFields = std::get<std::vector<FieldRange>>(parseFieldList("2"));
+    keyed.fieldSeparator = ",";
+    state.setComparison(keyed);
+    scan();
+    EXPECT_EQ(resultEntries(), (Texts{"[1]\ta,x", "[3]\tc,x"}));
+}
+
 TEST_F(ComparisonChoicesTest, ANewChoiceLetsTheSameTextBeScannedAgain) {
     open("Apple\npear\napple\nPEAR \n");
     scan();
