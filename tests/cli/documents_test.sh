@@ -46,7 +46,7 @@ taken() {
         -S | --memory) value=(64M) ;;
         -T | --temporary-directory) value=("$work") ;;
         -f | --skip-fields | -s | --skip-chars | -w | --check-chars | -k | --key) value=(1) ;;
-        -t | --field-separator) value=(, -k 1) ;;
+        -t | --field-separator) value=("," -k 1) ;;
     esac
     ! "$cli" "$option" "${value[@]}" "$work/text" 2>&1 >/dev/null | grep -q "unknown option"
 }
@@ -57,10 +57,12 @@ done <"$work/help"
 # Each document shows how keys are made with the same two examples, and the tool agrees.
 for document in README.md packaging/lintwin-zaru-cli.1; do
     for example in "-f 1" "-t , -k 2"; do
+        # shellcheck disable=SC2016  # the program takes its values as arguments
         check "$document shows $example" sh -c 'sed "s/\\\\-/-/g" "$1" | grep -qF -- "$2"' sh \
             "$source_dir/$document" "$example"
     done
 done
+# shellcheck disable=SC2016  # the program takes its values as arguments
 check "the help shows both examples" sh -c '"$1" --help | grep -q -- "-f 1 lists" &&
     "$1" --help | grep -q -- "-t , -k 2 lists"' sh "$cli"
 check "-f 1 lists the apples" test "$(printf '1 apple\n2 pear\n3 apple\n' | "$cli" -f 1 2>/dev/null)" \
