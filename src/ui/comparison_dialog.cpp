@@ -8,6 +8,7 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -61,10 +62,6 @@ ComparisonDialog::ComparisonDialog(const Comparison& current, QWidget* mainWindo
     m_checkChars->setSpecialValueText(text(comparison_text::kAllCharacters));
     m_keyFields->setText(QString::fromStdString(comparison_text::keyFieldList(current)));
     m_keyFields->setPlaceholderText(text(comparison_text::kKeyFieldsHint));
-    // The hint in full, at any font size.
-    constexpr int kFrame = 16;
-    m_keyFields->setMinimumWidth(
-        m_keyFields->fontMetrics().horizontalAdvance(m_keyFields->placeholderText()) + kFrame);
     m_separator->setText(QString::fromStdString(comparison_text::separatorEntry(current)));
     m_separator->setPlaceholderText(text(comparison_text::kTab));
     m_problem->setWordWrap(true);
@@ -124,6 +121,14 @@ std::optional<Comparison> ComparisonDialog::readChoices() {
     }
     m_problem->hide();
     return std::get<Comparison>(std::move(read));
+}
+
+void ComparisonDialog::showEvent(QShowEvent* event) {
+    // The hint in full, at any font size: a style sheet's font is known only once shown.
+    constexpr int kFrame = 16;
+    m_keyFields->setMinimumWidth(
+        m_keyFields->fontMetrics().horizontalAdvance(m_keyFields->placeholderText()) + kFrame);
+    QDialog::showEvent(event);
 }
 
 void ComparisonDialog::accept() {

@@ -26,6 +26,9 @@ public:
 
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     // The choices as they stand, or nothing with the reason shown.
     std::optional<Comparison> readChoices();
