@@ -7,6 +7,7 @@
 #include "support/in_memory_files.h"
 #include "support/memory_scratch.h"
 #include "support/mixed_lines.h"
+#include "support/troubled_files.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 namespace lintwin {
 namespace {
 
+using testing::addTroubledFiles;
 using testing::CapturedOutput;
 using testing::InMemoryFiles;
 using testing::MemoryScratch;
@@ -93,21 +95,12 @@ TEST(SpilledScan, PrintsWhatARunInMemoryPrints) {
 
 TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
     InMemoryFiles files;
-    const std::string text = mixedLines(120000);
-    files.add("file", text);
-    files.add("broken", text).failAfter = text.size() - 1000;
-    files.add("shrunk", text).reportedSize = text.size() + 1000;
-    files.add("long", repeatedLine(std::string(3 << 20, 'L'), 2));
-    // Reading past what the budget could group fails: the line is given up, and said to be too
-    // long, though its length cannot be counted then.
-    files.add("endless", std::string(16 << 20, 'E')).failAfter = 4 << 20;
-    files.standardInput(std::string(16 << 20, 'E')).failAfter = 4 << 20;
+    const std::string text = addTroubledFiles(files);
     // Nor is a stream read to the most it may hold (half the budget) when a line of it is
     // already longer than could be grouped.
     testing::InMemoryFile& endlessStream = files.add("endless-stream", std::string(16 << 20, 'E'));
     endlessStream.stream = true;
     endlessStream.failAfter = 4 << 20;
-    files.add("utf32", std::string("\0\0\xFE\xFF", 4) + std::string(2 << 20, '\n'));
     struct Case {
         std::string name;
         std::vector<std::string_view> arguments;

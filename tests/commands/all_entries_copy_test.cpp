@@ -107,6 +107,16 @@ protected:
         EXPECT_TRUE(display.meterFull());
         EXPECT_TRUE(state.resultsComplete()) << "the entries can be copied again";
     }
+    // Scans `bytes`, copies every entry at once and checks what the clipboard got.
+    void expectCopied(const std::string& bytes, const std::string& clipboard) {
+        openAndScan(bytes);
+        platform.clipboardRooms.clear();
+        copy();
+        EXPECT_EQ(platform.clipboard, clipboard);
+        EXPECT_EQ(platform.clipboardRooms, std::vector<std::uint64_t>{clipboard.size()});
+        expectIdleWith(std::to_string(state.results().entryCount()) + " Entries Copied");
+    }
+
     static std::string numberedLines(int count, int distinct) {
         std::string bytes;
         for (int i = 0; i < count; ++i) {
@@ -137,12 +147,7 @@ TEST_F(CopyAllEntriesTest, PutsEveryEntryOnTheClipboardAndSaysHowMany) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        openAndScan(c.bytes);
-        platform.clipboardRooms.clear();
-        copy();
-        EXPECT_EQ(platform.clipboard, c.clipboard);
-        EXPECT_EQ(platform.clipboardRooms, std::vector<std::uint64_t>{c.clipboard.size()});
-        expectIdleWith(std::to_string(state.results().entryCount()) + " Entries Copied");
+        expectCopied(c.bytes, c.clipboard);
     }
 }
 
@@ -166,12 +171,7 @@ TEST_F(CopyAllEntriesTest, LinesComparedWithFoldingAreEachCopiedAsTheyStand) {
     state.setComparison(folding);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        openAndScan(c.bytes);
-        platform.clipboardRooms.clear();
-        copy();
-        EXPECT_EQ(platform.clipboard, c.clipboard);
-        EXPECT_EQ(platform.clipboardRooms, std::vector<std::uint64_t>{c.clipboard.size()});
-        expectIdleWith(std::to_string(state.results().entryCount()) + " Entries Copied");
+        expectCopied(c.bytes, c.clipboard);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "support/in_memory_files.h"
 #include "support/memory_scratch.h"
 #include "support/mixed_lines.h"
+#include "support/troubled_files.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 namespace lintwin {
 namespace {
 
+using testing::addTroubledFiles;
 using testing::InMemoryFiles;
 using testing::MemoryScratch;
 using testing::mixedLines;
@@ -261,16 +263,7 @@ TEST(RepeatSearch, AScanShortOfMemoryBesideItsTextIsSpilled) {
 
 TEST(RepeatSearch, FailuresAreValuesWithTheirFiguresAndLeaveNoScratchFile) {
     InMemoryFiles files;
-    const std::string text = mixedLines(120000);
-    files.add("file", text);
-    files.add("broken", text).failAfter = text.size() - 1000;
-    files.add("shrunk", text).reportedSize = text.size() + 1000;
-    files.add("long", repeatedLine(std::string(3 << 20, 'L'), 2));
-    // Reading past what the budget could group fails: the line is given up, though its length
-    // cannot be counted then.
-    files.add("endless", std::string(16 << 20, 'E')).failAfter = 4 << 20;
-    files.standardInput(std::string(16 << 20, 'E')).failAfter = 4 << 20;
-    files.add("utf32", std::string("\0\0\xFE\xFF", 4) + std::string(2 << 20, '\n'));
+    const std::string text = addTroubledFiles(files);
     RepeatSearchOptions copy;
     copy.forCopy = true;
     struct Case {
