@@ -10,6 +10,10 @@ namespace {
 
 constexpr std::string_view kBlanks = " \t";
 
+bool isBlank(char byte) {
+    return byte == ' ' || byte == '\t';
+}
+
 bool inRange(std::string_view text, std::size_t at, unsigned low, unsigned high) {
     if (at >= text.size()) {
         return false;
@@ -21,9 +25,14 @@ bool inRange(std::string_view text, std::size_t at, unsigned low, unsigned high)
 // The line after `skipFields` fields and `skipChars` characters, cut after `checkChars`.
 std::string_view skipped(std::string_view line, const Comparison& comparison) {
     std::size_t from = 0;
+    // Byte loops: fields are short, and find_first_of() looks each byte up in the set.
     for (std::size_t field = 0; field < comparison.skipFields && from < line.size(); ++field) {
-        from = std::min(line.find_first_not_of(kBlanks, from), line.size());
-        from = std::min(line.find_first_of(kBlanks, from), line.size());
+        while (from < line.size() && isBlank(line[from])) {
+            ++from;
+        }
+        while (from < line.size() && !isBlank(line[from])) {
+            ++from;
+        }
     }
     for (std::size_t i = 0; i < comparison.skipChars && from < line.size(); ++i) {
         from += utf8CharacterBytes(line, from);

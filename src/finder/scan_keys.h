@@ -1,0 +1,50 @@
+#pragma once
+
+#include "finder/bulk_memory.h"
+#include "finder/compared_lines.h"
+#include "finder/comparison.h"
+#include "finder/loaded_text.h"
+#include "finder/system_memory.h"
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+namespace lintwin {
+
+// The comparison keys of a text's lines, as a scan compares them. Where every key is one
+// stretch of its line (no case folding, at most one run of key fields) only where each lies
+// is kept, eight bytes a line; otherwise the keys are a text of their own.
+class ScanKeys {
+public:
+    using SpanTable = std::vector<KeySpan, UninitializedAllocator<KeySpan>>;
+
+    // The keys as stretches of `text`'s lines, one span a line; `text` must outlive them.
+    ScanKeys(const LoadedText& text, SpanTable spans) : m_text(&text), m_spans(std::move(spans)) {}
+    // The keys as a text of their own, line for line.
+    explicit ScanKeys(LoadedText keys) : m_keys(std::move(keys)) {}
+
+    ComparedLines lines() const {
+        return m_text != nullptr ? ComparedLines(*m_text, m_spans.data()) : ComparedLines(m_keys);
+    }
+    // Whether the keys are read in the lines rather than copied.
+    bool inPlace() const { return m_text != nullptr; }
+
+private:
+    const LoadedText* m_text = nullptr;
+    SpanTable m_spans;
+    LoadedText m_keys;
+};
+
+// True when each key `comparison` makes is one stretch of its line.
+bool keysAreStretches(const Comparison& comparison);
+
+// The keys of `text` for a scan of them, made on `workers` threads (none: as many as there
+// are processors), within what `memoryAvailable` leaves beside the tables the scan needs for
+// each line. Throws NotEnoughMemory when they do not fit. Once `stop` is set the keys end
+// where they stand, a unit of work later at most, and are not to be scanned.
+ScanKeys keysForScan(const LoadedText& text, const Comparison& comparison,
+                     const MemoryProbe& memoryAvailable, std::size_t workers = 0,
+                     const std::atomic<bool>* stop = nullptr);
+
+}  // namespace lintwin
