@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finder/comparison.h"
 #include "finder/loaded_text.h"
 
 #include <cstddef>
@@ -16,19 +17,26 @@ struct KeySpan {
 };
 
 // The lines a scan compares: a text's own lines, or, through one span a line, the stretch of
-// each line that is its key, read in place rather than copied.
+// each line that is its key, read in place rather than copied. The spans are made as the scan
+// first reads the lines, so that each line is read once while it is in the cache.
 class ComparedLines {
 public:
     // Not explicit: a text is compared by its own lines unless keys are given.
     ComparedLines(const LoadedText& text) : m_text(&text) {}
     ComparedLines(const LoadedText&& text) = delete;
-    // `spans` holds one span a line of `text`, and lives as long as the lines are read.
-    ComparedLines(const LoadedText& text, const KeySpan* spans) : m_text(&text), m_spans(spans) {}
+    // The keys `comparison` makes, one span a line in `spans`, which makeKeys() fills; both
+    // live as long as the lines are read.
+    ComparedLines(const LoadedText& text, KeySpan* spans, const Comparison& comparison)
+        : m_text(&text), m_spans(spans), m_comparison(&comparison) {}
 
     std::size_t lineCount() const { return m_text->lineCount(); }
     bool empty() const { return m_text->empty(); }
     // The bytes the lines span: the keys take no more.
     std::uint64_t linesEnd() const { return m_text->linesEnd(); }
+
+    // Finds the keys of lines [first, first + count), before any of them is read; every
+    // line's key is found once, by the scan's first pass. Lines compared whole need nothing.
+    void makeKeys(std::size_t first, std::size_t count) const;
 
     std::string_view line(std::size_t index) const {
         if (m_spans == nullptr) {
@@ -56,7 +64,8 @@ public:
 
 private:
     const LoadedText* m_text;
-    const KeySpan* m_spans = nullptr;
+    KeySpan* m_spans = nullptr;
+    const Comparison* m_comparison = nullptr;
 };
 
 }  // namespace lintwin

@@ -73,6 +73,7 @@ void HashPartitions::countBlock(std::size_t block) {
     const std::uint64_t end = blockEnd(block);
     for (std::uint64_t first = block * m_blockLines; first < end; first += kRunLines) {
         const std::uint64_t count = std::min(kRunLines, end - first);
+        m_text.makeKeys(first, count);
         m_hasher.withFunction([&](auto hashOf) {
             for (std::uint64_t i = 0; i < count; ++i) {
                 const std::string_view text = m_text.line(first + i);
