@@ -28,6 +28,13 @@ bool spansReach(const LoadedText& text) {
 
 }  // namespace
 
+memory_need::HeldKeys heldKeysFor(const Comparison& comparison) {
+    using memory_need::HeldKeys;
+    return comparison.exact()             ? HeldKeys::None
+           : keysAreStretches(comparison) ? HeldKeys::Spans
+                                          : HeldKeys::Copies;
+}
+
 ScanKeys keysForScan(const LoadedText& text, const Comparison& comparison,
                      const MemoryProbe& memoryAvailable, std::size_t workers,
                      const std::atomic<bool>* stop) {
@@ -36,7 +43,8 @@ ScanKeys keysForScan(const LoadedText& text, const Comparison& comparison,
         requireMemory(MemoryUse::PrepareComparison, spans, memoryAvailable);
         return ScanKeys(text, comparison, ScanKeys::SpanTable(text.lineCount()));
     }
-    const std::uint64_t scan = text.lineCount() * memory_need::scanBytesPerLine(false);
+    const std::uint64_t scan =
+        text.lineCount() * memory_need::scanBytesPerLine(memory_need::HeldKeys::None);
     const std::uint64_t free = memoryAvailable().value_or(UINT64_MAX);
     return ScanKeys(comparisonKeys(text, comparison, memoryAvailable, free > scan ? free - scan : 0,
                                    workers, stop));

@@ -4,6 +4,7 @@
 #include "finder/compared_lines.h"
 #include "finder/comparison.h"
 #include "finder/loaded_text.h"
+#include "finder/memory_need.h"
 #include "finder/system_memory.h"
 
 #include <atomic>
@@ -43,6 +44,9 @@ private:
     SpanTable m_spans;
     LoadedText m_keys;
 };
+
+// How keysForScan() holds the keys `comparison` makes, for lines shorter than 4 GiB.
+memory_need::HeldKeys heldKeysFor(const Comparison& comparison);
 
 // The keys of `text` for a scan of them, within what `memoryAvailable` leaves beside the
 // tables the scan needs for each line. Keys that are copies are made on `workers` threads
