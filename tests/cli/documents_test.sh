@@ -63,7 +63,8 @@ done
 quotes_help() {
     "$cli" --help >"$work/help-text"
     diff -u --label "lintwin-zaru-cli --help" "$work/help-text" --label README.md \
-        "$work/readme-quote" >"$work/diff" || { cat "$work/diff"; return 1; }
+        "$work/readme-quote" >"$work/diff" ||
+        { cat "$work/diff"; echo "scripts/quote-help-in-readme puts it in"; return 1; }
 }
 check "the README quotes the help as the tool prints it" quotes_help
 # shellcheck disable=SC2016  # the program takes its values as arguments
