@@ -67,10 +67,15 @@ quotes_help() {
         { cat "$work/diff"; echo "scripts/quote-help-in-readme puts it in"; return 1; }
 }
 check "the README quotes the help as the tool prints it" quotes_help
-# shellcheck disable=SC2016  # the program takes its values as arguments
-check "man lintwin-zaru-cli shows the page without a warning" sh -c \
-    'test -z "$(groff -man -Tutf8 -ww -z "$1" 2>&1)" && MANWIDTH=80 man -l "$1" >/dev/null' \
-    sh "$man_page"
+renders() {  # the page renders without a warning, and man shows it where man is installed
+    local said
+    said=$(groff -man -Tutf8 -ww -z "$man_page" 2>&1) || return 1
+    [ -z "$said" ] || { echo "$said"; return 1; }
+    if command -v man >/dev/null; then
+        MANWIDTH=80 man -l "$man_page" | grep -q 'no.summary' || return 1
+    fi
+}
+check "the man page renders without a warning" renders
 # shellcheck disable=SC2016  # the program takes its values as arguments
 check "bash finds the completion it sources" \
     bash -c 'source "$1" && complete -p lintwin-zaru-cli' sh "$bash_completion"
