@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 
 namespace lintwin {
@@ -192,6 +193,17 @@ void MainWindow::connectCommands() {
         }
     });
     connect(m_aboutButton, &QPushButton::clicked, this, &MainWindow::showAbout);
+    // Each waits while a command runs, as its button does; none stops one.
+    const auto addKeys = [this](const QKeySequence& keys, auto command) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, command] {
+            if (!m_state->isBusy()) {
+                command();
+            }
+        });
+    };
+    addKeys(QKeySequence(Qt::Key_F5), [this] { m_state->reload(); });
+    addKeys(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { m_state->open(); });
+    addKeys(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { m_state->quit(); });
 
     setTabOrder(m_open, m_scan);
     setTabOrder(m_scan, m_aboutButton);
