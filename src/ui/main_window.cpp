@@ -17,6 +17,7 @@
 #include "ui/result_actions.h"
 #include "ui/result_entries_model.h"
 #include "ui/result_navigation.h"
+#include "ui/shown_encoding_menu.h"
 #include "ui/source_lines_model.h"
 #include "ui/status_label.h"
 #include "ui/widget_display.h"
@@ -251,6 +252,7 @@ void MainWindow::showSourceEncoding() {
     const QString description = m_decoding.description();
     m_sourceFrame->setToolTip(description);
     m_sourceList->setAccessibleDescription(description);
+    // The status line's encoding field follows here once it exists.
 }
 
 void MainWindow::openFile(const std::string& path) {
@@ -449,6 +451,16 @@ void MainWindow::createCompareMenu() {
     popUpFrom(m_scan, m_scan);
     // A list's requests come in the coordinates of its viewport.
     popUpFrom(m_sourceList, m_sourceList->viewport());
+
+    auto* shownAs = new ShownEncodingMenu(
+        m_decoding, m_encodingDetector, m_compareMenu, [this] { return !m_state->isBusy(); }, this);
+    connect(shownAs, &ShownEncodingMenu::chosen, this, [this](bool linesChanged) {
+        if (linesChanged) {
+            m_sourceLines->refreshAll();
+            m_results->refreshAll();
+        }
+        showSourceEncoding();
+    });
 }
 
 void MainWindow::chooseComparison() {

@@ -70,6 +70,16 @@ bool SourceDecoding::update(const LoadedText& text) {
     return description() != before;
 }
 
+bool SourceDecoding::choose(const std::string& encoding) {
+    if (!canChoose() || !QStringDecoder(encoding.c_str()).isValid()) {
+        return false;
+    }
+    const QString before = m_encodingName;
+    m_settled = true;  // a growing text no longer changes it
+    apply({EncodingBasis::Chosen, encoding});
+    return m_encodingName != before;
+}
+
 void SourceDecoding::apply(EncodingChoice choice) {
     m_choice = std::move(choice);
     std::string name = "UTF-8";
@@ -79,6 +89,7 @@ void SourceDecoding::apply(EncodingChoice choice) {
         case EncodingBasis::Utf16:
             break;
         case EncodingBasis::Detected:
+        case EncodingBasis::Chosen:
             name = m_choice.name;
             break;
         case EncodingBasis::Locale:
@@ -156,6 +167,8 @@ QString SourceDecoding::description() const {
         case EncodingBasis::Detected:
             return QStringLiteral("Shown as %1, detected from a sample of the file")
                 .arg(encodingName());
+        case EncodingBasis::Chosen:
+            return QStringLiteral("Shown as %1, as chosen").arg(encodingName());
         case EncodingBasis::Locale:
             break;
     }

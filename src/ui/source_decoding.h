@@ -23,6 +23,12 @@ public:
     // Looks at a sample of the text again while its encoding is not settled; a text grows
     // while it loads. True when its lines now decode differently.
     bool update(const LoadedText& text);
+    // Shows the loaded text as `encoding`, a name the decoder knows, until the next reset();
+    // the bytes stay as they are. True when its lines now decode differently.
+    bool choose(const std::string& encoding);
+    // Whether choose() can apply: a text is loaded, and its bytes are the file's own, not
+    // those converted from UTF-16.
+    bool canChoose() const { return m_loaded && m_choice.basis != EncodingBasis::Utf16; }
 
     // Invalid bytes become replacement characters.
     QString decode(std::string_view bytes) const;
