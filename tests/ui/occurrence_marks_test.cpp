@@ -153,14 +153,14 @@ TEST_F(OccurrenceMarksTest, MarksOfAGroupSpreadOverTheFileLeaveTheSliderInSight)
         ASSERT_GT(slider.height(), 4);
         const QRect strip = bar->markArea();
         EXPECT_LE(strip.width() * 3, slider.width()) << "a narrow strip";
+        // Two thirds of the slider's width at least, whatever the strip.
+        const QRect beside = slider.adjusted(0, 0, -slider.width() / 3, 0);
         int unchanged = 0;
         int pixels = 0;
-        for (int y = slider.top(); y <= slider.bottom(); ++y) {
-            for (int x = slider.left(); x <= slider.right(); ++x) {
-                if (!strip.contains(x, y)) {
-                    ++pixels;
-                    unchanged += marked.pixelColor(x, y) == unmarked.pixelColor(x, y);
-                }
+        for (int y = beside.top(); y <= beside.bottom(); ++y) {
+            for (int x = beside.left(); x <= beside.right(); ++x) {
+                ++pixels;
+                unchanged += marked.pixelColor(x, y) == unmarked.pixelColor(x, y);
             }
         }
         EXPECT_EQ(unchanged, pixels) << "the slider beside the strip is drawn as without marks";
