@@ -125,6 +125,9 @@ bool LineListView::event(QEvent* event) {
             measureRowHeight();
             updateGeometries();
             break;
+        case QEvent::PaletteChange:
+            emit paletteChanged();
+            break;
         default:
             break;
     }

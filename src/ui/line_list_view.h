@@ -24,6 +24,10 @@ public:
 
     int rowHeight() const { return m_rowHeight; }
 
+signals:
+    // The list's palette changed, by a style sheet too.
+    void paletteChanged();
+
 protected:
     bool event(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;

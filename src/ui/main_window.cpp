@@ -59,8 +59,11 @@ QGroupBox* createFrame(QWidget* parent, const char* name, const QString& caption
 }
 
 QListView* createLineList(QWidget* frame, const char* name, const QString& tip,
-                          QAbstractItemModel* model) {
+                          GrowingListModel* model) {
     auto* list = new LineListView(frame);
+    // Row backgrounds suit the list as a style sheet leaves it.
+    QObject::connect(list, &LineListView::paletteChanged, model,
+                     [list, model] { model->setListPalette(list->palette()); });
     list->setObjectName(QLatin1String(name));
     list->setToolTip(tip);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
