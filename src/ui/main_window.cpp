@@ -5,6 +5,7 @@
 #include "platform/qt_window_platform.h"
 #include "program_version.h"
 #include "ui/about_dialog.h"
+#include "ui/button_column.h"
 #include "ui/comparison_dialog.h"
 #include "ui/dropped_file.h"
 #include "ui/held_key_filter.h"
@@ -36,6 +37,10 @@
 #include <QShortcut>
 #include <QStatusBar>
 
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
 namespace lintwin {
 
 namespace {
@@ -44,6 +49,10 @@ constexpr float kClientWidth = 6645;
 constexpr float kClientHeight = 6285;
 constexpr float kStatusLineHeight = 375;
 constexpr int kSmallestOuterSide = 400;  // pixels
+constexpr float kButtonLeft = 240;
+constexpr float kButtonWidth = 855;
+constexpr float kButtonHeight = 735;
+constexpr float kButtonTops[] = {360, 1200, 2040, 2880};
 
 const QString kScanTip = QStringLiteral("Scan source for duplicates");
 
@@ -126,20 +135,20 @@ void MainWindow::createActionFrame(QWidget* client) {
         auto* button = new PictureButton(picture, caption, m_actionFrame);
         button->setObjectName(QLatin1String(name));
         button->setToolTip(tip);
-        button->setGeometry(m_scale.pixels(240, top, 855, 735));
+        button->setGeometry(m_scale.pixels(kButtonLeft, top, kButtonWidth, kButtonHeight));
         // Enter presses the focused button, as on any dialog.
         button->setAutoDefault(true);
         return button;
     };
     m_open = addButton(object_name::kOpenButton, openFolderIcon(), QStringLiteral("Open"),
-                       QStringLiteral("Open text file as source"), 360);
+                       QStringLiteral("Open text file as source"), kButtonTops[0]);
     m_open->setDefault(true);
     m_scan = addButton(object_name::kScanButton, magnifierIcon(), QStringLiteral("Scan"), kScanTip,
-                       1200);
+                       kButtonTops[1]);
     m_aboutButton = addButton(object_name::kAboutButton, helpBalloonIcon(), QStringLiteral("About"),
-                              QStringLiteral("Display info about program"), 2040);
+                              QStringLiteral("Display info about program"), kButtonTops[2]);
     m_quit = addButton(object_name::kQuitButton, quitCrossIcon(), QStringLiteral("Quit"),
-                       QStringLiteral("Quit program"), 2880);
+                       QStringLiteral("Quit program"), kButtonTops[3]);
 
     m_meter = new QProgressBar(m_actionFrame);
     m_meter->setObjectName(QLatin1String(object_name::kMeter));
@@ -328,6 +337,10 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         followFrame();
     }
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) &&
+        m_meter != nullptr) {
+        applyWindowSize();
+    }
 }
 
 void MainWindow::followFrame() {
@@ -359,8 +372,12 @@ void MainWindow::applyWindowSize() {
     using L = MainWindowLayout;
     m_actionFrame->setGeometry(
         m_scale.pixels(L::kActionLeft, L::kActionTop, L::kActionWidth, m_layout.actionHeight));
-    m_meter->setGeometry(
-        m_scale.pixels(L::kMeterLeft, L::kMeterTop, L::kMeterWidth, m_layout.meterHeight));
+    // The buttons grow when their font needs more than the design, and the meter gives way.
+    const int buttonsBottom = placeButtons();
+    QRect meter = m_scale.pixels(L::kMeterLeft, L::kMeterTop, L::kMeterWidth, m_layout.meterHeight);
+    const int gap = m_scale.pixelsY(L::kMeterTop) - m_scale.pixelsY(kButtonTops[3] + kButtonHeight);
+    meter.setTop(std::min(meter.bottom(), std::max(meter.top(), buttonsBottom + gap)));
+    m_meter->setGeometry(meter);
     m_sourceFrame->setGeometry(
         m_scale.pixels(L::kFramesLeft, L::kSourceTop, m_layout.sourceWidth, m_layout.sourceHeight));
     m_duplicatesFrame->setGeometry(m_scale.pixels(L::kFramesLeft, m_layout.duplicatesTop,
@@ -370,6 +387,27 @@ void MainWindow::applyWindowSize() {
                                              m_layout.sourceListHeight));
     m_resultList->setGeometry(m_scale.pixels(L::kListLeft, L::kListTop, m_layout.resultListWidth,
                                              m_layout.resultListHeight));
+}
+
+int MainWindow::placeButtons() {
+    PictureButton* const buttons[] = {m_open, m_scan, m_aboutButton, m_quit};
+    std::vector<QRect> designed;
+    QSize needed;
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        designed.push_back(
+            m_scale.pixels(kButtonLeft, kButtonTops[i], kButtonWidth, kButtonHeight));
+        // A style sheet's font is the button's once it is polished.
+        buttons[i]->ensurePolished();
+        needed = needed.expandedTo(buttons[i]->sizeHint());
+    }
+    const std::vector<QRect> placed =
+        placeButtonColumn(designed, needed, m_scale.pixelsX(kButtonLeft) / 4);
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        if (buttons[i]->geometry() != placed[i]) {
+            buttons[i]->setGeometry(placed[i]);
+        }
+    }
+    return placed.back().bottom() + 1;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

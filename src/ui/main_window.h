@@ -79,6 +79,8 @@ private:
     void showSourceEncoding();
 
     void applyWindowSize();
+    // Sizes and places the buttons for their font; returns where the last one ends.
+    int placeButtons();
     void centreOnScreen();
     void followFrame();
     void showAbout();
