@@ -30,6 +30,8 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    // A row cut at the list's edge shows its start in its tip; elsewhere the list's tip.
+    bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = {}) override;

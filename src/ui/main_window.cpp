@@ -77,7 +77,9 @@ QListView* createLineList(QWidget* frame, const char* name, const QString& tip,
     list->setToolTip(tip);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setTextElideMode(Qt::ElideRight);
+    // A row wider than the list is cut at the list's edge: eliding measures a tab narrower
+    // than it is drawn, so that entries with longer numbers would end further left.
+    list->setTextElideMode(Qt::ElideNone);
     list->setWordWrap(false);
     list->setModel(model);
     return list;
