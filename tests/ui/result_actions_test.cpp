@@ -416,6 +416,12 @@ TEST_F(ResultActionsTest, SavingACopyOverTheOpenFileShowsItsNewText) {
     click(object_name::kScanButton);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(statusText(), QLatin1String("No Duplicates Found"));
+
+    // F5 reads the copy again, as it now stands.
+    press(Qt::Key_F5);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(rows(object_name::kSourceList), QStringList({"b", "a", "c"}));
+    EXPECT_EQ(statusText(), QLatin1String("File Loaded"));
 }
 
 }  // namespace
