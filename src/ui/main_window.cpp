@@ -237,7 +237,13 @@ void MainWindow::startUp() {
 
 void MainWindow::followSourceEncoding() {
     connect(m_sourceLines, &QAbstractItemModel::modelReset, this, [this] {
-        m_decoding.reset();
+        // The file read again, by F5 or after a save over it, keeps the encoding chosen.
+        if (m_state->fileName() == m_decodedFile) {
+            m_decoding.resetKeepingChoice();
+        } else {
+            m_decoding.reset();
+        }
+        m_decodedFile = m_state->fileName();
         showSourceEncoding();
     });
     connect(m_sourceLines, &QAbstractItemModel::rowsInserted, this, [this] {

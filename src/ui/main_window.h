@@ -99,6 +99,7 @@ private:
     std::unique_ptr<MainWindowState> m_state;
     UchardetDetector m_encodingDetector;
     SourceDecoding m_decoding{m_encodingDetector};
+    std::string m_decodedFile;  // the file whose text m_decoding shows
 
     QGroupBox* m_actionFrame = nullptr;
     PictureButton* m_open = nullptr;

@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace lintwin {
 
@@ -47,7 +48,14 @@ SourceDecoding::SourceDecoding(const EncodingDetector& detector)
 void SourceDecoding::reset() {
     m_loaded = false;
     m_settled = false;
+    m_keptChoice.clear();
     apply({});
+}
+
+void SourceDecoding::resetKeepingChoice() {
+    std::string kept = chosen() ? m_choice.name : std::string();
+    reset();
+    m_keptChoice = std::move(kept);
 }
 
 bool SourceDecoding::update(const LoadedText& text) {
@@ -59,6 +67,9 @@ bool SourceDecoding::update(const LoadedText& text) {
     if (text.decodedFromUtf16()) {
         m_settled = true;
         apply({EncodingBasis::Utf16, {}});
+    } else if (!m_keptChoice.empty()) {
+        m_settled = true;
+        apply({EncodingBasis::Chosen, std::exchange(m_keptChoice, {})});
     } else {
         const std::string sample = textSample(text);
         EncodingChoice choice = chooseEncoding(sample, m_detector);

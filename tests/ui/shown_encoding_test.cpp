@@ -202,6 +202,15 @@ TEST_F(ShownAsTest, AFileShownInTheWrongEncodingIsCorrectedInTwoClicks) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(), czech.bytes);
 
+    // Read again with F5, the file keeps the encoding chosen for it.
+    chooseByClicks(QStringLiteral("windows-1252"));
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window().isActiveWindow(); }));
+    QTest::keyClick(list(object_name::kSourceList), Qt::Key_F5);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(rows(object_name::kSourceList).first(), asWestern);
+    EXPECT_EQ(told(), QLatin1String("Shown as windows-1252, as chosen"));
+
     // A new file is looked at afresh.
     openAndScan(writeFile("again.txt", czech.bytes));
     EXPECT_EQ(rows(object_name::kSourceList).first(), czech.firstLine);
