@@ -22,8 +22,10 @@ inline constexpr char kResultsMenu[] = "mnuPopup";
 inline constexpr char kCopyEntry[] = "mnuCopy";
 inline constexpr char kSaveCopyEntry[] = "mnuSaveCopy";
 inline constexpr char kCopyAllEntry[] = "mnuCopyAll";
+inline constexpr char kSaveEntriesEntry[] = "mnuSaveEntries";
 inline constexpr char kCompareMenu[] = "mnuComparePopup";
 inline constexpr char kCompareEntry[] = "mnuCompare";
+inline constexpr char kShownAsMenu[] = "mnuShownAs";
 
 inline constexpr char kCompareDialog[] = "frmCompare";
 inline constexpr char kIgnoreCaseBox[] = "chkIgnoreCase";

@@ -33,9 +33,13 @@ ResultActions::ResultActions(MainWindowState& state, const SourceDecoding& decod
                           QStringLiteral("Save Copy Without Repeats..."),
                           QKeySequence(Qt::CTRL | Qt::Key_S))),
       m_copyAll(addEntry(popup, object_name::kCopyAllEntry, QStringLiteral("Copy All Entries"),
-                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C))) {
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C))),
+      m_saveEntries(addEntry(popup, object_name::kSaveEntriesEntry,
+                             QStringLiteral("Save Entries As..."),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S))) {
     connect(m_saveCopy, &QAction::triggered, this, &ResultActions::saveCopyWithoutRepeats);
     connect(m_copyAll, &QAction::triggered, this, &ResultActions::copyAllEntries);
+    connect(m_saveEntries, &QAction::triggered, this, &ResultActions::saveEntries);
     connect(popup, &QMenu::aboutToShow, this, &ResultActions::updateEnabled);
     updateEnabled();
 
@@ -43,11 +47,15 @@ ResultActions::ResultActions(MainWindowState& state, const SourceDecoding& decod
     connect(saveKeys, &QShortcut::activated, this, &ResultActions::saveCopyWithoutRepeats);
     auto* copyKeys = new QShortcut(m_copyAll->shortcut(), window);
     connect(copyKeys, &QShortcut::activated, this, &ResultActions::copyAllEntries);
+    auto* saveEntriesKeys = new QShortcut(m_saveEntries->shortcut(), window);
+    connect(saveEntriesKeys, &QShortcut::activated, this, &ResultActions::saveEntries);
 }
 
 void ResultActions::updateEnabled() {
     m_saveCopy->setEnabled(m_state.copyWithoutRepeatsAvailable());
-    m_copyAll->setEnabled(m_state.resultsComplete() && m_state.results().entryCount() > 0);
+    const bool entries = m_state.resultsComplete() && m_state.results().entryCount() > 0;
+    m_copyAll->setEnabled(entries);
+    m_saveEntries->setEnabled(entries);
 }
 
 void ResultActions::saveCopyWithoutRepeats() {
@@ -58,6 +66,11 @@ void ResultActions::saveCopyWithoutRepeats() {
 void ResultActions::copyAllEntries() {
     // Each entry as the list shows it, but with the whole line, as copying a line gives it.
     m_state.copyAllEntries(m_decoding);
+}
+
+void ResultActions::saveEntries() {
+    // The very text Copy All Entries makes.
+    m_state.saveEntries(m_decoding);
 }
 
 }  // namespace lintwin
