@@ -24,6 +24,15 @@ inline constexpr char kSaveCopyEntry[] = "mnuSaveCopy";
 inline constexpr char kCopyAllEntry[] = "mnuCopyAll";
 inline constexpr char kCompareMenu[] = "mnuComparePopup";
 inline constexpr char kCompareEntry[] = "mnuCompare";
+inline constexpr char kSourceFindField[] = "txtFindSource";
+inline constexpr char kSourceFindLabel[] = "lblFindSource";
+inline constexpr char kResultsFindField[] = "txtFindDup";
+inline constexpr char kResultsFindLabel[] = "lblFindDup";
+
+inline constexpr char kGoToLineDialog[] = "frmGoToLine";
+inline constexpr char kLineNumberBox[] = "txtLineNumber";
+inline constexpr char kLineNumberProblem[] = "lblLineProblem";
+inline constexpr char kGoToLineButtons[] = "cmdGoToLineButtons";
 
 inline constexpr char kCompareDialog[] = "frmCompare";
 inline constexpr char kIgnoreCaseBox[] = "chkIgnoreCase";
