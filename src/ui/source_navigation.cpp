@@ -52,7 +52,8 @@ bool SourceNavigation::showEntryOfCurrentLine() {
 }
 
 void SourceNavigation::askForLine() {
-    if (m_dialog != nullptr) {
+    // A closed dialog lingers until deleted.
+    if (m_dialog != nullptr && m_dialog->isVisible()) {
         m_dialog->raise();
         m_dialog->activateWindow();
         return;
@@ -60,8 +61,8 @@ void SourceNavigation::askForLine() {
     m_dialog = new GoToLineDialog(
         [this] { return static_cast<std::size_t>(m_source.model()->rowCount()); }, &m_window);
     m_dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_dialog, &QDialog::accepted, this, [this] {
-        const QModelIndex line = m_source.model()->index(static_cast<int>(m_dialog->line()), 0);
+    connect(m_dialog, &QDialog::accepted, this, [this, dialog = m_dialog.data()] {
+        const QModelIndex line = m_source.model()->index(static_cast<int>(dialog->line()), 0);
         m_source.selectionModel()->setCurrentIndex(line, QItemSelectionModel::ClearAndSelect);
         m_source.scrollTo(line, QAbstractItemView::PositionAtCenter);
         m_source.setFocus(Qt::OtherFocusReason);
