@@ -22,8 +22,7 @@ std::string range(std::size_t lineCount) {
 
 }  // namespace
 
-std::variant<std::size_t, std::string> lineAskedFor(std::string_view typed,
-                                                    std::size_t lineCount) {
+std::variant<std::size_t, std::string> lineAskedFor(std::string_view typed, std::size_t lineCount) {
     if (lineCount == 0) {
         return std::string(kNoLines);
     }

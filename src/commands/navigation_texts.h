@@ -20,7 +20,6 @@ inline constexpr std::string_view kNoLines = "The source has no lines yet.";
 
 // The 0-based line a person asked for with `typed`, in a source of `lineCount` lines, or why
 // there is no such line. A number past the end is refused, never taken as the last line.
-std::variant<std::size_t, std::string> lineAskedFor(std::string_view typed,
-                                                    std::size_t lineCount);
+std::variant<std::size_t, std::string> lineAskedFor(std::string_view typed, std::size_t lineCount);
 
 }  // namespace lintwin::navigation_text

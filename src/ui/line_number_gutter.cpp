@@ -49,7 +49,7 @@ void LineNumberGutter::paintEvent(QPaintEvent* event) {
             break;
         }
         painter.drawText(QRect(0, top, right, rowHeight), Qt::AlignRight | Qt::AlignVCenter,
-                         QString::number(first + shown + 1));
+                         QString::number(qint64{first} + shown + 1));
     }
 }
 

@@ -59,7 +59,7 @@ QGroupBox* createFrame(QWidget* parent, const char* name, const QString& caption
 }
 
 LineListView* createLineList(QWidget* frame, const char* name, const QString& tip,
-                          QAbstractItemModel* model) {
+                             QAbstractItemModel* model) {
     auto* list = new LineListView(frame);
     list->setObjectName(QLatin1String(name));
     list->setToolTip(tip);

@@ -19,8 +19,8 @@ class SourceNavigation final : public QObject {
     Q_OBJECT
 
 public:
-    SourceNavigation(const ScanResults& scanResults, ResultNavigation& results,
-                     QListView& source, QWidget& window);
+    SourceNavigation(const ScanResults& scanResults, ResultNavigation& results, QListView& source,
+                     QWidget& window);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

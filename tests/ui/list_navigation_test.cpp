@@ -227,8 +227,14 @@ TEST_F(ListNavigationTest, CtrlGSelectsTheLineAskedForAndRefusesOneThatIsNotTher
         const char* typed;
         std::optional<int> row;
     } cases[] = {
-        {"10", 9}, {"30", 29}, {" 1 ", 0}, {"0", std::nullopt}, {"31", std::nullopt},
-        {"-3", std::nullopt}, {"ten", std::nullopt}, {"", std::nullopt},
+        {"10", 9},
+        {"30", 29},
+        {" 1 ", 0},
+        {"0", std::nullopt},
+        {"31", std::nullopt},
+        {"-3", std::nullopt},
+        {"ten", std::nullopt},
+        {"", std::nullopt},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.typed);
@@ -252,7 +258,8 @@ TEST_F(ListNavigationTest, CtrlGSelectsTheLineAskedForAndRefusesOneThatIsNotTher
         auto* problem = dialog->findChild<QLabel*>(QLatin1String(object_name::kLineNumberProblem));
         ASSERT_NE(problem, nullptr);
         EXPECT_TRUE(problem->isVisible());
-        EXPECT_TRUE(problem->text().contains(QLatin1String("lines 1 to 30"))) << problem->text().toStdString();
+        EXPECT_TRUE(problem->text().contains(QLatin1String("lines 1 to 30")))
+            << problem->text().toStdString();
         EXPECT_EQ(goToDialog(), dialog) << "a wrong number leaves the dialog open";
         EXPECT_EQ(selectedRow(object_name::kSourceList), 20);
         static_cast<QDialog*>(dialog)->reject();
