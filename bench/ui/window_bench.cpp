@@ -33,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -326,10 +327,18 @@ public:
             }
         });
         const Clock::time_point started = Clock::now();
-        QTimer::singleShot(0, &loop, [&] {
-            QTest::keyClicks(field, QStringLiteral("no row holds this"));
-            typed = true;
-        });
+        // A key per event, as typing comes: each starts a search that cancels the one before.
+        const QString keys = QStringLiteral("no row holds this");
+        qsizetype next = 0;
+        std::function<void()> typeNext = [&] {
+            QTest::keyClicks(field, keys.mid(next++, 1));
+            if (next < keys.size()) {
+                QTimer::singleShot(20, &loop, typeNext);
+            } else {
+                typed = true;
+            }
+        };
+        QTimer::singleShot(0, &loop, typeNext);
         loop.exec();
         const Clock::time_point ended = Clock::now();
         m_gaps.stop();

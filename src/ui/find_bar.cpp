@@ -56,6 +56,12 @@ void FindBar::open() {
     m_field->setFocus(Qt::ShortcutFocusReason);
 }
 
+void FindBar::reveal() {
+    if (isHidden()) {
+        open();
+    }
+}
+
 void FindBar::close() {
     m_search.cancel();
     m_label->clear();

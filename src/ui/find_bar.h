@@ -24,6 +24,8 @@ public:
     QListView& list() const { return m_list; }
     // Shows the bar with its text selected and gives it the keyboard.
     void open();
+    // Opens the bar if closed; an open one keeps its text as it is, and the keyboard where it is.
+    void reveal();
     void close();
     void findNext();
     void findPrevious();

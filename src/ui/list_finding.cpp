@@ -28,12 +28,12 @@ ListFinding::ListFinding(QListView& source, QListView& results, QWidget& window)
     addKey(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { barInUse().open(); });
     addKey(QKeySequence(Qt::Key_F3), [this] {
         FindBar& bar = barInUse();
-        bar.open();
+        bar.reveal();
         bar.findNext();
     });
     addKey(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] {
         FindBar& bar = barInUse();
-        bar.open();
+        bar.reveal();
         bar.findPrevious();
     });
 }
