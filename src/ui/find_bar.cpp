@@ -39,6 +39,8 @@ FindBar::FindBar(QListView& list, const char* fieldName, const char* labelName)
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textEdited, this,
             [this] { find(currentRow(), ListSearch::Direction::Forward); });
+    // A new text or new results end the search, and what it said.
+    connect(list.model(), &QAbstractItemModel::modelReset, m_label, &QLabel::clear);
     connect(&m_search, &ListSearch::found, this, &FindBar::select);
     connect(&m_search, &ListSearch::notFound, this, [this] {
         m_label->setText(m_field->text().isEmpty() ? QString() : text(navigation_text::kNotFound));

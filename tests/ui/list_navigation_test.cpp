@@ -167,6 +167,12 @@ TEST_F(ListNavigationTest, TextFoundNowhereKeepsTheSelectionAndSaysSo) {
     ASSERT_TRUE(searchEnded(object_name::kSourceFindLabel));
     EXPECT_EQ(label(object_name::kSourceFindLabel), QString());
     EXPECT_EQ(selectedRow(object_name::kSourceList), 11);
+
+    type(QStringLiteral("zz"));
+    ASSERT_TRUE(searchEnded(object_name::kSourceFindLabel));
+    ASSERT_EQ(label(object_name::kSourceFindLabel), text(navigation_text::kNotFound));
+    openThroughDialog(writeFile("other.txt", "a\nb\n"));
+    EXPECT_EQ(label(object_name::kSourceFindLabel), QString()) << "said of the text before";
 }
 
 TEST_F(ListNavigationTest, AnOpenBarTakesItsRoomFromItsListAndGivesItBackWhenClosed) {
