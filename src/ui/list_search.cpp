@@ -1,15 +1,18 @@
 #include "ui/list_search.h"
 
+#include "finder/slice_budget.h"
+
 #include <QAbstractItemModel>
-#include <QElapsedTimer>
+
+#include <chrono>
 
 namespace lintwin {
 
 namespace {
 
 // Long enough to read many thousands of rows, short enough that a keystroke waits no longer.
-constexpr qint64 kSliceMs = 8;
-// Rows read between looks at the clock.
+constexpr std::chrono::milliseconds kSliceLength{8};
+// Rows read between looks at the clock, a unit of the slice's budget.
 constexpr int kRowsPerLook = 64;
 
 }  // namespace
@@ -21,7 +24,7 @@ ListSearch::ListSearch(const QAbstractItemModel& rows, QObject* parent)
 }
 
 void ListSearch::start(const QString& text, int from, Direction direction) {
-    m_text = text;
+    m_text = QStringMatcher(text, Qt::CaseInsensitive);
     m_direction = direction;
     m_rowCount = m_rows.rowCount();
     m_running = !text.isEmpty() && m_rowCount > 0;
@@ -49,8 +52,7 @@ void ListSearch::runSlice() {
     if (!m_running) {
         return;
     }
-    QElapsedTimer clock;
-    clock.start();
+    SliceBudget budget = SliceBudget::forDuration(kSliceLength);
     const int step = m_direction == Direction::Forward ? 1 : -1;
     while (m_left > 0) {
         for (int look = 0; look < kRowsPerLook && m_left > 0; ++look, --m_left) {
@@ -62,7 +64,7 @@ void ListSearch::runSlice() {
                 m_next = m_rowCount - 1;
             }
             const QString shown = m_rows.data(m_rows.index(row, 0)).toString();
-            if (shown.contains(m_text, Qt::CaseInsensitive)) {
+            if (m_text.indexIn(shown) >= 0) {
                 m_running = false;
                 const bool wrapped =
                     m_direction == Direction::Forward ? row < m_start : row > m_start;
@@ -70,7 +72,7 @@ void ListSearch::runSlice() {
                 return;
             }
         }
-        if (clock.elapsed() >= kSliceMs) {
+        if (budget.spend()) {
             m_slices.requestSlice();
             return;
         }

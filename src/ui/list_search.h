@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringMatcher>
 
 #include <cstdint>
 
@@ -38,7 +39,7 @@ private:
 
     const QAbstractItemModel& m_rows;
     SliceScheduler m_slices;
-    QString m_text;
+    QStringMatcher m_text;
     Direction m_direction = Direction::Forward;
     int m_rowCount = 0;  // the rows there were when the search began
     int m_start = 0;
