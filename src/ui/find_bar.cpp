@@ -1,6 +1,7 @@
 #include "ui/find_bar.h"
 
 #include "commands/navigation_texts.h"
+#include "ui/command_text.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -12,14 +13,6 @@
 
 namespace lintwin {
 
-namespace {
-
-QString text(std::string_view chars) {
-    return QString::fromUtf8(chars.data(), static_cast<qsizetype>(chars.size()));
-}
-
-}  // namespace
-
 FindBar::FindBar(QListView& list, const char* fieldName, const char* labelName)
     : QWidget(list.parentWidget()),
       m_list(list),
@@ -27,7 +20,7 @@ FindBar::FindBar(QListView& list, const char* fieldName, const char* labelName)
       m_label(new QLabel(this)),
       m_search(*list.model(), this) {
     m_field->setObjectName(QLatin1String(fieldName));
-    m_field->setPlaceholderText(text(navigation_text::kFindHint));
+    m_field->setPlaceholderText(commandText(navigation_text::kFindHint));
     m_field->setAccessibleName(QStringLiteral("Find in ") + list.accessibleName());
     m_label->setObjectName(QLatin1String(labelName));
     auto* layout = new QHBoxLayout(this);
@@ -43,7 +36,8 @@ FindBar::FindBar(QListView& list, const char* fieldName, const char* labelName)
     connect(list.model(), &QAbstractItemModel::modelReset, m_label, &QLabel::clear);
     connect(&m_search, &ListSearch::found, this, &FindBar::select);
     connect(&m_search, &ListSearch::notFound, this, [this] {
-        m_label->setText(m_field->text().isEmpty() ? QString() : text(navigation_text::kNotFound));
+        m_label->setText(m_field->text().isEmpty() ? QString()
+                                                   : commandText(navigation_text::kNotFound));
     });
 }
 
@@ -93,12 +87,12 @@ void FindBar::find(int from, ListSearch::Direction direction) {
         m_label->clear();
         return;
     }
-    m_label->setText(text(navigation_text::kSearching));
+    m_label->setText(commandText(navigation_text::kSearching));
     m_search.start(m_field->text(), from, direction);
 }
 
 void FindBar::select(int row, bool wrapped) {
-    m_label->setText(wrapped ? text(navigation_text::kWrapped) : QString());
+    m_label->setText(wrapped ? commandText(navigation_text::kWrapped) : QString());
     const QModelIndex index = m_list.model()->index(row, 0);
     m_list.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     m_list.scrollTo(index, QAbstractItemView::PositionAtCenter);

@@ -1,6 +1,7 @@
 #include "ui/go_to_line_dialog.h"
 
 #include "commands/navigation_texts.h"
+#include "ui/command_text.h"
 #include "ui/object_names.h"
 
 #include <QDialogButtonBox>
@@ -16,28 +17,20 @@
 
 namespace lintwin {
 
-namespace {
-
-QString text(std::string_view chars) {
-    return QString::fromUtf8(chars.data(), static_cast<qsizetype>(chars.size()));
-}
-
-}  // namespace
-
 GoToLineDialog::GoToLineDialog(std::function<std::size_t()> lineCount, QWidget* mainWindow)
     : QDialog(mainWindow),
       m_lineCount(std::move(lineCount)),
       m_number(new QLineEdit(this)),
       m_problem(new QLabel(this)) {
     setObjectName(QLatin1String(object_name::kGoToLineDialog));
-    setWindowTitle(text(navigation_text::kGoToTitle));
+    setWindowTitle(commandText(navigation_text::kGoToTitle));
     m_number->setObjectName(QLatin1String(object_name::kLineNumberBox));
     m_problem->setObjectName(QLatin1String(object_name::kLineNumberProblem));
     m_problem->setWordWrap(true);
     m_problem->hide();
 
     auto* form = new QFormLayout;
-    auto* caption = new QLabel(text(navigation_text::kGoToCaption), this);
+    auto* caption = new QLabel(commandText(navigation_text::kGoToCaption), this);
     caption->setBuddy(m_number);
     form->addRow(caption, m_number);
 

@@ -1,6 +1,7 @@
 // Finding in either list, going to a source line, a source line selecting its own entry, and
 // the line numbers beside the source.
 #include "commands/navigation_texts.h"
+#include "ui/command_text.h"
 #include "window_fixture.h"
 
 #include <QAccessible>
@@ -14,10 +15,6 @@
 
 namespace lintwin::testing {
 namespace {
-
-QString text(std::string_view chars) {
-    return QString::fromUtf8(chars.data(), static_cast<qsizetype>(chars.size()));
-}
 
 class ListNavigationTest : public WindowTest {
 protected:
@@ -72,7 +69,7 @@ protected:
     }
     bool searchEnded(const char* labelName) const {
         return runEventsUntil(
-            [&] { return label(labelName) != text(navigation_text::kSearching); });
+            [&] { return label(labelName) != commandText(navigation_text::kSearching); });
     }
     QWidget* goToDialog() const {
         QWidget* dialog = QApplication::activeModalWidget();
@@ -113,7 +110,7 @@ TEST_F(ListNavigationTest, FindStepsThroughTheSourceBothWaysRoundPastTheEnds) {
         ASSERT_TRUE(searchEnded(object_name::kSourceFindLabel));
         EXPECT_EQ(selectedRow(object_name::kSourceList), step.row);
         EXPECT_EQ(label(object_name::kSourceFindLabel),
-                  step.wrapped ? text(navigation_text::kWrapped) : QString());
+                  step.wrapped ? commandText(navigation_text::kWrapped) : QString());
         EXPECT_EQ(QApplication::focusWidget(), field(object_name::kSourceFindField));
     }
 
@@ -158,7 +155,7 @@ TEST_F(ListNavigationTest, TextFoundNowhereKeepsTheSelectionAndSaysSo) {
     press(Qt::CTRL | Qt::Key_F);
     type(QStringLiteral("qu"));
     ASSERT_TRUE(searchEnded(object_name::kSourceFindLabel));
-    EXPECT_EQ(label(object_name::kSourceFindLabel), text(navigation_text::kNotFound));
+    EXPECT_EQ(label(object_name::kSourceFindLabel), commandText(navigation_text::kNotFound));
     EXPECT_EQ(selectedRow(object_name::kSourceList), 5);
     // Mending the text finds again, and the complaint goes.
     QTest::keyClick(field(object_name::kSourceFindField), Qt::Key_Backspace);
@@ -170,7 +167,7 @@ TEST_F(ListNavigationTest, TextFoundNowhereKeepsTheSelectionAndSaysSo) {
 
     type(QStringLiteral("zz"));
     ASSERT_TRUE(searchEnded(object_name::kSourceFindLabel));
-    ASSERT_EQ(label(object_name::kSourceFindLabel), text(navigation_text::kNotFound));
+    ASSERT_EQ(label(object_name::kSourceFindLabel), commandText(navigation_text::kNotFound));
     openThroughDialog(writeFile("other.txt", "a\nb\n"));
     EXPECT_EQ(label(object_name::kSourceFindLabel), QString()) << "said of the text before";
 }
@@ -225,7 +222,7 @@ TEST_F(ListNavigationTest, FindReachesTheLastOfManyRows) {
     press(Qt::Key_F3);  // the only match: found again from the other end
     ASSERT_TRUE(searchEnded(object_name::kSourceFindLabel));
     EXPECT_EQ(selectedRow(object_name::kSourceList), 399'998);
-    EXPECT_EQ(label(object_name::kSourceFindLabel), text(navigation_text::kWrapped));
+    EXPECT_EQ(label(object_name::kSourceFindLabel), commandText(navigation_text::kWrapped));
 }
 
 TEST_F(ListNavigationTest, CtrlGSelectsTheLineAskedForAndRefusesOneThatIsNotThere) {
