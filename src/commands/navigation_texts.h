@@ -9,6 +9,8 @@
 // number a person typed.
 namespace lintwin::navigation_text {
 
+// Before the list's own name, for assistive technology.
+inline constexpr std::string_view kFindIn = "Find in ";
 inline constexpr std::string_view kFindHint = "Find (F3 next, Shift+F3 previous, Esc closes)";
 inline constexpr std::string_view kSearching = "Searching...";
 inline constexpr std::string_view kNotFound = "Not found";

@@ -9,8 +9,6 @@
 #include <QLineEdit>
 #include <QListView>
 
-#include <string_view>
-
 namespace lintwin {
 
 FindBar::FindBar(QListView& list, const char* fieldName, const char* labelName)
@@ -21,7 +19,7 @@ FindBar::FindBar(QListView& list, const char* fieldName, const char* labelName)
       m_search(*list.model(), this) {
     m_field->setObjectName(QLatin1String(fieldName));
     m_field->setPlaceholderText(commandText(navigation_text::kFindHint));
-    m_field->setAccessibleName(QStringLiteral("Find in ") + list.accessibleName());
+    m_field->setAccessibleName(commandText(navigation_text::kFindIn) + list.accessibleName());
     m_label->setObjectName(QLatin1String(labelName));
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

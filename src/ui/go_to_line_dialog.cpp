@@ -11,7 +11,6 @@
 #include <QVBoxLayout>
 
 #include <string>
-#include <string_view>
 #include <utility>
 #include <variant>
 

@@ -85,6 +85,8 @@ TEST_F(ListNavigationTest, FindStepsThroughTheSourceBothWaysRoundPastTheEnds) {
     press(Qt::CTRL | Qt::Key_F);
     ASSERT_EQ(QApplication::focusWidget(), field(object_name::kSourceFindField));
     EXPECT_FALSE(field(object_name::kResultsFindField)->isVisible());
+    EXPECT_EQ(field(object_name::kSourceFindField)->accessibleName(), "Find in Source");
+    EXPECT_EQ(field(object_name::kResultsFindField)->accessibleName(), "Find in Duplicates");
     type(QStringLiteral("APPLE"));  // each key finds from the selected row on, case ignored
     ASSERT_TRUE(searchEnded(object_name::kSourceFindLabel));
 
