@@ -10,6 +10,7 @@
 #include "ui/dropped_file.h"
 #include "ui/held_key_filter.h"
 #include "ui/line_list_view.h"
+#include "ui/list_finding.h"
 #include "ui/marked_scroll_bar.h"
 #include "ui/object_names.h"
 #include "ui/occurrence_marks.h"
@@ -20,6 +21,7 @@
 #include "ui/result_navigation.h"
 #include "ui/shown_encoding_menu.h"
 #include "ui/source_lines_model.h"
+#include "ui/source_navigation.h"
 #include "ui/status_label.h"
 #include "ui/widget_display.h"
 
@@ -67,8 +69,8 @@ QGroupBox* createFrame(QWidget* parent, const char* name, const QString& caption
     return frame;
 }
 
-QListView* createLineList(QWidget* frame, const char* name, const QString& tip,
-                          GrowingListModel* model) {
+LineListView* createLineList(QWidget* frame, const char* name, const QString& tip,
+                             GrowingListModel* model) {
     auto* list = new LineListView(frame);
     // Row backgrounds suit the list as a style sheet leaves it.
     QObject::connect(list, &LineListView::paletteChanged, model,
@@ -111,6 +113,9 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     m_navigation = new ResultNavigation(m_state->sourceText(), m_state->results(), m_decoding,
                                         m_resultList, m_sourceList, this);
     m_resultActions = new ResultActions(*m_state, m_decoding, m_navigation->popupMenu(), this);
+    new SourceNavigation(m_state->results(), *m_navigation, *m_sourceList, *this);
+    m_finding = new ListFinding(*m_sourceList, *m_resultList, *this);
+    connect(m_finding, &ListFinding::barsChanged, this, &MainWindow::applyWindowSize);
     createCompareMenu();
     followSourceEncoding();
     followChosenGroup();
@@ -164,9 +169,11 @@ void MainWindow::createSourceFrame(QWidget* client) {
     m_sourceFrame = createFrame(client, object_name::kSourceFrame, QStringLiteral("Source"));
     m_marks = new OccurrenceMarks(this);
     m_sourceLines = new SourceLinesModel(m_state->sourceText(), m_decoding, *m_marks, this);
-    m_sourceList = createLineList(
+    LineListView* lines = createLineList(
         m_sourceFrame, object_name::kSourceList,
         QStringLiteral("This contains the source to be scanned for duplicates"), m_sourceLines);
+    lines->showLineNumbers();
+    m_sourceList = lines;
     m_sourceList->setAccessibleName(QStringLiteral("Source"));
     m_sourceList->setVerticalScrollBar(
         new MarkedScrollBar(*m_marks, [rows = m_sourceLines] { return rows->rowCount(); }));
@@ -395,6 +402,9 @@ void MainWindow::applyWindowSize() {
                                              m_layout.sourceListHeight));
     m_resultList->setGeometry(m_scale.pixels(L::kListLeft, L::kListTop, m_layout.resultListWidth,
                                              m_layout.resultListHeight));
+    if (m_finding != nullptr) {
+        m_finding->placeBars();
+    }
 }
 
 int MainWindow::placeButtons() {

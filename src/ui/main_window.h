@@ -28,6 +28,7 @@ class PictureButton;
 class QtWindowPlatform;
 class MarkedScrollBar;
 class OccurrenceMarks;
+class ListFinding;
 class ResultActions;
 class ResultNavigation;
 class ResultEntriesModel;
@@ -117,6 +118,7 @@ private:
     QLabel* m_statusText = nullptr;
     ResultNavigation* m_navigation = nullptr;
     ResultActions* m_resultActions = nullptr;
+    ListFinding* m_finding = nullptr;
     QPointer<AboutDialog> m_aboutDialog;
     QMenu* m_compareMenu = nullptr;
     QPointer<ComparisonDialog> m_comparisonDialog;

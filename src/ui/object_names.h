@@ -26,6 +26,15 @@ inline constexpr char kSaveEntriesEntry[] = "mnuSaveEntries";
 inline constexpr char kCompareMenu[] = "mnuComparePopup";
 inline constexpr char kCompareEntry[] = "mnuCompare";
 inline constexpr char kShownAsMenu[] = "mnuShownAs";
+inline constexpr char kSourceFindField[] = "txtFindSource";
+inline constexpr char kSourceFindLabel[] = "lblFindSource";
+inline constexpr char kResultsFindField[] = "txtFindDup";
+inline constexpr char kResultsFindLabel[] = "lblFindDup";
+
+inline constexpr char kGoToLineDialog[] = "frmGoToLine";
+inline constexpr char kLineNumberBox[] = "txtLineNumber";
+inline constexpr char kLineNumberProblem[] = "lblLineProblem";
+inline constexpr char kGoToLineButtons[] = "cmdGoToLineButtons";
 
 inline constexpr char kCompareDialog[] = "frmCompare";
 inline constexpr char kIgnoreCaseBox[] = "chkIgnoreCase";

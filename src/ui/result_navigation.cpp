@@ -91,7 +91,21 @@ bool ResultNavigation::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void ResultNavigation::showEntry(std::size_t entry) {
+    if (entry >= static_cast<std::size_t>(m_results->model()->rowCount())) {
+        return;
+    }
+    const QModelIndex index = m_results->model()->index(static_cast<int>(entry), 0);
+    m_followingSource = true;
+    m_results->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_followingSource = false;
+    m_results->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
 void ResultNavigation::showSourceOfSelectedResult() {
+    if (m_followingSource) {
+        return;
+    }
     const QModelIndexList selected = m_results->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         return;

@@ -34,6 +34,10 @@ public:
     // The results menu, for entries of others below its own.
     QMenu* popupMenu() const { return m_popup; }
 
+    // Selects result `entry` and brings it into view, for a source line chosen already: the
+    // source list stays where it is.
+    void showEntry(std::size_t entry);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -55,6 +59,8 @@ private:
     QAction* m_copy;
     // Counts copies asked for and texts replaced; a late copy of an older count is dropped.
     std::uint64_t m_copyGeneration = 0;
+    // An entry is being selected for the source line chosen already.
+    bool m_followingSource = false;
 };
 
 }  // namespace lintwin
