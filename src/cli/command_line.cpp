@@ -4,6 +4,7 @@
 #include "cli/entry_line_format.h"
 #include "cli/entry_lines.h"
 #include "cli/entry_writer.h"
+#include "cli/file_entries.h"
 #include "cli/memory_budget.h"
 #include "cli/printed_groups.h"
 #include "cli/well_formed_output.h"
@@ -12,6 +13,7 @@
 #include "finder/comparison_keys.h"
 #include "finder/copy_without_repeats.h"
 #include "finder/duplicate_scan.h"
+#include "finder/joined_source.h"
 #include "finder/loaded_text.h"
 #include "finder/memory_need.h"
 #include "finder/search/repeat_search.h"
@@ -29,6 +31,7 @@
 #include <string>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 namespace lintwin {
 
@@ -37,7 +40,7 @@ namespace {
 constexpr std::string_view kProgram = "lintwin-zaru-cli";
 
 constexpr std::string_view kUsage =
-    "Usage: lintwin-zaru-cli [OPTION]... [FILE]\n"
+    "Usage: lintwin-zaru-cli [OPTION]... [FILE]...\n"
     "List every line of FILE that occurs more than once. With no FILE, or when FILE\n"
     "is -, read standard input. FILE is a regular file, or a FIFO (as <(cmd) gives),\n"
     "a character device or a file of /proc or /sys, which are read to their end;\n"
@@ -120,8 +123,10 @@ struct Options {
     std::string temporaryDirectory;       // for lines that do not fit, when given
 };
 
-constexpr std::string_view kSynopsis = "[OPTION]... [FILE]";
+constexpr std::string_view kSynopsis = "[OPTION]... [FILE]...";
 constexpr std::string_view kStandardInput = "standard input";
+// How an entry of several files names standard input.
+constexpr std::string_view kStandardInputEntry = "(standard input)";
 
 // What the run is doing, so that memory running out can be told by what it stopped.
 struct Activity {
@@ -131,8 +136,10 @@ struct Activity {
 std::string fileProblem(std::string_view path, std::string_view reason) {
     std::string message(kProgram);
     message += ": ";
-    message += path == kStandardInput ? path : quotedName(path);
-    message += ": ";
+    if (!path.empty()) {  // a run of several files may fail in none of them
+        message += path == kStandardInput ? path : quotedName(path);
+        message += ": ";
+    }
     message += reason;
     message += '\n';
     return message;
@@ -241,8 +248,8 @@ int searchFailed(const SearchFailure& failure, std::string_view path, const Scra
 
 // Prints the repeated lines of a text held in memory: each entry, each group's count line, or
 // the text without its repeats.
-int listHeld(const HeldRepeats& found, const Options& options, std::string_view path,
-             Activity& activity, OutputStream& out, OutputStream& err) {
+int listHeld(const HeldRepeats& found, const Options& options, const SearchedFiles* several,
+             std::string_view path, Activity& activity, OutputStream& out, OutputStream& err) {
     activity.now = MemoryUse::WriteDuplicates;
     const LoadedText& text = found.text;
     WellFormedOutput wellFormed(out);
@@ -251,6 +258,8 @@ int listHeld(const HeldRepeats& found, const Options& options, std::string_view 
         CopyWithoutRepeats(text, found.results).writeTo([&](std::string_view piece) {
             return out.write(piece);
         });
+    } else if (several != nullptr) {
+        writeFileEntries(text, found.results, *several, options.countGroups, listing);
     } else if (options.countGroups) {
         writeGroupCounts(text, found.results, listing);
     } else {
@@ -261,9 +270,19 @@ int listHeld(const HeldRepeats& found, const Options& options, std::string_view 
     return endListing(&text, found.results.entryCount(), path, out, err);
 }
 
-int report(std::unique_ptr<ByteSource> source, const std::string& path, const Options& options,
-           const MemoryProbe& memoryAvailable, Activity& activity, ScratchSpace& space,
-           OutputStream& out, OutputStream& err) {
+// The file of several that a run failed in, as messages name it; none when it failed in none.
+std::string failedFile(const SearchedFiles& files) {
+    if (!files.joined.troubled) {
+        return {};
+    }
+    const std::string& name = files.names[*files.joined.troubled];
+    return name == kStandardInputEntry ? std::string(kStandardInput) : name;
+}
+
+// `several` names the files of a search of more than one; `path` is then the one that failed.
+int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
+           const std::string& path, const Options& options, const MemoryProbe& memoryAvailable,
+           Activity& activity, ScratchSpace& space, OutputStream& out, OutputStream& err) {
     RepeatSearchOptions search;
     search.comparison = options.comparison;
     search.recordEnd = options.recordEnd;
@@ -275,17 +294,48 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     if (options.memory) {
         search.budget = std::min(*options.memory, memoryAvailable().value_or(*options.memory));
     }
-    const EntryLineFormat format;
+    // Several files print each entry's file: the table of where their lines stand and their
+    // names are at hand here, for every way of printing.
+    const EntryLineFormat oneFile;
+    const std::optional<FileEntryFormat> ofFiles =
+        several != nullptr ? std::optional<FileEntryFormat>(std::in_place, *several) : std::nullopt;
+    const GroupFormat& format = ofFiles ? static_cast<const GroupFormat&>(*ofFiles) : oneFile;
     PrintedGroups printed(out);
     const RepeatSearchOutcome found =
         searchRepeats(std::move(source), search, memoryAvailable, space, format, printed);
+    const std::string named = several == nullptr ? path : failedFile(*several);
     if (const SearchFailure* failure = std::get_if<SearchFailure>(&found)) {
-        return searchFailed(*failure, path, space, err);
+        if (several != nullptr && several->joined.changed) {
+            return changedWhileRead(named, err);
+        }
+        return searchFailed(*failure, named, space, err);
     }
     if (const SpilledRepeats* spilled = std::get_if<SpilledRepeats>(&found)) {
-        return endListing(nullptr, spilled->entries, path, out, err);
+        return endListing(nullptr, spilled->entries, named, out, err);
     }
-    return listHeld(std::get<HeldRepeats>(found), options, path, activity, out, err);
+    return listHeld(std::get<HeldRepeats>(found), options, several, named, activity, out, err);
+}
+
+// Opens each of several files as one text: none is read yet. Fails naming the file.
+int reportFiles(const std::vector<std::string>& paths, const FileAccess& files,
+                const Options& options, const MemoryProbe& memoryAvailable, Activity& activity,
+                ScratchSpace& space, OutputStream& out, OutputStream& err) {
+    std::vector<std::unique_ptr<ByteSource>> sources;
+    JoinedFiles joined;
+    SearchedFiles several{joined, {}};
+    for (const std::string& path : paths) {
+        const bool standardInput = path == "-";
+        OpenOutcome opened = standardInput ? files.openStandardInput() : files.openStream(path);
+        if (opened.failed()) {
+            err.write(fileProblem(standardInput ? kStandardInput : path, opened.error));
+            return kTrouble;
+        }
+        sources.push_back(std::move(opened.source));
+        several.names.push_back(standardInput ? std::string(kStandardInputEntry) : path);
+    }
+    auto source = std::make_unique<JoinedSource>(std::move(sources), options.recordEnd, joined);
+    return report(std::move(source), &several, {}, options, memoryAvailable, activity, space, out,
+                  err);
 }
 
 // The value of an option that takes one: glued on (-S8M, --memory=8M) or the next argument.
@@ -310,7 +360,7 @@ bool takesValue(std::string_view argument, std::string_view shortName, std::stri
 int runWithArguments(std::span<const std::string_view> arguments, const FileAccess& files,
                      OutputStream& out, OutputStream& err, const MemoryProbe& memoryAvailable,
                      ScratchSpace* scratch) {
-    std::optional<std::string> path;
+    std::vector<std::string> paths;
     Options options;
     ComparisonOptions comparison;
     // The comparison options with a value, by short and long name.
@@ -386,10 +436,8 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
             options.temporaryDirectory = std::string(value);
         } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
             return usageError(err, "unknown option " + quotedName(argument));
-        } else if (path) {
-            return usageError(err, "only one FILE can be given");
         } else {
-            path = std::string(argument);
+            paths.emplace_back(argument);
         }
     }
     if (options.countGroups && options.unique) {
@@ -398,11 +446,28 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
     if (const auto problem = comparison.problem()) {
         return usageError(err, *problem);
     }
+    if (std::count(paths.begin(), paths.end(), "-") > 1) {
+        return usageError(err, "standard input (-) can be given only once");
+    }
+    if (options.unique && paths.size() > 1) {
+        return usageError(err, "--unique takes exactly one FILE");
+    }
     options.comparison = comparison.comparison();
+    const std::optional<std::string> path =
+        paths.empty() ? std::nullopt : std::optional<std::string>(paths.front());
     const bool standardInput = !path || *path == "-";
-    const std::string name = standardInput ? std::string(kStandardInput) : *path;
+    // What trouble in a run of several files names, when it is in none of them: nothing.
+    const std::string name = paths.size() > 1 ? std::string()
+                             : standardInput  ? std::string(kStandardInput)
+                                              : *path;
     Activity activity;
     try {
+        if (paths.size() > 1) {
+            const std::unique_ptr<ScratchSpace> folder =
+                scratch == nullptr ? temporaryFiles(options.temporaryDirectory) : nullptr;
+            return reportFiles(paths, files, options, memoryAvailable, activity,
+                               scratch == nullptr ? *folder : *scratch, out, err);
+        }
         OpenOutcome opened = standardInput ? files.openStandardInput() : files.openStream(*path);
         if (opened.failed()) {
             err.write(fileProblem(name, opened.error));
@@ -410,7 +475,7 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
         }
         const std::unique_ptr<ScratchSpace> folder =
             scratch == nullptr ? temporaryFiles(options.temporaryDirectory) : nullptr;
-        return report(std::move(opened.source), name, options, memoryAvailable, activity,
+        return report(std::move(opened.source), nullptr, name, options, memoryAvailable, activity,
                       scratch == nullptr ? *folder : *scratch, out, err);
     } catch (const NotEnoughMemory& error) {
         err.write(fileProblem(name, status::notEnoughMemory(error.shortage())));

@@ -263,13 +263,18 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
     };
     const Case cases[] = {
         {{}, "lintwin-zaru-cli: standard input: Bad file descriptor\n"},
-        {{"a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
+        {{"missing", "broken"}, "lintwin-zaru-cli: missing: No such file or directory\n"},
+        {{"-", "locked"}, "lintwin-zaru-cli: standard input: Bad file descriptor\n"},
+        {{"shrunk", "locked"}, "lintwin-zaru-cli: locked: Permission denied\n"},
+        {{"shrunk", "broken"}, "lintwin-zaru-cli: shrunk changed while it was read\n"},
+        {{"broken", "shrunk"}, "lintwin-zaru-cli: broken: Input/output error\n"},
+        {{"-0", "shrunk", "shrunk"}, "lintwin-zaru-cli: shrunk changed while it was read\n"},
         {{"--bogus"}, "lintwin-zaru-cli: unknown option --bogus\n"},
         {{"--count=1", "f"}, "lintwin-zaru-cli: unknown option --count=1\n"},
         {{"--Ignore-case", "f"}, "lintwin-zaru-cli: unknown option --Ignore-case\n"},
         {{"-00", "f"}, "lintwin-zaru-cli: unknown option -00\n"},
         {{"-0", "--ignore-case", "-"}, "lintwin-zaru-cli: standard input: Bad file descriptor\n"},
-        {{"--count", "a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
+        {{"--count", "a", "b"}, "lintwin-zaru-cli: a: No such file or directory\n"},
         {{"--unique", "f", "--count"},
          "lintwin-zaru-cli: --count and --unique cannot be used together\nUsage:"},
         {{"missing"}, "lintwin-zaru-cli: missing: No such file or directory\n"},
@@ -459,14 +464,15 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongInThreeLines) {
     testing::InMemoryFiles files;
     files.add("f", "a\n");
     const std::string usage =
-        "Usage: lintwin-zaru-cli [OPTION]... [FILE]\n"
+        "Usage: lintwin-zaru-cli [OPTION]... [FILE]...\n"
         "Try 'lintwin-zaru-cli --help' for more information.\n";
     struct Case {
         std::vector<std::string_view> arguments;
         std::string problem;
     };
     const Case cases[] = {
-        {{"f", "f"}, "only one FILE can be given"},
+        {{"--unique", "f", "f"}, "--unique takes exactly one FILE"},
+        {{"-", "f", "-"}, "standard input (-) can be given only once"},
         {{"-S", "f"}, "invalid memory size f"},
         {{"-S0", "f"}, "invalid memory size 0"},
         {{"--memory=8X", "f"}, "invalid memory size 8X"},
@@ -653,7 +659,7 @@ TEST(CommandLine, AnswersHelpAndVersion) {
     EXPECT_EQ(run(files, {"--bogus", "--help"}).status, 2) << "options are read in order";
     const CliRun help = run(files, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru-cli [OPTION]... [FILE]\n"));
+    EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru-cli [OPTION]... [FILE]...\n"));
     EXPECT_NE(help.out.find("Exit status: 0 if duplicates were found, 1 if none, 2"),
               std::string::npos);
     for (const char* option :
