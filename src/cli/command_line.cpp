@@ -16,6 +16,7 @@
 #include "finder/joined_source.h"
 #include "finder/loaded_text.h"
 #include "finder/memory_need.h"
+#include "finder/search/first_repeat.h"
 #include "finder/search/repeat_search.h"
 #include "finder/spill/scratch_space.h"
 #include "finder/worker_pool.h"
@@ -117,6 +118,7 @@ constexpr std::string_view kUsage =
 struct Options {
     bool countGroups = false;
     bool unique = false;
+    bool quiet = false;  // only the exit status tells
     Comparison comparison;
     RecordEnd recordEnd = RecordEnd::LineBreak;
     std::optional<std::uint64_t> memory;  // the most to take, when given
@@ -300,20 +302,32 @@ int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
     const std::optional<FileEntryFormat> ofFiles =
         several != nullptr ? std::optional<FileEntryFormat>(std::in_place, *several) : std::nullopt;
     const GroupFormat& format = ofFiles ? static_cast<const GroupFormat&>(*ofFiles) : oneFile;
+    // Which of several files a run failed in is known once it has been read.
+    const auto named = [&] { return several == nullptr ? path : failedFile(*several); };
+    const auto failed = [&](const SearchFailure& failure) {
+        if (several != nullptr && several->joined.changed) {
+            return changedWhileRead(named(), err);
+        }
+        return searchFailed(failure, named(), space, err);
+    };
+    if (options.quiet) {
+        const std::variant<bool, SearchFailure> repeated =
+            hasRepeatedLine(std::move(source), search, memoryAvailable, space);
+        if (const SearchFailure* failure = std::get_if<SearchFailure>(&repeated)) {
+            return failed(*failure);
+        }
+        return std::get<bool>(repeated) ? kDuplicatesFound : kNoDuplicates;
+    }
     PrintedGroups printed(out);
     const RepeatSearchOutcome found =
         searchRepeats(std::move(source), search, memoryAvailable, space, format, printed);
-    const std::string named = several == nullptr ? path : failedFile(*several);
     if (const SearchFailure* failure = std::get_if<SearchFailure>(&found)) {
-        if (several != nullptr && several->joined.changed) {
-            return changedWhileRead(named, err);
-        }
-        return searchFailed(*failure, named, space, err);
+        return failed(*failure);
     }
     if (const SpilledRepeats* spilled = std::get_if<SpilledRepeats>(&found)) {
-        return endListing(nullptr, spilled->entries, named, out, err);
+        return endListing(nullptr, spilled->entries, named(), out, err);
     }
-    return listHeld(std::get<HeldRepeats>(found), options, several, named, activity, out, err);
+    return listHeld(std::get<HeldRepeats>(found), options, several, named(), activity, out, err);
 }
 
 // Opens each of several files as one text: none is read yet. Fails naming the file.
@@ -382,6 +396,8 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
             return answer(std::string("Lintwin Zaru ") + kProgramVersion + "\n", out, err);
         } else if (!optionsEnded && argument == "--count") {
             options.countGroups = true;
+        } else if (!optionsEnded && (argument == "-q" || argument == "--quiet")) {
+            options.quiet = true;
         } else if (!optionsEnded && argument == "--unique") {
             options.unique = true;
         } else if (!optionsEnded && argument == "--ignore-case") {
@@ -442,6 +458,9 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
     }
     if (options.countGroups && options.unique) {
         return usageError(err, "--count and --unique cannot be used together");
+    }
+    if (options.quiet && options.unique) {
+        return usageError(err, "--quiet and --unique cannot be used together");
     }
     if (const auto problem = comparison.problem()) {
         return usageError(err, *problem);
