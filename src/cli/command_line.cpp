@@ -7,6 +7,7 @@
 #include "cli/file_entries.h"
 #include "cli/memory_budget.h"
 #include "cli/printed_groups.h"
+#include "cli/terminal_progress.h"
 #include "cli/well_formed_output.h"
 #include "commands/status_texts.h"
 #include "commands/terminal_messages.h"
@@ -318,9 +319,23 @@ int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
         }
         return std::get<bool>(repeated) ? kDuplicatesFound : kNoDuplicates;
     }
+    // A person watching standard error is told how far a long run has read.
+    ReadProgress progress;
+    std::optional<TerminalProgress> shown;
+    if (err.isTerminal()) {
+        progress.size = several != nullptr   ? several->size
+                        : source->isStream() ? 0
+                                             : source->expectedSize();
+        source = std::make_unique<CountedSource>(std::move(source), options.recordEnd, progress);
+        shown.emplace(progress, err);
+    }
     PrintedGroups printed(out);
+    ListingAfterProgress listing(printed, shown ? &*shown : nullptr);
     const RepeatSearchOutcome found =
-        searchRepeats(std::move(source), search, memoryAvailable, space, format, printed);
+        searchRepeats(std::move(source), search, memoryAvailable, space, format, listing);
+    if (shown) {
+        shown->end();
+    }
     if (const SearchFailure* failure = std::get_if<SearchFailure>(&found)) {
         return failed(*failure);
     }
@@ -336,7 +351,8 @@ int reportFiles(const std::vector<std::string>& paths, const FileAccess& files,
                 ScratchSpace& space, OutputStream& out, OutputStream& err) {
     std::vector<std::unique_ptr<ByteSource>> sources;
     JoinedFiles joined;
-    SearchedFiles several{joined, {}};
+    SearchedFiles several{joined, {}, 0};
+    bool sizesKnown = true;
     for (const std::string& path : paths) {
         const bool standardInput = path == "-";
         OpenOutcome opened = standardInput ? files.openStandardInput() : files.openStream(path);
@@ -344,9 +360,12 @@ int reportFiles(const std::vector<std::string>& paths, const FileAccess& files,
             err.write(fileProblem(standardInput ? kStandardInput : path, opened.error));
             return kTrouble;
         }
+        sizesKnown = sizesKnown && !opened.source->isStream();
+        several.size += sizesKnown ? opened.source->expectedSize() : 0;
         sources.push_back(std::move(opened.source));
         several.names.push_back(standardInput ? std::string(kStandardInputEntry) : path);
     }
+    several.size = sizesKnown ? several.size : 0;
     auto source = std::make_unique<JoinedSource>(std::move(sources), options.recordEnd, joined);
     return report(std::move(source), &several, {}, options, memoryAvailable, activity, space, out,
                   err);

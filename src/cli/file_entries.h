@@ -19,6 +19,7 @@ namespace lintwin {
 struct SearchedFiles {
     const JoinedFiles& joined;
     std::vector<std::string> names;  // as the listing shows them
+    std::uint64_t size = 0;          // in all, when each file's is known before it is read
 };
 
 // One entry of several files: the file's name, ':', then the entry as one file prints it,

@@ -250,6 +250,39 @@ TEST(CommandLine, CountsAndFoldsManyGroupsInOrder) {
     EXPECT_EQ(run(files, {"--ignore-case", "f"}).out, "") << "a blank is still compared";
 }
 
+TEST(CommandLine, QuietTellsOnlyByItsExitStatus) {
+    testing::InMemoryFiles files;
+    files.add("repeated", "a\nb\na\n");
+    files.add("distinct", "a\nb\n");
+    files.add("keyed", "1 a\n2 a\n");
+    files.add("broken", "a\nb\n").failAfter = 2;
+    files.standardInput("b\n");
+    struct Case {
+        std::vector<std::string_view> arguments;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"-q", "repeated"}, 0, ""},
+        {{"--quiet", "distinct"}, 1, ""},
+        {{"-q", "keyed"}, 1, ""},
+        {{"-q", "-f", "1", "keyed"}, 0, ""},
+        {{"-q", "--count", "repeated"}, 0, ""},
+        {{"-q", "distinct", "-"}, 0, ""},
+        {{"-q", "distinct", "keyed"}, 1, ""},
+        {{"-q", "distinct", "broken"}, 2, "lintwin-zaru-cli: broken: Input/output error\n"},
+        {{"-q", "missing"}, 2, "lintwin-zaru-cli: missing: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun result = run(files, c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments[1];
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_TRUE(run(files, {"-q", "--unique", "repeated"})
+                    .err.starts_with("lintwin-zaru-cli: --quiet and --unique cannot be used"));
+}
+
 TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
     testing::InMemoryFiles files;
     files.add("locked", "a\n").openError = "Permission denied";
