@@ -131,14 +131,22 @@ ReadOutcome JoinedSource::endFile() const {
 
 void JoinedSource::passed(const char* bytes, std::size_t size) const {
     m_passed += size;
+    const char* end = bytes + size;
     if (m_recordEnd == RecordEnd::Nul) {
-        m_lines += static_cast<std::uint64_t>(std::count(bytes, bytes + size, '\0'));
+        m_lines += static_cast<std::uint64_t>(std::count(bytes, end, '\0'));
     } else {
-        for (std::size_t at = 0; at < size; ++at) {
-            const char byte = bytes[at];
-            m_lines += byte == '\r' || (byte == '\n' && m_last != '\r') ? 1 : 0;
-            m_last = byte;
+        // Every CR and every LF ends a line, but for the LF of a CR LF.
+        std::uint64_t ends = static_cast<std::uint64_t>(std::count(bytes, end, '\n'));
+        if (m_last == '\r' && bytes[0] == '\n') {
+            --ends;
         }
+        for (const char* cr = bytes;
+             (cr = static_cast<const char*>(
+                  std::memchr(cr, '\r', static_cast<std::size_t>(end - cr)))) != nullptr;
+             ++cr) {
+            ends += cr + 1 < end && cr[1] == '\n' ? 0 : 1;
+        }
+        m_lines += ends;
     }
     m_last = bytes[size - 1];
 }

@@ -152,7 +152,7 @@ TEST(SeveralFiles, FindWhatThePlainReferenceFindsInTheirLines) {
                 bytes += pieces[random() % std::size(pieces)];
             }
             names.push_back("f" + std::to_string(file));
-            files.add(names.back(), bytes);
+            files.add(names.back(), bytes).bytesPerRead = 1 + random() % 3;  // CR LF split
             firstLines.push_back(lines.size());
             for (std::string& line : testing::splitPlainly(bytes)) {
                 lines.push_back(std::move(line));
