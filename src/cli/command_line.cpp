@@ -287,8 +287,8 @@ std::string failedFile(const SearchedFiles& files) {
     if (!files.joined.troubled) {
         return {};
     }
-    const std::string& name = files.names[*files.joined.troubled];
-    return name == kStandardInputEntry ? std::string(kStandardInput) : name;
+    const std::size_t file = *files.joined.troubled;
+    return file == files.standardInput ? std::string(kStandardInput) : files.names[file];
 }
 
 // `several` names the files of a search of more than one; `path` is then the one that failed.
@@ -360,7 +360,7 @@ int reportFiles(const std::vector<std::string>& paths, const FileAccess& files,
                 ScratchSpace& space, OutputStream& out, OutputStream& err) {
     std::vector<std::unique_ptr<ByteSource>> sources;
     JoinedFiles joined;
-    SearchedFiles several{joined, {}, 0};
+    SearchedFiles several{joined, {}, 0, std::nullopt};
     bool sizesKnown = true;
     for (const std::string& path : paths) {
         const bool standardInput = path == "-";
@@ -368,6 +368,9 @@ int reportFiles(const std::vector<std::string>& paths, const FileAccess& files,
         if (opened.failed()) {
             err.write(fileProblem(standardInput ? kStandardInput : path, opened.error));
             return kTrouble;
+        }
+        if (standardInput) {
+            several.standardInput = sources.size();
         }
         sizesKnown = sizesKnown && !opened.source->isStream();
         several.size += sizesKnown ? opened.source->expectedSize() : 0;

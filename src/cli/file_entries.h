@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,7 @@ struct SearchedFiles {
     const JoinedFiles& joined;
     std::vector<std::string> names;  // as the listing shows them
     std::uint64_t size = 0;          // in all, when each file's is known before it is read
+    std::optional<std::size_t> standardInput;  // which of them it is, if any
 };
 
 // One entry of several files: the file's name, ':', then the entry as one file prints it,

@@ -183,6 +183,7 @@ TEST(SeveralFiles, TroubleNamesTheFileAndOptionsThatCopyNeedOne) {
     files.add("a", "q\n");
     files.add("wide", "\xFF\xFEq\0\n\0"s);
     files.add("wider", "\xFF\xFE\0\0q\0\0\0"s);
+    files.standardInput("p\nq\n").failAfter = 2;
     struct Case {
         std::vector<std::string_view> arguments;
         std::string errStart;
@@ -193,6 +194,7 @@ TEST(SeveralFiles, TroubleNamesTheFileAndOptionsThatCopyNeedOne) {
          "searched only on its own"},
         {{"wide", "a"}, "lintwin-zaru-cli: wide: Starts with a UTF-16"},
         {{"a", "wider"}, "lintwin-zaru-cli: wider: Starts with a UTF-32"},
+        {{"a", "-"}, "lintwin-zaru-cli: standard input: Input/output error\n"},
         {{"--unique", "a", "a"}, "lintwin-zaru-cli: --unique takes exactly one FILE\n"},
     };
     for (const Case& c : cases) {
