@@ -26,9 +26,9 @@ constexpr std::uint64_t kRoomyBudget = std::uint64_t{1} << 30;
 constexpr std::uint64_t kSmallBudget = 1 << 20;
 
 // Distinct lines that take far more than kSmallBudget as keys, then `last`.
-std::string distinctLinesThen(std::string_view last) {
+std::string distinctLinesThen(std::string_view last, int lines = 100000) {
     std::string text;
-    for (int line = 0; line < 100000; ++line) {
+    for (int line = 0; line < lines; ++line) {
         text += "distinct line " + std::to_string(line) + "\n";
     }
     return text + std::string(last);
@@ -77,6 +77,7 @@ TEST(FirstRepeat, AnswersWhatTheListingFinds) {
         {"mixed lines", testing::mixedLines(20000), true},
         {"the repeat past many distinct lines", distinctLinesThen("distinct line 7\n"), true},
         {"many distinct lines", distinctLinesThen("other\n"), false},
+        {"a repeat past what is read alone", distinctLinesThen("distinct line 1\n", 500000), true},
     };
     for (const Case& c : cases) {
         for (const bool stream : {false, true}) {

@@ -3,6 +3,8 @@
 #include "finder/bulk_memory.h"
 #include "finder/byte_order_mark.h"
 #include "finder/comparison_keys.h"
+#include "finder/line_break_search.h"
+#include "finder/line_hash.h"
 #include "finder/stream_head.h"
 #include "finder/text_loader.h"
 
@@ -12,8 +14,8 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace lintwin {
 
@@ -21,8 +23,11 @@ namespace {
 
 // Small reads, so that a repeat near the start is told without reading much past it.
 constexpr std::size_t kReadBytes = 64 << 10;
-// What a held key takes besides its bytes: its string, its node and its share of the buckets.
-constexpr std::uint64_t kHeldKeyFrame = 80;
+// A line at a time on one thread is about ten times slower than the whole search on all of
+// them: the text is read so only up to 8 MB, or a 32nd of a larger file, then searched whole,
+// so that a late first repeat costs the whole search and about a third more.
+constexpr std::uint64_t kReadAloneShare = 32;
+constexpr std::uint64_t kLeastReadAlone = std::uint64_t{8} << 20;
 // A stream's bytes are kept to be read again, up to this share of the budget, as the loader
 // keeps them.
 constexpr std::uint64_t kStreamShare = 4;
@@ -44,13 +49,98 @@ public:
     bool end(std::uint64_t) override { return true; }
 };
 
+// The keys seen, each once: their bytes one after another, and a table of their hashes
+// probed in order, half full at most. Every growth is counted before it is made.
+class KeySet {
+public:
+    enum class Added { New, Seen, NoRoom };
+
+    KeySet() : m_hashKey(HashKey::random()) {}
+
+    // Adds `key` unless it is there, within `room` bytes for all the set holds.
+    Added add(std::string_view key, std::uint64_t room) {
+        const std::uint64_t hash = hashLine(key, m_hashKey) | 1;  // 0 marks a free slot
+        if (!m_slots.empty()) {
+            for (std::size_t slot = hash & (m_slots.size() - 1);;
+                 slot = (slot + 1) & (m_slots.size() - 1)) {
+                const Slot& held = m_slots[slot];
+                if (held.hash == 0) {
+                    break;
+                }
+                if (held.hash == hash && held.size == key.size() &&
+                    std::memcmp(m_bytes.data() + held.at, key.data(), key.size()) == 0) {
+                    return Added::Seen;
+                }
+            }
+        }
+        if ((m_count + 1) * 2 > m_slots.size() && !grow(room)) {
+            return Added::NoRoom;
+        }
+        if (m_bytes.size() + key.size() > m_bytes.capacity()) {
+            const std::uint64_t capacity =
+                std::max<std::uint64_t>(m_bytes.size() + key.size(), m_bytes.capacity() * 2);
+            if (heldBytes() + capacity > room) {
+                return Added::NoRoom;
+            }
+            m_bytes.reserve(static_cast<std::size_t>(capacity));
+        }
+        place({hash, m_bytes.size(), key.size()});
+        m_bytes.append(key);
+        ++m_count;
+        return Added::New;
+    }
+
+    std::uint64_t heldBytes() const { return m_bytes.capacity() + m_slots.size() * sizeof(Slot); }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint64_t at = 0;
+        std::uint64_t size = 0;
+    };
+
+    // Doubles the table, the old one held beside the new one while they are moved over.
+    bool grow(std::uint64_t room) {
+        const std::size_t size = std::max<std::size_t>(kFirstSlots, m_slots.size() * 2);
+        if (heldBytes() + size * sizeof(Slot) > room) {
+            return false;
+        }
+        std::vector<Slot> old(size);
+        old.swap(m_slots);
+        for (const Slot& slot : old) {
+            if (slot.hash != 0) {
+                place(slot);
+            }
+        }
+        return true;
+    }
+
+    void place(const Slot& slot) {
+        std::size_t at = slot.hash & (m_slots.size() - 1);
+        while (m_slots[at].hash != 0) {
+            at = (at + 1) & (m_slots.size() - 1);
+        }
+        m_slots[at] = slot;
+    }
+
+    static constexpr std::size_t kFirstSlots = 1024;
+
+    const HashKey m_hashKey;
+    std::string m_bytes;
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
+
 class FirstRepeatSearch {
 public:
     enum class Answer { Found, None, Undecided };
 
     FirstRepeatSearch(const ByteSource& source, const RepeatSearchOptions& options,
                       std::uint64_t budget)
-        : m_source(source), m_options(options), m_budget(budget) {}
+        : m_source(source),
+          m_options(options),
+          m_budget(budget),
+          m_readAlone(std::max(kLeastReadAlone, source.expectedSize() / kReadAloneShare)) {}
 
     Answer run() {
         std::string buffer(kReadBytes, '\0');
@@ -98,6 +188,9 @@ public:
             if (bytes.empty()) {
                 return Answer::None;
             }
+            if (offset > m_readAlone) {
+                return Answer::Undecided;
+            }
         }
     }
 
@@ -113,56 +206,65 @@ private:
     // Undecided once the keys seen no longer fit.
     Answer take(std::string_view bytes, bool atEnd) {
         const bool records = m_options.recordEnd == RecordEnd::Nul;
-        for (std::size_t at = 0; at < bytes.size();) {
-            const char byte = bytes[at];
-            if (m_afterCr && byte == '\n' && !records) {
+        const char* at = bytes.data();
+        const char* const end = at + bytes.size();
+        while (at < end) {
+            if (m_afterCr && *at == '\n' && !records) {
                 m_afterCr = false;
                 ++at;
                 continue;
             }
             m_afterCr = false;
-            const std::size_t end =
-                records ? bytes.find('\0', at) : bytes.find_first_of(std::string_view("\r\n"), at);
-            if (end == std::string_view::npos) {
-                m_line.append(bytes.substr(at));
-                if (m_line.size() + m_heldBytes > m_budget) {
+            const char* const lineEnd =
+                records ? findEitherByte(at, end, '\0', '\0') : findEitherByte(at, end, '\n', '\r');
+            const std::string_view piece(at, static_cast<std::size_t>(lineEnd - at));
+            if (lineEnd == end) {
+                m_line.append(piece);
+                if (m_line.size() + m_keys.heldBytes() + m_keptRoom > m_budget) {
                     return Answer::Undecided;
                 }
                 break;
             }
-            m_line.append(bytes.substr(at, end - at));
-            m_afterCr = bytes[end] == '\r' && !records;
-            at = end + 1;
-            if (const Answer answer = lineEnded(); answer != Answer::None) {
+            m_afterCr = *lineEnd == '\r' && !records;
+            at = lineEnd + 1;
+            // A line within one read is taken where it stands.
+            Answer answer = Answer::None;
+            if (m_line.empty()) {
+                answer = lineEnded(piece);
+            } else {
+                m_line.append(piece);
+                answer = lineEnded(m_line);
+                m_line.clear();
+            }
+            if (answer != Answer::None) {
                 return answer;
             }
         }
         if (atEnd && !m_line.empty()) {
-            return lineEnded();
+            return lineEnded(m_line);
         }
         return Answer::None;
     }
 
-    Answer lineEnded() {
-        std::string key;
-        if (m_options.comparison.exact()) {
-            key.swap(m_line);
-        } else {
-            appendComparisonKey(m_line, m_options.comparison, m_scratch, key);
+    Answer lineEnded(std::string_view line) {
+        std::string_view key = line;
+        if (!m_options.comparison.exact()) {
+            m_key.clear();
+            appendComparisonKey(line, m_options.comparison, m_scratch, m_key);
+            key = m_key;
         }
-        m_line.clear();
         if (key.empty()) {
             return Answer::None;
         }
-        if (m_keys.contains(key)) {
-            return Answer::Found;
+        switch (m_keys.add(key, m_budget - std::min(m_budget, m_keptRoom))) {
+            case KeySet::Added::New:
+                return Answer::None;
+            case KeySet::Added::Seen:
+                return Answer::Found;
+            case KeySet::Added::NoRoom:
+                break;
         }
-        m_heldBytes += key.size() + kHeldKeyFrame;
-        if (m_heldBytes > m_budget) {
-            return Answer::Undecided;
-        }
-        m_keys.insert(std::move(key));
-        return Answer::None;
+        return Answer::Undecided;
     }
 
     // Room for `more` of a stream's bytes to be kept, counted beside the keys, made by halves.
@@ -170,14 +272,14 @@ private:
         if (m_keptSize + more > m_keptRoom) {
             const std::uint64_t room =
                 std::max({kLeastStreamHold, m_keptRoom + m_keptRoom / 2, m_keptSize + more});
-            if (room > m_budget / kStreamShare || room + m_keptRoom + m_heldBytes > m_budget) {
+            if (room > m_budget / kStreamShare ||
+                room + m_keptRoom + m_keys.heldBytes() > m_budget) {
                 return false;
             }
             BulkBytes grown = allocateBulkBytes(static_cast<std::size_t>(room));
             if (m_keptSize > 0) {
                 std::memcpy(grown.get(), m_kept.get(), static_cast<std::size_t>(m_keptSize));
             }
-            m_heldBytes += room - m_keptRoom;
             m_kept = std::move(grown);
             m_keptRoom = room;
         }
@@ -194,13 +296,14 @@ private:
     const ByteSource& m_source;
     const RepeatSearchOptions& m_options;
     const std::uint64_t m_budget;
+    const std::uint64_t m_readAlone;  // of a file, before the whole search takes over
     std::optional<SearchFailure> m_failure;
     std::string m_head;  // the text's first bytes, until they tell its mark
-    std::string m_line;  // the line read so far
+    std::string m_line;  // the line read so far, when it began in an earlier read
     bool m_afterCr = false;
     KeyScratch m_scratch;
-    std::unordered_set<std::string> m_keys;
-    std::uint64_t m_heldBytes = 0;  // the keys and the kept bytes
+    std::string m_key;
+    KeySet m_keys;
     BulkBytes m_kept;
     std::uint64_t m_keptSize = 0;
     std::uint64_t m_keptRoom = 0;
