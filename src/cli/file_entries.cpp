@@ -9,6 +9,10 @@ namespace lintwin {
 namespace {
 
 constexpr std::size_t kPieceBytes = 1 << 20;
+// Lines looked up this many entries before they are printed, so that their cache misses
+// overlap: entries stand in group order, their lines all over the text.
+constexpr std::size_t kStartsAhead = 16;
+constexpr std::size_t kBytesAhead = 8;
 
 }  // namespace
 
@@ -48,6 +52,12 @@ void writeFileEntries(const LoadedText& text, const ScanResults& results,
                                      text.line(firstLine));
         } else {
             for (std::size_t entry = begin; entry < end; ++entry) {
+                if (entry + kStartsAhead < results.entryCount()) {
+                    text.prefetchLineStart(results.entryLines[entry + kStartsAhead]);
+                }
+                if (entry + kBytesAhead < results.entryCount()) {
+                    text.prefetchLineBytes(results.entryLines[entry + kBytesAhead]);
+                }
                 const std::uint64_t line = results.entryLines[entry];
                 appendFileEntryLine(piece, files, places, line, text.line(line));
             }
