@@ -6,17 +6,21 @@
 #include "cli/entry_lines.h"
 #include "cli/entry_writer.h"
 #include "cli/help_text.h"
+#include "cli/file_entries.h"
 #include "cli/memory_budget.h"
 #include "cli/option_reader.h"
 #include "cli/printed_groups.h"
+#include "cli/terminal_progress.h"
 #include "cli/well_formed_output.h"
 #include "commands/status_texts.h"
 #include "commands/terminal_messages.h"
 #include "finder/comparison_keys.h"
 #include "finder/copy_without_repeats.h"
 #include "finder/duplicate_scan.h"
+#include "finder/joined_source.h"
 #include "finder/loaded_text.h"
 #include "finder/memory_need.h"
+#include "finder/search/first_repeat.h"
 #include "finder/search/repeat_search.h"
 #include "finder/spill/scratch_space.h"
 #include "finder/worker_pool.h"
@@ -31,6 +35,7 @@
 #include <string>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 namespace lintwin {
 
@@ -41,6 +46,7 @@ constexpr std::string_view kProgram = "lintwin-zaru-cli";
 struct Options {
     bool countGroups = false;
     bool unique = false;
+    bool quiet = false;  // only the exit status tells
     Comparison comparison;
     RecordEnd recordEnd = RecordEnd::LineBreak;
     std::optional<std::uint64_t> memory;  // the most to take, when given
@@ -48,8 +54,10 @@ struct Options {
     bool summary = true;                  // the count on standard error
 };
 
-constexpr std::string_view kSynopsis = "[OPTION]... [FILE]";
+constexpr std::string_view kSynopsis = "[OPTION]... [FILE]...";
 constexpr std::string_view kStandardInput = "standard input";
+// How an entry of several files names standard input.
+constexpr std::string_view kStandardInputEntry = "(standard input)";
 
 // What the run is doing, so that memory running out can be told by what it stopped.
 struct Activity {
@@ -59,8 +67,10 @@ struct Activity {
 std::string fileProblem(std::string_view path, std::string_view reason) {
     std::string message(kProgram);
     message += ": ";
-    message += path == kStandardInput ? path : quotedName(path);
-    message += ": ";
+    if (!path.empty()) {  // a run of several files may fail in none of them
+        message += path == kStandardInput ? path : quotedName(path);
+        message += ": ";
+    }
     message += reason;
     message += '\n';
     return message;
@@ -171,8 +181,8 @@ int searchFailed(const SearchFailure& failure, std::string_view path, const Scra
 
 // Prints the repeated lines of a text held in memory: each entry, each group's count line, or
 // the text without its repeats.
-int listHeld(const HeldRepeats& found, const Options& options, std::string_view path,
-             Activity& activity, OutputStream& out, OutputStream& err) {
+int listHeld(const HeldRepeats& found, const Options& options, const SearchedFiles* several,
+             std::string_view path, Activity& activity, OutputStream& out, OutputStream& err) {
     activity.now = MemoryUse::WriteDuplicates;
     const LoadedText& text = found.text;
     WellFormedOutput wellFormed(out);
@@ -181,6 +191,8 @@ int listHeld(const HeldRepeats& found, const Options& options, std::string_view 
         CopyWithoutRepeats(text, found.results).writeTo([&](std::string_view piece) {
             return out.write(piece);
         });
+    } else if (several != nullptr) {
+        writeFileEntries(text, found.results, *several, options.countGroups, listing);
     } else if (options.countGroups) {
         writeGroupCounts(text, found.results, listing);
     } else {
@@ -191,9 +203,19 @@ int listHeld(const HeldRepeats& found, const Options& options, std::string_view 
     return endListing(&text, found.results.entryCount(), options.summary, path, out, err);
 }
 
-int report(std::unique_ptr<ByteSource> source, const std::string& path, const Options& options,
-           const MemoryProbe& memoryAvailable, Activity& activity, ScratchSpace& space,
-           OutputStream& out, OutputStream& err) {
+// The file of several that a run failed in, as messages name it; none when it failed in none.
+std::string failedFile(const SearchedFiles& files) {
+    if (!files.joined.troubled) {
+        return {};
+    }
+    const std::size_t file = *files.joined.troubled;
+    return file == files.standardInput ? std::string(kStandardInput) : files.names[file];
+}
+
+// `several` names the files of a search of more than one; `path` is then the one that failed.
+int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
+           const std::string& path, const Options& options, const MemoryProbe& memoryAvailable,
+           Activity& activity, ScratchSpace& space, OutputStream& out, OutputStream& err) {
     RepeatSearchOptions search;
     search.comparison = options.comparison;
     search.recordEnd = options.recordEnd;
@@ -205,23 +227,87 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     if (options.memory) {
         search.budget = std::min(*options.memory, memoryAvailable().value_or(*options.memory));
     }
-    const EntryLineFormat format;
+    // Several files print each entry's file: the table of where their lines stand and their
+    // names are at hand here, for every way of printing.
+    const EntryLineFormat oneFile;
+    const std::optional<FileEntryFormat> ofFiles =
+        several != nullptr ? std::optional<FileEntryFormat>(std::in_place, *several) : std::nullopt;
+    const GroupFormat& format = ofFiles ? static_cast<const GroupFormat&>(*ofFiles) : oneFile;
+    // Which of several files a run failed in is known once it has been read.
+    const auto named = [&] { return several == nullptr ? path : failedFile(*several); };
+    const auto failed = [&](const SearchFailure& failure) {
+        if (several != nullptr && several->joined.changed) {
+            return changedWhileRead(named(), err);
+        }
+        return searchFailed(failure, named(), space, err);
+    };
+    if (options.quiet) {
+        const std::variant<bool, SearchFailure> repeated =
+            hasRepeatedLine(std::move(source), search, memoryAvailable, space);
+        if (const SearchFailure* failure = std::get_if<SearchFailure>(&repeated)) {
+            return failed(*failure);
+        }
+        return std::get<bool>(repeated) ? kDuplicatesFound : kNoDuplicates;
+    }
+    // A person watching standard error is told how far a long run has read.
+    ReadProgress progress;
+    std::optional<TerminalProgress> shown;
+    if (err.isTerminal()) {
+        progress.size = several != nullptr   ? several->size
+                        : source->isStream() ? 0
+                                             : source->expectedSize();
+        source = std::make_unique<CountedSource>(std::move(source), options.recordEnd, progress);
+        shown.emplace(progress, err);
+    }
     PrintedGroups printed(out);
+    ListingAfterProgress listing(printed, shown ? &*shown : nullptr);
     const RepeatSearchOutcome found =
-        searchRepeats(std::move(source), search, memoryAvailable, space, format, printed);
+        searchRepeats(std::move(source), search, memoryAvailable, space, format, listing);
+    if (shown) {
+        shown->end();
+    }
     if (const SearchFailure* failure = std::get_if<SearchFailure>(&found)) {
-        return searchFailed(*failure, path, space, err);
+        return failed(*failure);
     }
     if (const SpilledRepeats* spilled = std::get_if<SpilledRepeats>(&found)) {
-        return endListing(nullptr, spilled->entries, options.summary, path, out, err);
+        return endListing(nullptr, spilled->entries, options.summary, named(), out, err);
     }
-    return listHeld(std::get<HeldRepeats>(found), options, path, activity, out, err);
+    return listHeld(std::get<HeldRepeats>(found), options, several, named(), activity, out, err);
+}
+
+// Opens each of several files as one text: none is read yet. Fails naming the file.
+int reportFiles(const std::vector<std::string>& paths, const FileAccess& files,
+                const Options& options, const MemoryProbe& memoryAvailable, Activity& activity,
+                ScratchSpace& space, OutputStream& out, OutputStream& err) {
+    std::vector<std::unique_ptr<ByteSource>> sources;
+    JoinedFiles joined;
+    SearchedFiles several{joined, {}, 0, std::nullopt};
+    bool sizesKnown = true;
+    for (const std::string& path : paths) {
+        const bool standardInput = path == "-";
+        OpenOutcome opened = standardInput ? files.openStandardInput() : files.openStream(path);
+        if (opened.failed()) {
+            err.write(fileProblem(standardInput ? kStandardInput : path, opened.error));
+            return kTrouble;
+        }
+        if (standardInput) {
+            several.standardInput = sources.size();
+        }
+        sizesKnown = sizesKnown && !opened.source->isStream();
+        several.size += sizesKnown ? opened.source->expectedSize() : 0;
+        sources.push_back(std::move(opened.source));
+        several.names.push_back(standardInput ? std::string(kStandardInputEntry) : path);
+    }
+    several.size = sizesKnown ? several.size : 0;
+    auto source = std::make_unique<JoinedSource>(std::move(sources), options.recordEnd, joined);
+    return report(std::move(source), &several, {}, options, memoryAvailable, activity, space, out,
+                  err);
 }
 
 int runWithArguments(std::span<const std::string_view> arguments, const FileAccess& files,
                      OutputStream& out, OutputStream& err, const MemoryProbe& memoryAvailable,
                      ScratchSpace* scratch) {
-    std::optional<std::string> path;
+    std::vector<std::string> paths;
     Options options;
     ComparisonOptions comparison;
     OptionReader reader(arguments, commandLineOptions());
@@ -230,16 +316,15 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
         if (given->problem) {
             return usageError(err, *given->problem);
         } else if (given->isFile()) {
-            if (path) {
-                return usageError(err, "only one FILE can be given");
-            }
-            path = std::string(value);
+            paths.emplace_back(value);
         } else if (given->is("--help")) {
             return answer(helpText(commandLineOptions()), out, err);
         } else if (given->is("--version")) {
             return answer(versionLine(), out, err);
         } else if (given->is("--count")) {
             options.countGroups = true;
+        } else if (given->is("--quiet")) {
+            options.quiet = true;
         } else if (given->is("--unique")) {
             options.unique = true;
         } else if (given->is("--ignore-case")) {
@@ -294,14 +379,34 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
     if (options.countGroups && options.unique) {
         return usageError(err, "--count and --unique cannot be used together");
     }
+    if (options.quiet && options.unique) {
+        return usageError(err, "--quiet and --unique cannot be used together");
+    }
     if (const auto problem = comparison.problem()) {
         return usageError(err, *problem);
     }
+    if (std::count(paths.begin(), paths.end(), "-") > 1) {
+        return usageError(err, "standard input (-) can be given only once");
+    }
+    if (options.unique && paths.size() > 1) {
+        return usageError(err, "--unique takes exactly one FILE");
+    }
     options.comparison = comparison.comparison();
+    const std::optional<std::string> path =
+        paths.empty() ? std::nullopt : std::optional<std::string>(paths.front());
     const bool standardInput = !path || *path == "-";
-    const std::string name = standardInput ? std::string(kStandardInput) : *path;
+    // What trouble in a run of several files names, when it is in none of them: nothing.
+    const std::string name = paths.size() > 1 ? std::string()
+                             : standardInput  ? std::string(kStandardInput)
+                                              : *path;
     Activity activity;
     try {
+        if (paths.size() > 1) {
+            const std::unique_ptr<ScratchSpace> folder =
+                scratch == nullptr ? temporaryFiles(options.temporaryDirectory) : nullptr;
+            return reportFiles(paths, files, options, memoryAvailable, activity,
+                               scratch == nullptr ? *folder : *scratch, out, err);
+        }
         OpenOutcome opened = standardInput ? files.openStandardInput() : files.openStream(*path);
         if (opened.failed()) {
             err.write(fileProblem(name, opened.error));
@@ -309,7 +414,7 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
         }
         const std::unique_ptr<ScratchSpace> folder =
             scratch == nullptr ? temporaryFiles(options.temporaryDirectory) : nullptr;
-        return report(std::move(opened.source), name, options, memoryAvailable, activity,
+        return report(std::move(opened.source), nullptr, name, options, memoryAvailable, activity,
                       scratch == nullptr ? *folder : *scratch, out, err);
     } catch (const NotEnoughMemory& error) {
         err.write(fileProblem(name, status::notEnoughMemory(error.shortage())));

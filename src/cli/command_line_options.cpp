@@ -30,7 +30,10 @@ constexpr OptionSpec kOptions[] = {
      "print FILE without the later occurrences of its repeated lines, each taken out with its "
      "terminator; all else stays byte for byte, and a UTF-16 FILE stays UTF-16; with a key or "
      "--ignore options the first line of each group stays; the count and exit status are the "
-     "listing's; FILE must fit in the memory budget; not with --count"},
+     "listing's; FILE must fit in the memory budget; one FILE only; not with --count"},
+    {'q', "quiet", "",
+     "print nothing, not even the count, and stop reading at the first repeated line: the "
+     "exit status tells; not with --unique"},
     {'0', "", "",
      "read records that end at NUL instead of lines; CR and LF are then ordinary bytes; each "
      "printed entry still ends with LF"},

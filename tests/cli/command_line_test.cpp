@@ -250,6 +250,39 @@ TEST(CommandLine, CountsAndFoldsManyGroupsInOrder) {
     EXPECT_EQ(run(files, {"--ignore-case", "f"}).out, "") << "a blank is still compared";
 }
 
+TEST(CommandLine, QuietTellsOnlyByItsExitStatus) {
+    testing::InMemoryFiles files;
+    files.add("repeated", "a\nb\na\n");
+    files.add("distinct", "a\nb\n");
+    files.add("keyed", "1 a\n2 a\n");
+    files.add("broken", "a\nb\n").failAfter = 2;
+    files.standardInput("b\n");
+    struct Case {
+        std::vector<std::string_view> arguments;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"-q", "repeated"}, 0, ""},
+        {{"--quiet", "distinct"}, 1, ""},
+        {{"-q", "keyed"}, 1, ""},
+        {{"-q", "-f", "1", "keyed"}, 0, ""},
+        {{"-q", "--count", "repeated"}, 0, ""},
+        {{"-q", "distinct", "-"}, 0, ""},
+        {{"-q", "distinct", "keyed"}, 1, ""},
+        {{"-q", "distinct", "broken"}, 2, "lintwin-zaru-cli: broken: Input/output error\n"},
+        {{"-q", "missing"}, 2, "lintwin-zaru-cli: missing: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun result = run(files, c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments[1];
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_TRUE(run(files, {"-q", "--unique", "repeated"})
+                    .err.starts_with("lintwin-zaru-cli: --quiet and --unique cannot be used"));
+}
+
 TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
     testing::InMemoryFiles files;
     files.add("locked", "a\n").openError = "Permission denied";
@@ -263,13 +296,18 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
     };
     const Case cases[] = {
         {{}, "lintwin-zaru-cli: standard input: Bad file descriptor\n"},
-        {{"a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
+        {{"missing", "broken"}, "lintwin-zaru-cli: missing: No such file or directory\n"},
+        {{"-", "locked"}, "lintwin-zaru-cli: standard input: Bad file descriptor\n"},
+        {{"shrunk", "locked"}, "lintwin-zaru-cli: locked: Permission denied\n"},
+        {{"shrunk", "broken"}, "lintwin-zaru-cli: shrunk changed while it was read\n"},
+        {{"broken", "shrunk"}, "lintwin-zaru-cli: broken: Input/output error\n"},
+        {{"-0", "shrunk", "shrunk"}, "lintwin-zaru-cli: shrunk changed while it was read\n"},
         {{"--bogus"}, "lintwin-zaru-cli: unknown option --bogus\n"},
         {{"--count=1", "f"}, "lintwin-zaru-cli: --count takes no value\n"},
         {{"--Ignore-case", "f"}, "lintwin-zaru-cli: unknown option --Ignore-case\n"},
         {{"-0O", "f"}, "lintwin-zaru-cli: unknown option -O in -0O\n"},
         {{"-0", "--ignore-case", "-"}, "lintwin-zaru-cli: standard input: Bad file descriptor\n"},
-        {{"--count", "a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
+        {{"--count", "a", "b"}, "lintwin-zaru-cli: a: No such file or directory\n"},
         {{"--unique", "f", "--count"},
          "lintwin-zaru-cli: --count and --unique cannot be used together\nUsage:"},
         {{"missing"}, "lintwin-zaru-cli: missing: No such file or directory\n"},
@@ -459,14 +497,15 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongInThreeLines) {
     testing::InMemoryFiles files;
     files.add("f", "a\n");
     const std::string usage =
-        "Usage: lintwin-zaru-cli [OPTION]... [FILE]\n"
+        "Usage: lintwin-zaru-cli [OPTION]... [FILE]...\n"
         "Try 'lintwin-zaru-cli --help' for more information.\n";
     struct Case {
         std::vector<std::string_view> arguments;
         std::string problem;
     };
     const Case cases[] = {
-        {{"f", "f"}, "only one FILE can be given"},
+        {{"--unique", "f", "f"}, "--unique takes exactly one FILE"},
+        {{"-", "f", "-"}, "standard input (-) can be given only once"},
         {{"-S", "f"}, "invalid memory size f"},
         {{"-S0", "f"}, "invalid memory size 0"},
         {{"--memory=8X", "f"}, "invalid memory size 8X"},
@@ -742,7 +781,7 @@ TEST(CommandLine, AnswersHelpAndVersion) {
     EXPECT_EQ(run(files, {"--bogus", "--help"}).status, 2) << "options are read in order";
     const CliRun help = run(files, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru-cli [OPTION]... [FILE]\n"));
+    EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru-cli [OPTION]... [FILE]...\n"));
     EXPECT_NE(help.out.find("Exit status: 0 if duplicates were found, 1 if none, 2"),
               std::string::npos);
     for (const char* option :
