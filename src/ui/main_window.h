@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/uchardet_detector.h"
+#include "ui/group_order.h"
 #include "ui/main_window_layout.h"
 #include "ui/source_decoding.h"
 #include "ui/twip_scale.h"
@@ -24,6 +25,7 @@ namespace lintwin {
 
 class AboutDialog;
 class ComparisonDialog;
+class FileDetailsLabel;
 class PictureButton;
 class QtWindowPlatform;
 class MarkedScrollBar;
@@ -54,6 +56,10 @@ public:
 
     // Whether a load or a scan is running.
     Activity activity() const;
+
+    // Shows the held file's name, lines, groups and shown encoding in the status bar's
+    // details field; called whenever one of them may have changed.
+    void showFileDetails();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -97,6 +103,7 @@ private:
     std::unique_ptr<MainWindowState> m_state;
     UchardetDetector m_encodingDetector;
     SourceDecoding m_decoding{m_encodingDetector};
+    GroupOrder m_groupOrder{m_state->results()};
 
     QGroupBox* m_actionFrame = nullptr;
     PictureButton* m_open = nullptr;
@@ -112,6 +119,7 @@ private:
     QListView* m_resultList = nullptr;
     ResultEntriesModel* m_results = nullptr;
     QLabel* m_statusText = nullptr;
+    FileDetailsLabel* m_fileDetails = nullptr;
     ResultNavigation* m_navigation = nullptr;
     ResultActions* m_resultActions = nullptr;
     QPointer<AboutDialog> m_aboutDialog;

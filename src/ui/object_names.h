@@ -18,10 +18,12 @@ inline constexpr char kDuplicatesFrame[] = "frmDup";
 inline constexpr char kResultsList[] = "List2";
 inline constexpr char kStatusLine[] = "StatusBar";
 inline constexpr char kStatusText[] = "StatusBarText";
+inline constexpr char kFileDetails[] = "StatusBarDetails";
 inline constexpr char kResultsMenu[] = "mnuPopup";
 inline constexpr char kCopyEntry[] = "mnuCopy";
 inline constexpr char kSaveCopyEntry[] = "mnuSaveCopy";
 inline constexpr char kCopyAllEntry[] = "mnuCopyAll";
+inline constexpr char kLargestFirstEntry[] = "mnuLargestFirst";
 inline constexpr char kCompareMenu[] = "mnuComparePopup";
 inline constexpr char kCompareEntry[] = "mnuCompare";
 

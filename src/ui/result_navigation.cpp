@@ -2,6 +2,7 @@
 
 #include "finder/result_entry.h"
 #include "platform/system_clipboard.h"
+#include "ui/group_order.h"
 #include "ui/line_text.h"
 #include "ui/object_names.h"
 
@@ -96,8 +97,10 @@ void ResultNavigation::showSourceOfSelectedResult() {
     if (selected.isEmpty()) {
         return;
     }
-    const std::optional<std::size_t> line =
-        sourceLineOfResult(m_scanResults, static_cast<std::size_t>(selected.first().row()));
+    const auto row = static_cast<std::size_t>(selected.first().row());
+    const std::optional<std::size_t> line = sourceLineOfResult(
+        m_scanResults,
+        m_order != nullptr && row < m_scanResults.entryCount() ? m_order->entryOfRow(row) : row);
     if (!line || *line >= static_cast<std::size_t>(m_source->model()->rowCount())) {
         return;
     }

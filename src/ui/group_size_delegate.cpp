@@ -1,0 +1,46 @@
+#include "ui/group_size_delegate.h"
+
+#include "commands/detail_texts.h"
+#include "ui/result_entries_model.h"
+
+#include <QApplication>
+#include <QPainter>
+
+namespace lintwin {
+
+void GroupSizeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
+    const QVariant size = index.data(ResultEntriesModel::kGroupSizeRole);
+    if (!size.isValid()) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const QString mark = QString::fromStdString(detail_text::groupSizeMark(size.toULongLong()));
+    const QFontMetrics metrics(option.font);
+    const int margin = metrics.averageCharWidth();
+    const int width = metrics.horizontalAdvance(mark) + 2 * margin;
+
+    // The row's background and selection span the whole row, under the mark too.
+    QStyleOptionViewItem whole = option;
+    initStyleOption(&whole, index);
+    const QWidget* widget = option.widget;
+    QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &whole, painter, widget);
+
+    QStyleOptionViewItem entry = option;
+    entry.rect.setRight(option.rect.right() - width);
+    QStyledItemDelegate::paint(painter, entry, index);
+
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    painter->save();
+    painter->setFont(option.font);
+    painter->setPen(
+        option.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
+    QRect markRect = option.rect;
+    markRect.setLeft(option.rect.right() - width + margin);
+    markRect.setRight(option.rect.right() - margin);
+    painter->drawText(markRect, Qt::AlignRight | Qt::AlignVCenter, mark);
+    painter->restore();
+}
+
+}  // namespace lintwin
