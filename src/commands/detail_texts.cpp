@@ -56,8 +56,12 @@ std::string groupSizeMark(std::uint64_t size) {
 }
 
 std::string noMemoryToOrder(std::uint64_t needed, std::optional<std::uint64_t> available) {
+    // Rounded up, so that a need is never shown as none.
+    constexpr std::uint64_t kKilobyte = 1 << 10;
+    constexpr std::uint64_t kMegabyte = 1 << 20;
+    const std::uint64_t unit = needed >= kMegabyte ? kMegabyte : kKilobyte;
     std::string text = "Not enough memory to order the groups: it needs about ";
-    text += status::memorySize(needed);
+    text += status::memorySize((needed + unit - 1) / unit * unit);
     if (available) {
         text += " and ";
         text += status::memorySize(*available);
