@@ -30,9 +30,13 @@ std::string groupedNumber(std::uint64_t number) {
     return text;
 }
 
+std::string_view fileName(std::string_view path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
 std::string fileDetails(const FileFacts& facts) {
-    const std::size_t slash = facts.path.find_last_of('/');
-    std::string text(slash == std::string_view::npos ? facts.path : facts.path.substr(slash + 1));
+    std::string text(fileName(facts.path));
     text += kSeparator;
     text += counted(facts.lineCount, "line", "lines");
     if (facts.groupCount) {

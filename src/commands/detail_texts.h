@@ -21,8 +21,10 @@ struct FileFacts {
     std::string_view encoding;                // empty when not known
 };
 
-// "notes.txt · 20,000 lines · 57 groups · UTF-8": the file's name without its folder.
+// "notes.txt · 20,000 lines · 57 groups · UTF-8": the file's name without its folder,
+// which is fileName(facts.path).
 std::string fileDetails(const FileFacts& facts);
+std::string_view fileName(std::string_view path);
 
 // "3 occurrences, group 2 of 57", with the group's place in the order the list shows.
 std::string groupPlace(std::uint64_t size, std::uint64_t place, std::uint64_t groupCount);

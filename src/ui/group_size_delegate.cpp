@@ -20,16 +20,22 @@ void GroupSizeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int margin = metrics.averageCharWidth();
     const int width = metrics.horizontalAdvance(mark) + 2 * margin;
 
-    // The row's background and selection span the whole row, under the mark too.
+    QStyleOptionViewItem entry = option;
+    entry.rect.setRight(option.rect.right() - width);
+    QStyledItemDelegate::paint(painter, entry, index);
+
+    // The row's background and selection go on under the mark, drawn for the whole row so
+    // that no edge of the entry's own shows between them.
     QStyleOptionViewItem whole = option;
     initStyleOption(&whole, index);
     const QWidget* widget = option.widget;
     QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
+    painter->save();
+    painter->setClipRect(
+        QRect(QPoint(entry.rect.right() - 1, option.rect.top()), option.rect.bottomRight()),
+        Qt::IntersectClip);
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &whole, painter, widget);
-
-    QStyleOptionViewItem entry = option;
-    entry.rect.setRight(option.rect.right() - width);
-    QStyledItemDelegate::paint(painter, entry, index);
+    painter->restore();
 
     const bool selected = (option.state & QStyle::State_Selected) != 0;
     painter->save();

@@ -264,7 +264,7 @@ void MainWindow::showSourceEncoding() {
 void MainWindow::showFileDetails() {
     const std::string_view path = m_state->heldFileName();
     if (path.empty()) {
-        m_fileDetails->showDetails({}, {});
+        m_fileDetails->showDetails({}, 0, {});
         return;
     }
     // The groups of a stopped scan are some of them; none are known before a scan ends.
@@ -276,8 +276,11 @@ void MainWindow::showFileDetails() {
          .lineCount = m_state->sourceText().lineCount(),
          .groupCount = scanned ? std::optional<std::uint64_t>(results.groupCount()) : std::nullopt,
          .encoding = std::string_view(encoding.constData(), encoding.size())});
-    m_fileDetails->showDetails(QString::fromStdString(details),
-                               QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
+    const std::string_view name = detail_text::fileName(path);
+    m_fileDetails->showDetails(
+        QString::fromStdString(details),
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).size(),
+        QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
 }
 
 void MainWindow::openFile(const std::string& path) {

@@ -224,6 +224,34 @@ TEST_F(GroupDetailsTest, TheDetailsFieldNamesTheFileItsLinesGroupsAndEncoding) {
     EXPECT_FALSE(field->text().contains(QLatin1String("groups")));
 }
 
+TEST_F(GroupDetailsTest, ALongNameShortensInTheFieldAndLeavesTheStatusTextRoom) {
+    const std::string name(120, 'n');
+    openAndScan(writeFile(name + ".txt", kGroups));
+    QLabel* status = child<QLabel>(object_name::kStatusText);
+    QLabel* field = details();
+    const int bar = field->parentWidget()->width();
+    EXPECT_LE(field->width(), bar / 2);
+    EXPECT_GE(status->width(), status->fontMetrics().horizontalAdvance(status->text()))
+        << "\"" << status->text().toStdString() << "\" is shown whole";
+    // The counts stay whole; only the name gives way, and a reader hears it all.
+    const QString whole =
+        QString::fromStdString(name) + QString::fromUtf8(".txt · 13 lines · 4 groups · UTF-8");
+    EXPECT_EQ(field->text(), whole);
+    EXPECT_EQ(detailsReader()->text(QAccessible::Name), whole);
+    const QImage picture = field->grab().toImage();
+    int rightmostInk = -1;
+    for (int x = 0; x < picture.width(); ++x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            if (picture.pixelColor(x, y) != picture.pixelColor(0, 0)) {
+                rightmostInk = x;
+            }
+        }
+    }
+    EXPECT_GT(rightmostInk,
+              picture.width() - field->fontMetrics().horizontalAdvance(QStringLiteral("UTF-8")))
+        << "the encoding at the field's end is drawn";
+}
+
 TEST_F(GroupDetailsTest, GroupsAreCountedOnlyOnceAScanOfTheTextShownHasEnded) {
     createWindow(slowPacing());
     const std::string path = writeFile("groups.txt", kGroups);
