@@ -33,6 +33,7 @@ std::string groupPlace(std::uint64_t size, std::uint64_t place, std::uint64_t gr
 std::string groupSizeMark(std::uint64_t size);
 
 // Why the groups stay in the order of their first lines.
+inline constexpr std::string_view kTooManyToOrder = "Too many entries to order the groups";
 std::string noMemoryToOrder(std::uint64_t needed, std::optional<std::uint64_t> available);
 
 // 20000 as "20,000".

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "finder/bulk_memory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -18,10 +20,13 @@ public:
     // they held when it was made, and is cleared before they change.
     explicit GroupOrder(const ScanResults& results) : m_results(results) {}
 
+    // The most entries an order can hold: more than a list shows, in half the memory.
+    static constexpr std::uint64_t kMostEntries = UINT32_MAX;
     // The memory largestFirst() takes for `groupCount` groups.
     static std::uint64_t memoryNeed(std::size_t groupCount);
 
-    // Throws std::bad_alloc when the memory is not there; the order is then the scan's.
+    // For results of at most kMostEntries entries. Throws std::bad_alloc when the memory is
+    // not there; the order is then the scan's.
     void largestFirst();
     // Back to the scan's order, its memory given back.
     void clear();
@@ -29,6 +34,7 @@ public:
     bool isLargestFirst() const { return !m_groups.empty() && m_groups.size() == groupCount(); }
 
     std::size_t groupCount() const;
+    std::size_t entryCount() const;
 
     // Rows are below the results' entry count, places below their group count.
     // The group shown at `place`, and the place of group `group`.
@@ -46,9 +52,10 @@ public:
 private:
     const ScanResults& m_results;
     // Empty in the scan's order. By place: the group, and its first row; by group: its place.
-    std::vector<std::size_t> m_groups;
-    std::vector<std::size_t> m_firstRows;
-    std::vector<std::size_t> m_places;
+    using Table = std::vector<std::uint32_t, UninitializedAllocator<std::uint32_t>>;
+    Table m_groups;
+    Table m_firstRows;
+    Table m_places;
 };
 
 }  // namespace lintwin

@@ -49,6 +49,10 @@ bool GroupOrderChoice::applyChoice() {
         m_order.clear();
         return true;
     }
+    if (m_model->rowCount() > 0 && m_order.entryCount() > GroupOrder::kMostEntries) {
+        refuse(shown(detail_text::kTooManyToOrder));
+        return false;
+    }
     const std::uint64_t need = GroupOrder::memoryNeed(m_order.groupCount());
     const std::optional<std::uint64_t> available =
         m_memoryAvailable ? m_memoryAvailable() : std::nullopt;
@@ -61,13 +65,17 @@ bool GroupOrderChoice::applyChoice() {
         }
     }
     if (!made) {
-        {
-            const QSignalBlocker quiet(m_entry);
-            m_entry->setChecked(false);
-        }
-        m_tellProblem(QString::fromStdString(detail_text::noMemoryToOrder(need, available)));
+        refuse(QString::fromStdString(detail_text::noMemoryToOrder(need, available)));
     }
     return made;
+}
+
+void GroupOrderChoice::refuse(const QString& problem) {
+    {
+        const QSignalBlocker quiet(m_entry);
+        m_entry->setChecked(false);
+    }
+    m_tellProblem(problem);
 }
 
 void GroupOrderChoice::reorder() {

@@ -33,6 +33,8 @@ private:
     void reorder();
     // Makes the order the choice asks for; false when it could not.
     bool applyChoice();
+    // Unchecks the choice, saying why.
+    void refuse(const QString& problem);
 
     GroupOrder& m_order;
     ResultEntriesModel* m_model;

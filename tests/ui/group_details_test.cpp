@@ -188,7 +188,7 @@ TEST_F(GroupDetailsTest, WithoutTheMemoryForTheOrderTheGroupsStayAsTheyAre) {
     std::uint64_t available = std::uint64_t{1} << 40;
     createWindow({}, nullptr, [&available] { return std::optional<std::uint64_t>(available); });
     openAndScan(writeFile("groups.txt", kGroups));
-    available = 50;
+    available = 10;  // bytes, where four groups take 48
     largestFirst()->trigger();
     EXPECT_FALSE(largestFirst()->isChecked());
     EXPECT_EQ(rows(object_name::kResultsList), kScanOrder);

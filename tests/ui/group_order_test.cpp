@@ -50,6 +50,8 @@ TEST(GroupOrder, LargestFirstListsEveryEntryOnceAndFindsItsRowBack) {
         {"smallest first", {2, 3, 4, 5}},
         {"ties keep first-line order", {2, 4, 2, 4, 2}},
         {"one large among many small", {2, 2, 2, 2, 9, 2, 2}},
+        {"sizes that differ beyond the lowest digits", {3000, 2, 5000, 2049, 2048, 2, 4096, 2049}},
+        {"all of one size", {3, 3, 3, 3}},
         {"no groups", {}},
     };
     for (const Case& given : cases) {
@@ -94,7 +96,7 @@ TEST(GroupOrder, TheScanOrderIsTheResultsOwnAndComesBackWhenCleared) {
     order.clear();
     EXPECT_FALSE(order.isLargestFirst());
     EXPECT_TRUE(scanOrder());
-    EXPECT_EQ(GroupOrder::memoryNeed(1000), 3 * sizeof(std::size_t) * 1000);
+    EXPECT_EQ(GroupOrder::memoryNeed(1000), 12000U) << "three 32-bit numbers a group";
 }
 
 TEST(GroupOrder, ResultsReplacedUnderAnOrderAreReadInTheirOwnOrder) {
