@@ -120,7 +120,7 @@ std::size_t GroupOrder::firstRowOf(std::size_t place) const {
 }
 
 std::size_t GroupOrder::entryOfRow(std::size_t row) const {
-    if (!isLargestFirst()) {
+    if (!isLargestFirst() || row >= m_results.entryCount()) {
         return row;
     }
     const std::size_t place = placeOfRow(row);

@@ -43,7 +43,8 @@ public:
     // The place of the group row `row` shows, and the first row shown of the group at `place`.
     std::size_t placeOfRow(std::size_t row) const;
     std::size_t firstRowOf(std::size_t place) const;
-    // The scan's entry row `row` shows, and the row that shows entry `entry`.
+    // The scan's entry row `row` shows (a row past the entries stays as it is), and the row
+    // that shows entry `entry`.
     std::size_t entryOfRow(std::size_t row) const;
     std::size_t rowOfEntry(std::size_t entry) const;
     // How many entries the group at `place` has.

@@ -244,9 +244,7 @@ void MainWindow::followChosenGroup() {
         const QModelIndexList chosen = m_resultList->selectionModel()->selectedRows();
         if (!chosen.isEmpty()) {
             const auto row = static_cast<std::size_t>(chosen.first().row());
-            m_marks->markGroupOf(m_state->results(), row < m_state->results().entryCount()
-                                                         ? m_groupOrder.entryOfRow(row)
-                                                         : row);
+            m_marks->markGroupOf(m_state->results(), m_groupOrder.entryOfRow(row));
         }
     });
     // A new file or a new scan leaves nothing to mark.

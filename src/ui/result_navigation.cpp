@@ -98,9 +98,8 @@ void ResultNavigation::showSourceOfSelectedResult() {
         return;
     }
     const auto row = static_cast<std::size_t>(selected.first().row());
-    const std::optional<std::size_t> line = sourceLineOfResult(
-        m_scanResults,
-        m_order != nullptr && row < m_scanResults.entryCount() ? m_order->entryOfRow(row) : row);
+    const std::optional<std::size_t> line =
+        sourceLineOfResult(m_scanResults, m_order != nullptr ? m_order->entryOfRow(row) : row);
     if (!line || *line >= static_cast<std::size_t>(m_source->model()->rowCount())) {
         return;
     }
