@@ -8,14 +8,13 @@
 
 namespace lintwin {
 
-FileDetailsLabel::FileDetailsLabel(QWidget* parent) : QLabel(parent) {
+FileDetailsLabel::FileDetailsLabel(const QLabel* beside, QWidget* parent)
+    : QLabel(parent), m_beside(beside) {
     setTextFormat(Qt::PlainText);
     setAccessibleDescription(
         QString::fromUtf8(detail_text::kFileDetails.data(),
                           static_cast<qsizetype>(detail_text::kFileDetails.size())));
-    if (parent != nullptr) {
-        parent->installEventFilter(this);
-    }
+    parent->installEventFilter(this);
 }
 
 void FileDetailsLabel::showDetails(const QString& details, qsizetype nameLength,
@@ -24,14 +23,24 @@ void FileDetailsLabel::showDetails(const QString& details, qsizetype nameLength,
     setText(details);
     setAccessibleName(details);
     setToolTip(path);
+    followRoom();
 }
 
 QSize FileDetailsLabel::sizeHint() const {
     QSize wanted = QLabel::sizeHint();
-    if (parentWidget() != nullptr) {
-        wanted.setWidth(std::min(wanted.width(), parentWidget()->width() / 2));
-    }
+    // What the bar gives the two labels together, however it splits it now.
+    const int shared = width() + m_beside->width();
+    const int left = shared - m_beside->sizeHint().width();
+    wanted.setWidth(std::min(wanted.width(), std::max(shared / 2, left)));
     return wanted;
+}
+
+void FileDetailsLabel::followRoom() {
+    const QSize now = sizeHint();
+    if (now != m_askedFor) {
+        m_askedFor = now;
+        updateGeometry();
+    }
 }
 
 QSize FileDetailsLabel::minimumSizeHint() const {
@@ -39,8 +48,10 @@ QSize FileDetailsLabel::minimumSizeHint() const {
 }
 
 bool FileDetailsLabel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize) {
-        updateGeometry();
+    // A new status text asks the bar for a new layout; so does a new width.
+    if (watched == parentWidget() &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest)) {
+        followRoom();
     }
     return QLabel::eventFilter(watched, event);
 }

@@ -6,13 +6,15 @@ namespace lintwin {
 
 // The status bar's field beside the status text: the shown file's name, its lines, its
 // groups and its encoding, with the whole path as its tip, read out by the same text. It
-// asks for no more than half the bar, so the status text always has room; short of its
-// own room it shortens the file's name in the middle and keeps the rest.
+// takes the room the status text leaves, and at least half of what the two share, so the
+// status text is never pushed out; short of room it shortens the file's name in the middle
+// and keeps the rest.
 class FileDetailsLabel final : public QLabel {
     Q_OBJECT
 
 public:
-    explicit FileDetailsLabel(QWidget* parent = nullptr);
+    // `beside` is the status text, in the same bar `parent`.
+    FileDetailsLabel(const QLabel* beside, QWidget* parent);
 
     // `details` begins with the file's name, `nameLength` characters long. Empty texts
     // leave the field blank.
@@ -27,8 +29,12 @@ protected:
 
 private:
     QString shownText() const;
+    // Asks the bar again when the room it gives would change.
+    void followRoom();
 
+    const QLabel* m_beside;
     qsizetype m_nameLength = 0;
+    QSize m_askedFor;
 };
 
 }  // namespace lintwin

@@ -188,7 +188,7 @@ void MainWindow::createStatusLine() {
     m_statusText = new StatusLabel(line);
     m_statusText->setObjectName(QLatin1String(object_name::kStatusText));
     line->addPermanentWidget(m_statusText, 1);
-    m_fileDetails = new FileDetailsLabel(line);
+    m_fileDetails = new FileDetailsLabel(m_statusText, line);
     m_fileDetails->setObjectName(QLatin1String(object_name::kFileDetails));
     line->addPermanentWidget(m_fileDetails);
 }

@@ -229,10 +229,9 @@ TEST_F(GroupDetailsTest, ALongNameShortensInTheFieldAndLeavesTheStatusTextRoom) 
     openAndScan(writeFile(name + ".txt", kGroups));
     QLabel* status = child<QLabel>(object_name::kStatusText);
     QLabel* field = details();
-    const int bar = field->parentWidget()->width();
-    EXPECT_LE(field->width(), bar / 2);
     EXPECT_GE(status->width(), status->fontMetrics().horizontalAdvance(status->text()))
         << "\"" << status->text().toStdString() << "\" is shown whole";
+    EXPECT_GT(field->width(), status->width()) << "the field takes the room left";
     // The counts stay whole; only the name gives way, and a reader hears it all.
     const QString whole =
         QString::fromStdString(name) + QString::fromUtf8(".txt · 13 lines · 4 groups · UTF-8");
@@ -250,6 +249,16 @@ TEST_F(GroupDetailsTest, ALongNameShortensInTheFieldAndLeavesTheStatusTextRoom) 
     EXPECT_GT(rightmostInk,
               picture.width() - field->fontMetrics().horizontalAdvance(QStringLiteral("UTF-8")))
         << "the encoding at the field's end is drawn";
+
+    // A status text as long as the name: the two share the bar.
+    window().openFile(m_folder.filePath(QString(150, QLatin1Char('m'))).toStdString());
+    ASSERT_TRUE(statusText().startsWith(QLatin1String("Cannot read")));
+    ASSERT_TRUE(runEventsUntil(
+        [&] {
+            return std::abs(field->width() - status->width()) <= 2 * field->fontMetrics().height();
+        },
+        2000))
+        << field->width() << " beside " << status->width();
 }
 
 TEST_F(GroupDetailsTest, GroupsAreCountedOnlyOnceAScanOfTheTextShownHasEnded) {
