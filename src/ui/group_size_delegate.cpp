@@ -20,8 +20,17 @@ void GroupSizeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int margin = metrics.averageCharWidth();
     const int width = metrics.horizontalAdvance(mark) + 2 * margin;
 
+    // At the row's end: the right, or the left in a right-to-left layout.
+    const bool rightToLeft = option.direction == Qt::RightToLeft;
+    QRect markPlace = option.rect;
     QStyleOptionViewItem entry = option;
-    entry.rect.setRight(option.rect.right() - width);
+    if (rightToLeft) {
+        markPlace.setRight(option.rect.left() + width - 1);
+        entry.rect.setLeft(markPlace.right() + 1);
+    } else {
+        markPlace.setLeft(option.rect.right() - width + 1);
+        entry.rect.setRight(markPlace.left() - 1);
+    }
     QStyledItemDelegate::paint(painter, entry, index);
 
     // The row's background and selection go on under the mark, drawn for the whole row so
@@ -31,9 +40,8 @@ void GroupSizeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const QWidget* widget = option.widget;
     QStyle* style = widget != nullptr ? widget->style() : QApplication::style();
     painter->save();
-    painter->setClipRect(
-        QRect(QPoint(entry.rect.right() - 1, option.rect.top()), option.rect.bottomRight()),
-        Qt::IntersectClip);
+    painter->setClipRect(markPlace.adjusted(rightToLeft ? 0 : -2, 0, rightToLeft ? 2 : 0, 0),
+                         Qt::IntersectClip);
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &whole, painter, widget);
     painter->restore();
 
@@ -42,10 +50,8 @@ void GroupSizeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     painter->setFont(option.font);
     painter->setPen(
         option.palette.color(selected ? QPalette::HighlightedText : QPalette::PlaceholderText));
-    QRect markRect = option.rect;
-    markRect.setLeft(option.rect.right() - width + margin);
-    markRect.setRight(option.rect.right() - margin);
-    painter->drawText(markRect, Qt::AlignRight | Qt::AlignVCenter, mark);
+    painter->drawText(markPlace.adjusted(margin, 0, -margin, 0),
+                      (rightToLeft ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter, mark);
     painter->restore();
 }
 
