@@ -153,6 +153,7 @@ public:
           m_results(child<QListView>(lintwin::object_name::kResultsList)),
           m_copy(child<QAction>(lintwin::object_name::kCopyEntry)),
           m_copyAll(child<QAction>(lintwin::object_name::kCopyAllEntry)),
+          m_largestFirst(child<QAction>(lintwin::object_name::kLargestFirstEntry)),
           m_popup(child<QMenu>(lintwin::object_name::kResultsMenu)) {}
 
     struct CommandRun {
@@ -296,6 +297,28 @@ public:
                         m_gaps.percentileMs(0.99), m_gaps.count(), m_status->text().toStdString()},
                        peak - before,
                        after - before};
+    }
+
+    // Chooses the popup's Largest Groups First, which the entry then shows checked or not,
+    // and watches `ms` of the idle window after it. Nothing when there is no result.
+    std::optional<CommandRun> chooseLargestFirst(int ms) {
+        if (m_results->model()->rowCount() == 0) {
+            return std::nullopt;
+        }
+        QEventLoop loop;
+        m_gaps.start({});
+        Clock::time_point chosen{};
+        const Clock::time_point started = Clock::now();
+        QTimer::singleShot(0, &loop, [&] {
+            m_largestFirst->trigger();
+            chosen = Clock::now();
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        });
+        loop.exec();
+        m_gaps.stop();
+        return CommandRun{millisecondsBetween(started, chosen) / 1000, m_gaps.longestMs(),
+                          m_gaps.percentileMs(0.99), m_gaps.count(),
+                          m_largestFirst->isChecked() ? "largest first" : "scan order"};
     }
 
     // Watches the idle window for `ms`, while the lists lay out what the command added.
@@ -451,6 +474,7 @@ private:
     QListView* m_results;
     QAction* m_copy;
     QAction* m_copyAll;
+    QAction* m_largestFirst;
     QMenu* m_popup;
     EventLoopGaps m_gaps;
 };
@@ -601,12 +625,21 @@ int main(int argc, char** argv) {
     const WindowBench::CommandRun entryOfLine = bench.clickLastSourceLines();
     printCommand("2 source lines' entry", entryOfLine);
 
+    double reorderGap = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (const std::optional<WindowBench::CommandRun> reordered =
+                bench.chooseLargestFirst(kSettleMs)) {
+            printCommand("largest groups first", *reordered);
+            reorderGap = std::max(reorderGap, reordered->longestGapMs);
+        }
+    }
+
     std::printf("\n%-21s %20s %13s   %s\n", "Stop", "took effect in", "longest gap", "status");
     double slowestStop = 0;
     double longestGap = std::max(
         {load.longestGapMs, afterLoad.longestGapMs, scan.longestGapMs, afterScan.longestGapMs,
          copyAll ? copyAll->command.longestGapMs : 0.0, findSource.longestGapMs,
-         findResults.longestGapMs, scroll.longestGapMs, entryOfLine.longestGapMs});
+         findResults.longestGapMs, scroll.longestGapMs, entryOfLine.longestGapMs, reorderGap});
     // Copying a line is a command of its own that ends before the next event; its time is
     // shown above, but a line of many megabytes may take longer than the gap the work keeps
     // to. Copying all entries runs in slices, and counts.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/uchardet_detector.h"
+#include "ui/group_order.h"
 #include "ui/main_window_layout.h"
 #include "ui/source_decoding.h"
 #include "ui/twip_scale.h"
@@ -24,6 +25,7 @@ namespace lintwin {
 
 class AboutDialog;
 class ComparisonDialog;
+class FileDetailsLabel;
 class PictureButton;
 class QtWindowPlatform;
 class MarkedScrollBar;
@@ -55,6 +57,10 @@ public:
 
     // Whether a load or a scan is running.
     Activity activity() const;
+
+    // Shows the held file's name, lines, groups and shown encoding in the status bar's
+    // details field; called whenever one of them may have changed.
+    void showFileDetails();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -101,6 +107,7 @@ private:
     UchardetDetector m_encodingDetector;
     SourceDecoding m_decoding{m_encodingDetector};
     std::string m_decodedFile;  // the file whose text m_decoding shows
+    GroupOrder m_groupOrder{m_state->results()};
 
     QGroupBox* m_actionFrame = nullptr;
     PictureButton* m_open = nullptr;
@@ -116,6 +123,7 @@ private:
     QListView* m_resultList = nullptr;
     ResultEntriesModel* m_results = nullptr;
     QLabel* m_statusText = nullptr;
+    FileDetailsLabel* m_fileDetails = nullptr;
     ResultNavigation* m_navigation = nullptr;
     ResultActions* m_resultActions = nullptr;
     ListFinding* m_finding = nullptr;

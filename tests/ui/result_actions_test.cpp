@@ -86,9 +86,11 @@ TEST_F(ResultActionsTest, TheEntriesComeBelowCopyAndWaitForACompleteScan) {
         names << action->objectName();
     }
     EXPECT_EQ(names, QStringList({object_name::kCopyEntry, object_name::kSaveCopyEntry,
-                                  object_name::kCopyAllEntry, object_name::kSaveEntriesEntry}));
-    EXPECT_EQ(texts, QStringList({"Copy selected line to clipboard", "Save Copy Without Repeats...",
-                                  "Copy All Entries", "Save Entries As..."}));
+                                  object_name::kCopyAllEntry, object_name::kSaveEntriesEntry,
+                                  object_name::kLargestFirstEntry}));
+    EXPECT_EQ(texts,
+              QStringList({"Copy selected line to clipboard", "Save Copy Without Repeats...",
+                           "Copy All Entries", "Save Entries As...", "Largest Groups First"}));
     EXPECT_EQ(entry(object_name::kSaveCopyEntry)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_EQ(entry(object_name::kCopyAllEntry)->shortcut(),
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
