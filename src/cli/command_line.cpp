@@ -1,9 +1,8 @@
 #include "cli/command_line.h"
 
 #include "cli/comparison_options.h"
-#include "cli/entry_line_format.h"
-#include "cli/entry_lines.h"
 #include "cli/entry_writer.h"
+#include "cli/listing_formats.h"
 #include "cli/memory_budget.h"
 #include "cli/printed_groups.h"
 #include "cli/well_formed_output.h"
@@ -116,6 +115,8 @@ struct Options {
     bool unique = false;
     Comparison comparison;
     RecordEnd recordEnd = RecordEnd::LineBreak;
+    ListingStyle style = ListingStyle::Plain;
+    std::string listedFile;               // FILE as a listing names it
     std::optional<std::uint64_t> memory;  // the most to take, when given
     std::string temporaryDirectory;       // for lines that do not fit, when given
 };
@@ -176,26 +177,6 @@ int usageError(OutputStream& err, std::string_view problem) {
     return kTrouble;
 }
 
-// One line per group: its size, its first line's number and that line.
-void writeGroupCounts(const LoadedText& text, const ScanResults& results, OutputStream& out) {
-    constexpr std::size_t kPieceBytes = 1 << 20;
-    std::string piece;
-    for (std::size_t group = 0; group < results.groupCount(); ++group) {
-        const std::size_t begin = results.groupStarts[group];
-        const std::size_t end = group + 1 < results.groupCount() ? results.groupStarts[group + 1]
-                                                                 : results.entryCount();
-        const std::uint64_t firstLine = results.entryLines[begin];
-        appendGroupCountLine(piece, end - begin, firstLine, text.line(firstLine));
-        if (piece.size() >= kPieceBytes) {
-            if (!out.write(piece)) {
-                return;
-            }
-            piece.clear();
-        }
-    }
-    out.write(piece);
-}
-
 std::string tooLargeForBudget(std::uint64_t budget) {
     return "Larger than the memory budget of " + status::memorySize(budget);
 }
@@ -241,8 +222,8 @@ int searchFailed(const SearchFailure& failure, std::string_view path, const Scra
 
 // Prints the repeated lines of a text held in memory: each entry, each group's count line, or
 // the text without its repeats.
-int listHeld(const HeldRepeats& found, const Options& options, std::string_view path,
-             Activity& activity, OutputStream& out, OutputStream& err) {
+int listHeld(const HeldRepeats& found, const Options& options, const ListingFormat& format,
+             std::string_view path, Activity& activity, OutputStream& out, OutputStream& err) {
     activity.now = MemoryUse::WriteDuplicates;
     const LoadedText& text = found.text;
     WellFormedOutput wellFormed(out);
@@ -251,12 +232,12 @@ int listHeld(const HeldRepeats& found, const Options& options, std::string_view 
         CopyWithoutRepeats(text, found.results).writeTo([&](std::string_view piece) {
             return out.write(piece);
         });
-    } else if (options.countGroups) {
-        writeGroupCounts(text, found.results, listing);
+    } else if (options.countGroups && format.countsGroups()) {
+        writeGroupCounts(text, found.results, format, listing);
     } else {
         writeEntries(text, found.results,
-                     options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, listing,
-                     WorkerPool::defaultWorkerCount());
+                     options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, format,
+                     listing, WorkerPool::defaultWorkerCount());
     }
     return endListing(&text, found.results.entryCount(), path, out, err);
 }
@@ -267,7 +248,10 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     RepeatSearchOptions search;
     search.comparison = options.comparison;
     search.recordEnd = options.recordEnd;
-    search.countGroups = options.countGroups;
+    const std::unique_ptr<ListingFormat> format =
+        makeListingFormat(options.style, ListedFiles{LinePlaces{}, {options.listedFile}},
+                          options.recordEnd == RecordEnd::Nul ? '\0' : '\n', options.countGroups);
+    search.countGroups = options.countGroups && format->countsGroups();
     search.forCopy = options.unique;
     // No more than the system lets the process have, however much is asked for: what does
     // not fit is worked through in scratch files rather than taken and then killed for.
@@ -275,17 +259,16 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     if (options.memory) {
         search.budget = std::min(*options.memory, memoryAvailable().value_or(*options.memory));
     }
-    const EntryLineFormat format;
-    PrintedGroups printed(out);
+    PrintedGroups printed(out, format->header());
     const RepeatSearchOutcome found =
-        searchRepeats(std::move(source), search, memoryAvailable, space, format, printed);
+        searchRepeats(std::move(source), search, memoryAvailable, space, *format, printed);
     if (const SearchFailure* failure = std::get_if<SearchFailure>(&found)) {
         return searchFailed(*failure, path, space, err);
     }
     if (const SpilledRepeats* spilled = std::get_if<SpilledRepeats>(&found)) {
         return endListing(nullptr, spilled->entries, path, out, err);
     }
-    return listHeld(std::get<HeldRepeats>(found), options, path, activity, out, err);
+    return listHeld(std::get<HeldRepeats>(found), options, *format, path, activity, out, err);
 }
 
 // The value of an option that takes one: glued on (-S8M, --memory=8M) or the next argument.
@@ -338,8 +321,16 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
             comparison.ignoreCase();
         } else if (!optionsEnded && argument == "--ignore-space") {
             comparison.ignoreSpace();
-        } else if (!optionsEnded && argument == "-0") {
+        } else if (!optionsEnded && (argument == "-0" || argument == "-z")) {
             options.recordEnd = RecordEnd::Nul;
+        } else if (!optionsEnded && takesValue(argument, "--format", "--format")) {
+            const std::string_view value = optionValue(arguments, index, "--format", "--format");
+            const std::optional<ListingStyle> style = listingStyleNamed(value);
+            if (!style) {
+                return usageError(err, value.empty() ? "--format needs a FORMAT"
+                                                     : "unknown format " + quotedName(value));
+            }
+            options.style = *style;
         } else if (!optionsEnded && takesValue(argument, "-f", "--skip-fields")) {
             if (const auto problem =
                     readCount(index, "-f", "--skip-fields", &ComparisonOptions::skipFields)) {
@@ -395,12 +386,16 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
     if (options.countGroups && options.unique) {
         return usageError(err, "--count and --unique cannot be used together");
     }
+    if (options.style != ListingStyle::Plain && options.unique) {
+        return usageError(err, "--format and --unique cannot be used together");
+    }
     if (const auto problem = comparison.problem()) {
         return usageError(err, *problem);
     }
     options.comparison = comparison.comparison();
     const bool standardInput = !path || *path == "-";
     const std::string name = standardInput ? std::string(kStandardInput) : *path;
+    options.listedFile = listedName(standardInput ? "-" : *path);
     Activity activity;
     try {
         OpenOutcome opened = standardInput ? files.openStandardInput() : files.openStream(*path);
