@@ -657,7 +657,7 @@ TEST(CommandLine, AnswersHelpAndVersion) {
     EXPECT_NE(help.out.find("Exit status: 0 if duplicates were found, 1 if none, 2"),
               std::string::npos);
     for (const char* option :
-         {"--count", "--unique", "--ignore-case", "--ignore-space", "-0 ", "-h, --help",
+         {"--count", "--unique", "--ignore-case", "--ignore-space", "-0, -z ", "-h, --help",
           "-f, --skip-fields N", "-s, --skip-chars N", "-w, --check-chars N", "-k, --key LIST",
           "-t, --field-separator SEP", "-V, --version", "-S, --memory SIZE",
           "-T, --temporary-directory DIR"}) {
