@@ -2,11 +2,10 @@
 
 #include "cli/command_line_options.h"
 #include "cli/comparison_options.h"
-#include "cli/entry_line_format.h"
-#include "cli/entry_lines.h"
 #include "cli/entry_writer.h"
-#include "cli/help_text.h"
 #include "cli/file_entries.h"
+#include "cli/help_text.h"
+#include "cli/listing_formats.h"
 #include "cli/memory_budget.h"
 #include "cli/option_reader.h"
 #include "cli/printed_groups.h"
@@ -49,6 +48,8 @@ struct Options {
     bool quiet = false;  // only the exit status tells
     Comparison comparison;
     RecordEnd recordEnd = RecordEnd::LineBreak;
+    ListingStyle style = ListingStyle::Plain;
+    std::string listedFile;               // FILE as a listing names it
     std::optional<std::uint64_t> memory;  // the most to take, when given
     std::string temporaryDirectory;       // for lines that do not fit, when given
     bool summary = true;                  // the count on standard error
@@ -56,8 +57,6 @@ struct Options {
 
 constexpr std::string_view kSynopsis = "[OPTION]... [FILE]...";
 constexpr std::string_view kStandardInput = "standard input";
-// How an entry of several files names standard input.
-constexpr std::string_view kStandardInputEntry = "(standard input)";
 
 // What the run is doing, so that memory running out can be told by what it stopped.
 struct Activity {
@@ -116,26 +115,6 @@ int usageError(OutputStream& err, std::string_view problem) {
     return kTrouble;
 }
 
-// One line per group: its size, its first line's number and that line.
-void writeGroupCounts(const LoadedText& text, const ScanResults& results, OutputStream& out) {
-    constexpr std::size_t kPieceBytes = 1 << 20;
-    std::string piece;
-    for (std::size_t group = 0; group < results.groupCount(); ++group) {
-        const std::size_t begin = results.groupStarts[group];
-        const std::size_t end = group + 1 < results.groupCount() ? results.groupStarts[group + 1]
-                                                                 : results.entryCount();
-        const std::uint64_t firstLine = results.entryLines[begin];
-        appendGroupCountLine(piece, end - begin, firstLine, text.line(firstLine));
-        if (piece.size() >= kPieceBytes) {
-            if (!out.write(piece)) {
-                return;
-            }
-            piece.clear();
-        }
-    }
-    out.write(piece);
-}
-
 std::string tooLargeForBudget(std::uint64_t budget) {
     return "Larger than the memory budget of " + status::memorySize(budget);
 }
@@ -181,7 +160,7 @@ int searchFailed(const SearchFailure& failure, std::string_view path, const Scra
 
 // Prints the repeated lines of a text held in memory: each entry, each group's count line, or
 // the text without its repeats.
-int listHeld(const HeldRepeats& found, const Options& options, const SearchedFiles* several,
+int listHeld(const HeldRepeats& found, const Options& options, const ListingFormat& format,
              std::string_view path, Activity& activity, OutputStream& out, OutputStream& err) {
     activity.now = MemoryUse::WriteDuplicates;
     const LoadedText& text = found.text;
@@ -191,14 +170,12 @@ int listHeld(const HeldRepeats& found, const Options& options, const SearchedFil
         CopyWithoutRepeats(text, found.results).writeTo([&](std::string_view piece) {
             return out.write(piece);
         });
-    } else if (several != nullptr) {
-        writeFileEntries(text, found.results, *several, options.countGroups, listing);
-    } else if (options.countGroups) {
-        writeGroupCounts(text, found.results, listing);
+    } else if (options.countGroups && format.countsGroups()) {
+        writeGroupCounts(text, found.results, format, listing);
     } else {
         writeEntries(text, found.results,
-                     options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, listing,
-                     WorkerPool::defaultWorkerCount());
+                     options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, format,
+                     listing, WorkerPool::defaultWorkerCount());
     }
     return endListing(&text, found.results.entryCount(), options.summary, path, out, err);
 }
@@ -219,7 +196,16 @@ int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
     RepeatSearchOptions search;
     search.comparison = options.comparison;
     search.recordEnd = options.recordEnd;
-    search.countGroups = options.countGroups;
+    // Several files print each entry's file: where their lines stand is known once they are
+    // read, before any group is printed.
+    ListedFiles listed{LinePlaces{}, {options.listedFile}};
+    if (several != nullptr) {
+        listed = ListedFiles{several->joined.places(), several->names};
+    }
+    const std::unique_ptr<ListingFormat> format =
+        makeListingFormat(options.style, std::move(listed),
+                          options.recordEnd == RecordEnd::Nul ? '\0' : '\n', options.countGroups);
+    search.countGroups = options.countGroups && format->countsGroups();
     search.forCopy = options.unique;
     // No more than the system lets the process have, however much is asked for: what does
     // not fit is worked through in scratch files rather than taken and then killed for.
@@ -227,12 +213,6 @@ int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
     if (options.memory) {
         search.budget = std::min(*options.memory, memoryAvailable().value_or(*options.memory));
     }
-    // Several files print each entry's file: the table of where their lines stand and their
-    // names are at hand here, for every way of printing.
-    const EntryLineFormat oneFile;
-    const std::optional<FileEntryFormat> ofFiles =
-        several != nullptr ? std::optional<FileEntryFormat>(std::in_place, *several) : std::nullopt;
-    const GroupFormat& format = ofFiles ? static_cast<const GroupFormat&>(*ofFiles) : oneFile;
     // Which of several files a run failed in is known once it has been read.
     const auto named = [&] { return several == nullptr ? path : failedFile(*several); };
     const auto failed = [&](const SearchFailure& failure) {
@@ -259,10 +239,10 @@ int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
         source = std::make_unique<CountedSource>(std::move(source), options.recordEnd, progress);
         shown.emplace(progress, err);
     }
-    PrintedGroups printed(out);
+    PrintedGroups printed(out, format->header());
     ListingAfterProgress listing(printed, shown ? &*shown : nullptr);
     const RepeatSearchOutcome found =
-        searchRepeats(std::move(source), search, memoryAvailable, space, format, listing);
+        searchRepeats(std::move(source), search, memoryAvailable, space, *format, listing);
     if (shown) {
         shown->end();
     }
@@ -272,7 +252,7 @@ int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
     if (const SpilledRepeats* spilled = std::get_if<SpilledRepeats>(&found)) {
         return endListing(nullptr, spilled->entries, options.summary, named(), out, err);
     }
-    return listHeld(std::get<HeldRepeats>(found), options, several, named(), activity, out, err);
+    return listHeld(std::get<HeldRepeats>(found), options, *format, named(), activity, out, err);
 }
 
 // Opens each of several files as one text: none is read yet. Fails naming the file.
@@ -296,7 +276,7 @@ int reportFiles(const std::vector<std::string>& paths, const FileAccess& files,
         sizesKnown = sizesKnown && !opened.source->isStream();
         several.size += sizesKnown ? opened.source->expectedSize() : 0;
         sources.push_back(std::move(opened.source));
-        several.names.push_back(standardInput ? std::string(kStandardInputEntry) : path);
+        several.names.push_back(listedName(path));
     }
     several.size = sizesKnown ? several.size : 0;
     auto source = std::make_unique<JoinedSource>(std::move(sources), options.recordEnd, joined);
@@ -331,8 +311,15 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
             comparison.ignoreCase();
         } else if (given->is("--ignore-space")) {
             comparison.ignoreSpace();
-        } else if (given->is("-0")) {
+        } else if (given->is("-0") || given->is("-z")) {
             options.recordEnd = RecordEnd::Nul;
+        } else if (given->is("--format")) {
+            const std::optional<ListingStyle> style = listingStyleNamed(value);
+            if (!style) {
+                return usageError(err, value.empty() ? "--format needs a FORMAT"
+                                                     : "unknown format " + quotedName(value));
+            }
+            options.style = *style;
         } else if (given->is("--no-summary")) {
             options.summary = false;
         } else if (given->is("--skip-fields")) {
@@ -382,6 +369,9 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
     if (options.quiet && options.unique) {
         return usageError(err, "--quiet and --unique cannot be used together");
     }
+    if (options.style != ListingStyle::Plain && options.unique) {
+        return usageError(err, "--format and --unique cannot be used together");
+    }
     if (const auto problem = comparison.problem()) {
         return usageError(err, *problem);
     }
@@ -399,6 +389,7 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
     const std::string name = paths.size() > 1 ? std::string()
                              : standardInput  ? std::string(kStandardInput)
                                               : *path;
+    options.listedFile = listedName(standardInput ? "-" : *path);
     Activity activity;
     try {
         if (paths.size() > 1) {

@@ -9,6 +9,14 @@ constexpr OptionSpec kOptions[] = {
      "print one line per group instead of every occurrence: the group's number of lines, a "
      "tab, its first line number, a tab and the line; the count on standard error still "
      "counts occurrences"},
+    {'\0', "format", "FORMAT",
+     "print in FORMAT: plain, the default; grep, FILE:N:line for each entry (FILE:N:count:line "
+     "with --count), standard input named (standard input); csv, a header file,line,text (with "
+     "--count file,line,count,text), then a record an entry, a field with a comma, quote, CR "
+     "or LF quoted; json, JSON Lines, an object a group with its \"text\", \"count\" and "
+     "\"lines\", \"text_bytes\" in base64 in place of \"text\" for a line that is not UTF-8, "
+     "and --count changing nothing; not with --unique",
+     ValueCompletion::Choices, "plain grep csv json"},
     {'\0', "ignore-case", "",
      "compare lines with Unicode case folding (\xC3\x89 matches \xC3\xA9, \xC3\x9F "
      "matches SS); bytes that are not UTF-8 compare as they are"},
@@ -36,7 +44,8 @@ constexpr OptionSpec kOptions[] = {
      "exit status tells; not with --unique"},
     {'0', "", "",
      "read records that end at NUL instead of lines; CR and LF are then ordinary bytes; each "
-     "printed entry still ends with LF"},
+     "printed entry, --count line or record of --format ends with NUL instead of LF"},
+    {'z', "", "", "the same as -0"},
     {'S', "memory", "SIZE",
      "take at most SIZE of memory: a whole number with K, M, G or T (powers of 1024), b for "
      "bytes, or no suffix for K; the default is what the system lets the process have (the "

@@ -128,11 +128,11 @@ TEST(CommandLine, OptionsFoldTheComparisonButPrintEachLineAsItStands) {
          " Gr\xC3\xBC\xC3\x9F\n\tGR\xC3\x9CSS \nx\ngr\xC3\xBCss\n",
          {"--ignore-space", "--count", "--ignore-case"},
          "3\t1\t Gr\xC3\xBC\xC3\x9F\n"},
-        {"NUL-ended records", nulRecords, {"-0"}, "[1]\ta\nb\n[4]\ta\nb\n"},
+        {"NUL-ended records", nulRecords, {"-0"}, "[1]\ta\nb\0[4]\ta\nb\0"s},
         {"NUL-ended records, folded",
          nulRecords,
          {"-0", "--ignore-case", "--ignore-space"},
-         "[1]\ta\nb\n[2]\tA\nb\n[3]\t a\nb\n[4]\ta\nb\n"},
+         "[1]\ta\nb\0[2]\tA\nb\0[3]\t a\nb\0[4]\ta\nb\0"s},
         {"options after the file", "q\nQ\n", {"f", "--ignore-case"}, "[1]\tq\n[2]\tQ\n"},
         {"UTF-16 is printed as UTF-8",
          "\xFF\xFE\xE9\0\r\0\n\0\xC9\0"s,
@@ -661,7 +661,7 @@ TEST(CommandLine, KeysCompareFieldsAndCharactersOnEveryPath) {
         {"NUL records",
          std::string("a\nx\0b\nx\0c\ny\0", 12),
          {"-0", "-s", "2"},
-         std::string("[1]\ta\nx\n[2]\tb\nx\n", 16)},
+         std::string("[1]\ta\nx\0[2]\tb\nx\0", 16)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -788,7 +788,7 @@ TEST(CommandLine, AnswersHelpAndVersion) {
          {"--count", "--unique", "--ignore-case", "--ignore-space", "-0 ", "-h, --help",
           "-f, --skip-fields N", "-s, --skip-chars N", "-w, --check-chars N", "-k, --key LIST",
           "-t, --field-separator SEP", "-V, --version", "-S, --memory SIZE", "--no-summary",
-          "-T, --temporary-directory DIR"}) {
+          "-T, --temporary-directory DIR", "-z ", "--format FORMAT"}) {
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
     }
     // A terminal of 80 columns shows every line whole: columns are counted in characters,

@@ -86,7 +86,7 @@ TEST(SeveralFiles, EachEntryNamesItsFileAndItsLineThere) {
         {"records: the last without its NUL ends at its file's end",
          {"q\0p"s, "p\0q\0"s},
          {"-0", "a", "b"},
-         "a:[1]\tq\nb:[2]\tq\na:[2]\tp\nb:[1]\tp\n"},
+         "a:[1]\tq\0b:[2]\tq\0a:[2]\tp\0b:[1]\tp\0"s},
         {"compared by key, printed as they stand",
          {"1 apple\n", "2 Apple\n"},
          {"-f", "1", "--ignore-case", "a", "b"},

@@ -36,7 +36,7 @@ constexpr std::uint64_t kLeastStreamHold = 1 << 20;
 // The whole search, when it must decide, prints nothing.
 class NoFormat final : public GroupFormat {
 public:
-    void appendEntry(std::string&, std::uint64_t, std::string_view) const override {}
+    void appendEntry(std::string&, std::uint64_t, std::string_view, GroupPosition) const override {}
     void appendGroup(std::string&, std::uint64_t, std::uint64_t, std::string_view) const override {}
 };
 
