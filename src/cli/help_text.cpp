@@ -81,10 +81,12 @@ std::string optionColumn(const OptionSpec& option) {
         names += ", ";
     }
     if (!option.longName.empty()) {
-        names += "--" + std::string(option.longName);
+        names += "--";
+        names += option.longName;
     }
     if (option.takesValue()) {
-        names += " " + std::string(option.valueName);
+        names += ' ';
+        names += option.valueName;
     }
     return names;
 }
