@@ -7,19 +7,47 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 namespace lintwin {
 
 namespace {
 
 // Folds ASCII text as ICU would, straight into `out`; false, leaving `out` as it was, for
-// any other text.
+// any other text. Eight bytes at a time: most lines are ASCII, and most keys are made here.
 bool appendFoldedAscii(std::string_view text, std::string& out) {
+    constexpr std::uint64_t kHighBits = 0x8080808080808080U;
+    constexpr std::uint64_t kBelowA = 0x3F3F3F3F3F3F3F3FU;  // 0x80 - 'A' in each byte
+    constexpr std::uint64_t kAboveZ = 0x2525252525252525U;  // 0x7F - 'Z' in each byte
     const std::size_t before = out.size();
-    out.resize(before + text.size());
+    out.append(text);
     char* const folded = out.data() + before;
+    const auto foldWord = [&](std::size_t at) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, folded + at, 8);
+        if ((word & kHighBits) != 0) {
+            return false;
+        }
+        // A byte's high bit is set where it is at least 'A' and not above 'Z'.
+        const std::uint64_t upper = (word + kBelowA) & ~(word + kAboveZ) & kHighBits;
+        word |= upper >> 2;
+        std::memcpy(folded + at, &word, 8);
+        return true;
+    };
+    if (text.size() >= 8) {
+        // The last word may overlap the one before it: folding twice changes nothing.
+        for (std::size_t at = 0;; at = std::min(at + 8, text.size() - 8)) {
+            if (!foldWord(at)) {
+                out.resize(before);
+                return false;
+            }
+            if (at == text.size() - 8) {
+                return true;
+            }
+        }
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
+        const char c = folded[i];
         if (static_cast<unsigned char>(c) >= 0x80) {
             out.resize(before);
             return false;

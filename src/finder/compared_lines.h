@@ -16,9 +16,10 @@ struct KeySpan {
     std::uint32_t length;
 };
 
-// The lines a scan compares: a text's own lines, or, through one span a line, the stretch of
-// each line that is its key, read in place rather than copied. The spans are made as the scan
-// first reads the lines, so that each line is read once while it is in the cache.
+// The lines a scan compares: a text's own lines; or, through one span a line, the stretch of
+// each line that is its key, read in place rather than copied, the spans made as the scan
+// first reads the lines, so that each line is read once while it is in the cache; or keys
+// copied elsewhere, one view a line.
 class ComparedLines {
 public:
     // Not explicit: a text is compared by its own lines unless keys are given.
@@ -28,6 +29,9 @@ public:
     // live as long as the lines are read.
     ComparedLines(const LoadedText& text, KeySpan* spans, const Comparison& comparison)
         : m_text(&text), m_spans(spans), m_comparison(&comparison) {}
+    // Keys made elsewhere, one view a line of `text`, living as long as the lines are read.
+    ComparedLines(const LoadedText& text, const std::string_view* keys)
+        : m_text(&text), m_keys(keys) {}
 
     std::size_t lineCount() const { return m_text->lineCount(); }
     bool empty() const { return m_text->empty(); }
@@ -39,6 +43,9 @@ public:
     void makeKeys(std::size_t first, std::size_t count) const;
 
     std::string_view line(std::size_t index) const {
+        if (m_keys != nullptr) {
+            return m_keys[index];
+        }
         if (m_spans == nullptr) {
             return m_text->line(index);
         }
@@ -47,13 +54,17 @@ public:
     }
 
     void prefetchLineStart(std::size_t index) const {
+        if (m_keys != nullptr) {
+            __builtin_prefetch(&m_keys[index]);
+            return;
+        }
         m_text->prefetchLineStart(index);
         if (m_spans != nullptr) {
             __builtin_prefetch(&m_spans[index]);
         }
     }
     void prefetchLineBytes(std::size_t index) const {
-        if (m_spans == nullptr) {
+        if (m_spans == nullptr && m_keys == nullptr) {
             m_text->prefetchLineBytes(index);
             return;
         }
@@ -66,6 +77,7 @@ private:
     const LoadedText* m_text;
     KeySpan* m_spans = nullptr;
     const Comparison* m_comparison = nullptr;
+    const std::string_view* m_keys = nullptr;
 };
 
 }  // namespace lintwin

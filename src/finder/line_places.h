@@ -20,8 +20,7 @@ public:
     LinePlaces() = default;
     // Views `firstLines`, ascending from 0: file i holds lines firstLines[i] to the next's.
     // The table may still grow while the text is read; places are asked for once it is.
-    explicit LinePlaces(const std::vector<std::uint64_t>& firstLines)
-        : m_firstLines(&firstLines) {}
+    explicit LinePlaces(const std::vector<std::uint64_t>& firstLines) : m_firstLines(&firstLines) {}
     explicit LinePlaces(const std::vector<std::uint64_t>&& firstLines) = delete;
 
     std::size_t fileCount() const {

@@ -9,12 +9,12 @@ namespace memory_need {
 
 namespace {
 
-// A key's place in its line, or a copied key's terminator and line start.
+constexpr std::uint64_t kKeyViewBytes = 16;
+
+// A key's place in its line, or a copied key's view.
 std::uint64_t keyBytesPerLine(HeldKeys keys) {
     constexpr std::uint64_t kSpanBytes = 8;
-    return keys == HeldKeys::Spans    ? kSpanBytes
-           : keys == HeldKeys::Copies ? 1 + kLineTableBytesPerLine
-                                      : 0;
+    return keys == HeldKeys::Spans ? kSpanBytes : keys == HeldKeys::Copies ? kKeyViewBytes : 0;
 }
 
 }  // namespace
@@ -28,12 +28,16 @@ std::uint64_t scanBytesPerByte(HeldKeys keys) {
     return keys == HeldKeys::Copies ? 1 : 0;
 }
 
+std::uint64_t copiedKeys(std::uint64_t textBytes, std::uint64_t lineCount) {
+    return textBytes + kKeyViewBytes * lineCount;
+}
+
 std::uint64_t loadedText(std::uint64_t textBytes, std::uint64_t lineCount) {
     return textBytes + kLineTableBytesPerLine * (lineCount + 1);
 }
 
 std::uint64_t scannedText(std::uint64_t textBytes, std::uint64_t lineCount, HeldKeys keys) {
-    const std::uint64_t held = keys == HeldKeys::Copies  ? loadedText(textBytes, lineCount)
+    const std::uint64_t held = keys == HeldKeys::Copies  ? copiedKeys(textBytes, lineCount)
                                : keys == HeldKeys::Spans ? keyBytesPerLine(keys) * lineCount
                                                          : 0;
     return loadedText(textBytes, lineCount) + lineHashes(lineCount) + partitionedLines(lineCount) +

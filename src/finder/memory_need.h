@@ -21,7 +21,7 @@ inline constexpr std::uint64_t kScanBytesPerLine = 16;
 inline constexpr std::uint64_t kHashBytesPerLine = 8;
 
 // How a scan holds the keys its lines are compared by: none, where each lies in its line, or
-// a text of them about as long as the text, with a line table of its own.
+// copies about as long as the text, with a view of each.
 enum class HeldKeys { None, Spans, Copies };
 
 // What a scan in memory needs beyond the text it scans and its line table, for each line:
@@ -29,6 +29,9 @@ enum class HeldKeys { None, Spans, Copies };
 std::uint64_t scanBytesPerLine(HeldKeys keys);
 // And for each byte of the text.
 std::uint64_t scanBytesPerByte(HeldKeys keys);
+// Comparison keys copied from the lines of a text of `textBytes` bytes: about as many bytes,
+// and a view of each.
+std::uint64_t copiedKeys(std::uint64_t textBytes, std::uint64_t lineCount);
 // A text of `textBytes` bytes held with its line table.
 std::uint64_t loadedText(std::uint64_t textBytes, std::uint64_t lineCount);
 // A text held and scanned: the text with its line table, the scan's lines and their hashes,

@@ -46,8 +46,8 @@ ScanKeys keysForScan(const LoadedText& text, const Comparison& comparison,
     const std::uint64_t scan =
         text.lineCount() * memory_need::scanBytesPerLine(memory_need::HeldKeys::None);
     const std::uint64_t free = memoryAvailable().value_or(UINT64_MAX);
-    return ScanKeys(comparisonKeys(text, comparison, memoryAvailable, free > scan ? free - scan : 0,
-                                   workers, stop));
+    return ScanKeys(text, comparisonKeys(text, comparison, memoryAvailable,
+                                         free > scan ? free - scan : 0, workers, stop));
 }
 
 }  // namespace lintwin

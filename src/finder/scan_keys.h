@@ -3,6 +3,7 @@
 #include "finder/bulk_memory.h"
 #include "finder/compared_lines.h"
 #include "finder/comparison.h"
+#include "finder/comparison_keys.h"
 #include "finder/loaded_text.h"
 #include "finder/memory_need.h"
 #include "finder/system_memory.h"
@@ -24,25 +25,27 @@ public:
     // Room for the keys of `text`'s lines as stretches of them; `text` must outlive the keys.
     ScanKeys(const LoadedText& text, Comparison comparison, SpanTable spans)
         : m_text(&text), m_comparison(std::move(comparison)), m_spans(std::move(spans)) {}
-    // The keys as a text of their own, line for line.
-    explicit ScanKeys(LoadedText keys) : m_keys(std::move(keys)) {}
+    // The keys of `text`'s lines as copies, line for line.
+    ScanKeys(const LoadedText& text, CopiedKeys keys)
+        : m_text(&text), m_copies(std::move(keys)), m_copied(true) {}
 
     ScanKeys(ScanKeys&&) noexcept = default;
     ScanKeys& operator=(ScanKeys&&) noexcept = default;
 
     // The lines to scan; while they are stretches, only one scan may read them.
     ComparedLines lines() {
-        return m_text != nullptr ? ComparedLines(*m_text, m_spans.data(), m_comparison)
-                                 : ComparedLines(m_keys);
+        return m_copied ? m_copies.lines(*m_text)
+                        : ComparedLines(*m_text, m_spans.data(), m_comparison);
     }
     // Whether the keys are read in the lines rather than copied.
-    bool inPlace() const { return m_text != nullptr; }
+    bool inPlace() const { return !m_copied; }
 
 private:
-    const LoadedText* m_text = nullptr;
+    const LoadedText* m_text;
     Comparison m_comparison;
     SpanTable m_spans;
-    LoadedText m_keys;
+    CopiedKeys m_copies;
+    bool m_copied = false;
 };
 
 // How keysForScan() holds the keys `comparison` makes, for lines shorter than 4 GiB.

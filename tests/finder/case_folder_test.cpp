@@ -45,6 +45,30 @@ TEST(CaseFolder, TextLongerThanAPieceFoldsAsItsPartsDo) {
     }
 }
 
+TEST(CaseFolder, FoldsAsciiOfEveryLengthAndOnlyItsLetters) {
+    // Every ASCII byte, at every place in texts of 1 to 40 bytes, so that words of eight and
+    // the last, overlapping one all meet each byte; then a non-ASCII byte at each place.
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (int byte = 1; byte < 0x80; ++byte) {
+            std::string text;
+            std::string expected;
+            for (std::size_t i = 0; i < length; ++i) {
+                const char c = static_cast<char>((byte + static_cast<int>(i)) % 0x7F + 1);
+                text += c;
+                expected += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            }
+            ASSERT_EQ(folded(text), expected) << length << " bytes from " << byte;
+        }
+        for (std::size_t at = 0; at < length; ++at) {
+            const std::string text =
+                std::string(at, 'Q') + "\xC3\x89" + std::string(length - at - 1, 'Q');
+            EXPECT_EQ(folded(text),
+                      std::string(at, 'q') + "\xC3\xA9" + std::string(length - at - 1, 'q'))
+                << "a two-byte letter at " << at << " of " << length;
+        }
+    }
+}
+
 TEST(CaseFolder, CutsOnlyBetweenCharacters) {
     struct Case {
         std::string_view text;

@@ -53,10 +53,10 @@ std::vector<std::string> keysOfText(const std::vector<std::string>& lines,
     for (const std::string& line : lines) {
         builder.addLine(line);
     }
-    const LoadedText keys = comparisonKeys(builder.take(), comparison);
+    const CopiedKeys keys = comparisonKeys(builder.take(), comparison);
     std::vector<std::string> made;
     for (std::size_t i = 0; i < keys.lineCount(); ++i) {
-        made.emplace_back(keys.line(i));
+        made.emplace_back(keys.key(i));
     }
     return made;
 }
@@ -173,13 +173,14 @@ TEST(ComparisonKeys, EndWhereTheyStandOnceStopped) {
     Comparison comparison;
     comparison.ignoreCase = true;
     const std::atomic<bool> stop = true;
-    const LoadedText stopped =
-        comparisonKeys(text, comparison, systemMemoryAvailable, UINT64_MAX, 2, &stop);
-    EXPECT_LT(stopped.lineCount(), text.lineCount());
+    EXPECT_TRUE(
+        comparisonKeys(text, comparison, systemMemoryAvailable, UINT64_MAX, 2, &stop).stopped());
     const std::atomic<bool> going = false;
-    EXPECT_EQ(
-        comparisonKeys(text, comparison, systemMemoryAvailable, UINT64_MAX, 2, &going).lineCount(),
-        text.lineCount());
+    const CopiedKeys made =
+        comparisonKeys(text, comparison, systemMemoryAvailable, UINT64_MAX, 2, &going);
+    EXPECT_FALSE(made.stopped());
+    EXPECT_EQ(made.lineCount(), text.lineCount());
+    EXPECT_EQ(made.key(999999), "line 999");
 }
 
 }  // namespace

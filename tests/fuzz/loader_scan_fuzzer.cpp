@@ -5,6 +5,8 @@
 #include "finder/copy_without_repeats.h"
 #include "finder/duplicate_scan.h"
 #include "finder/loaded_text.h"
+#include "finder/scan_keys.h"
+#include "finder/scan_keys.h"
 #include "finder/text_loader.h"
 #include "finder/utf16_decoder.h"
 
@@ -173,8 +175,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same lines compared by a key drawn from the last byte.
     const Comparison comparison = drawnComparison(static_cast<unsigned char>(data[size - 1]));
     if (!comparison.exact()) {
-        const LoadedText keys = comparisonKeys(text, comparison, plentyOfMemory);
-        DuplicateScan keyScan(keys, 1);
+        ScanKeys keys = keysForScan(text, comparison, plentyOfMemory, 1);
+        DuplicateScan keyScan(keys.lines(), 1);
         SliceBudget unlimited = SliceBudget::unlimited();
         while (keyScan.step(unlimited)) {
         }

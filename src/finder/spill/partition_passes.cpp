@@ -79,7 +79,7 @@ GroupingOutcome groupInMemory(const Partition& partition, const SpillSettings& s
         return GroupingOutcome::Failed;
     }
     const LoadedText text = builder.take();
-    LoadedText keys;
+    CopiedKeys keys;
     if (!settings.comparison.exact()) {
         // Keys that fold longer than their lines may not fit beside them: a smaller part may.
         const std::uint64_t beside =
@@ -94,8 +94,8 @@ GroupingOutcome groupInMemory(const Partition& partition, const SpillSettings& s
             return GroupingOutcome::TooLarge;  // as under an address-space limit
         }
     }
-    ScanStart started =
-        DuplicateScan::start(settings.comparison.exact() ? text : keys, settings.scanWorkers);
+    ScanStart started = DuplicateScan::start(
+        settings.comparison.exact() ? ComparedLines(text) : keys.lines(text), settings.scanWorkers);
     if (started.refused()) {
         return GroupingOutcome::TooLarge;
     }
