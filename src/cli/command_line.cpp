@@ -4,16 +4,19 @@
 #include "cli/entry_line_format.h"
 #include "cli/entry_lines.h"
 #include "cli/entry_writer.h"
+#include "cli/first_line_format.h"
 #include "cli/memory_budget.h"
 #include "cli/printed_groups.h"
 #include "cli/well_formed_output.h"
 #include "commands/status_texts.h"
 #include "commands/terminal_messages.h"
+#include "finder/adjacent_runs.h"
 #include "finder/comparison_keys.h"
 #include "finder/copy_without_repeats.h"
 #include "finder/duplicate_scan.h"
 #include "finder/loaded_text.h"
 #include "finder/memory_need.h"
+#include "finder/removal_rule.h"
 #include "finder/search/repeat_search.h"
 #include "finder/spill/scratch_space.h"
 #include "finder/worker_pool.h"
@@ -113,7 +116,10 @@ constexpr std::string_view kUsage =
 
 struct Options {
     bool countGroups = false;
-    bool unique = false;
+    bool firstOfGroups = false;             // --repeated: a group's first line alone
+    bool adjacent = false;                  // only runs of equal consecutive lines
+    std::optional<RemovalRule::Kept> copy;  // the text without repeats, by this rule
+    std::string copyOption;                 // the rule as it was given
     Comparison comparison;
     RecordEnd recordEnd = RecordEnd::LineBreak;
     std::optional<std::uint64_t> memory;  // the most to take, when given
@@ -176,8 +182,9 @@ int usageError(OutputStream& err, std::string_view problem) {
     return kTrouble;
 }
 
-// One line per group: its size, its first line's number and that line.
-void writeGroupCounts(const LoadedText& text, const ScanResults& results, OutputStream& out) {
+// One line per group as `format` prints a whole group.
+void writeGroups(const LoadedText& text, const ScanResults& results, const GroupFormat& format,
+                 OutputStream& out) {
     constexpr std::size_t kPieceBytes = 1 << 20;
     std::string piece;
     for (std::size_t group = 0; group < results.groupCount(); ++group) {
@@ -185,7 +192,7 @@ void writeGroupCounts(const LoadedText& text, const ScanResults& results, Output
         const std::size_t end = group + 1 < results.groupCount() ? results.groupStarts[group + 1]
                                                                  : results.entryCount();
         const std::uint64_t firstLine = results.entryLines[begin];
-        appendGroupCountLine(piece, end - begin, firstLine, text.line(firstLine));
+        format.appendGroup(piece, end - begin, firstLine, text.line(firstLine));
         if (piece.size() >= kPieceBytes) {
             if (!out.write(piece)) {
                 return;
@@ -202,7 +209,7 @@ std::string tooLargeForBudget(std::uint64_t budget) {
 
 // Ends a run that found no repeated lines to print, with the message that says why.
 int searchFailed(const SearchFailure& failure, std::string_view path, const ScratchSpace& space,
-                 OutputStream& err) {
+                 OutputStream& err, std::string_view copyOption = {}) {
     if (std::holds_alternative<ChangedWhileRead>(failure)) {
         return changedWhileRead(path, err);
     }
@@ -224,7 +231,7 @@ int searchFailed(const SearchFailure& failure, std::string_view path, const Scra
                              status::memorySize(*lines->leastBudget) + " with -S"
                        : ": its longest lines do not fit; give more with -S");
     } else if (const TooLargeToCopy* copy = std::get_if<TooLargeToCopy>(&failure)) {
-        problem = tooLargeForBudget(copy->budget) + ", which --unique needs";
+        problem = tooLargeForBudget(copy->budget) + ", which " + std::string(copyOption) + " needs";
     } else if (const ScanRefused* refused = std::get_if<ScanRefused>(&failure)) {
         problem = status::scanRefused(ScanStart{nullptr, refused->refusal, refused->shortage});
     } else if (const MemoryRanOut* memory = std::get_if<MemoryRanOut>(&failure)) {
@@ -247,12 +254,15 @@ int listHeld(const HeldRepeats& found, const Options& options, std::string_view 
     const LoadedText& text = found.text;
     WellFormedOutput wellFormed(out);
     OutputStream& listing = text.decodedFromUtf16() ? wellFormed : out;
-    if (options.unique) {
-        CopyWithoutRepeats(text, found.results).writeTo([&](std::string_view piece) {
+    if (options.copy) {
+        const RemovalRule rule{*options.copy, options.adjacent};
+        CopyWithoutRepeats(text, found.results, rule).writeTo([&](std::string_view piece) {
             return out.write(piece);
         });
     } else if (options.countGroups) {
-        writeGroupCounts(text, found.results, listing);
+        writeGroups(text, found.results, EntryLineFormat(), listing);
+    } else if (options.firstOfGroups) {
+        writeGroups(text, found.results, FirstLineFormat(), listing);
     } else {
         writeEntries(text, found.results,
                      options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, listing,
@@ -261,26 +271,69 @@ int listHeld(const HeldRepeats& found, const Options& options, std::string_view 
     return endListing(&text, found.results.entryCount(), path, out, err);
 }
 
+// Lists the runs of equal consecutive lines in one pass over the source, held or not.
+int reportRuns(const ByteSource& source, const std::string& path, const Options& options,
+               std::uint64_t budget, const ScratchSpace& space, OutputStream& out,
+               OutputStream& err) {
+    const EntryLineFormat counted;
+    const FirstLineFormat firstLines;
+    const bool wholeRuns = options.countGroups || options.firstOfGroups;
+    PrintedGroups printed(out);
+    const AdjacentRunsOutcome listed = listAdjacentRuns(
+        source, options.recordEnd, options.comparison, runsLongestLine(budget),
+        wholeRuns ? RunPrinting::WholeRun : RunPrinting::EveryLine,
+        options.firstOfGroups && !options.countGroups ? static_cast<const GroupFormat&>(firstLines)
+                                                      : counted,
+        printed);
+    const SourceLinesEnd& end = listed.end;
+    if (end.inputError) {
+        return searchFailed(ReadFailed{*end.inputError}, path, space, err);
+    }
+    if (end.utf32) {
+        return searchFailed(
+            LoadFailed{.failure = TextLoader::Failure::Utf32, .systemReason = {}, .shortage = {}},
+            path, space, err);
+    }
+    if (end.changed) {
+        return changedWhileRead(path, err);
+    }
+    if (end.lineTooLong) {
+        const std::optional<std::uint64_t>& bytes = end.tooLongLineBytes;
+        return searchFailed(
+            LinesDoNotFit{budget, bytes,
+                          bytes ? std::optional(runsBudgetForLine(*bytes)) : std::nullopt},
+            path, space, err);
+    }
+    return endListing(nullptr, listed.entries, path, out, err);
+}
+
 int report(std::unique_ptr<ByteSource> source, const std::string& path, const Options& options,
            const MemoryProbe& memoryAvailable, Activity& activity, ScratchSpace& space,
            OutputStream& out, OutputStream& err) {
     RepeatSearchOptions search;
     search.comparison = options.comparison;
     search.recordEnd = options.recordEnd;
-    search.countGroups = options.countGroups;
-    search.forCopy = options.unique;
+    search.countGroups = options.countGroups || options.firstOfGroups;
+    search.forCopy = options.copy.has_value();
     // No more than the system lets the process have, however much is asked for: what does
     // not fit is worked through in scratch files rather than taken and then killed for.
     search.budget = defaultMemoryBudget(memoryAvailable);
     if (options.memory) {
         search.budget = std::min(*options.memory, memoryAvailable().value_or(*options.memory));
     }
-    const EntryLineFormat format;
+    if (options.adjacent && !options.copy) {
+        return reportRuns(*source, path, options, *search.budget, space, out, err);
+    }
+    const EntryLineFormat counted;
+    const FirstLineFormat firstLines;
+    const GroupFormat& format = options.firstOfGroups && !options.countGroups
+                                    ? static_cast<const GroupFormat&>(firstLines)
+                                    : counted;
     PrintedGroups printed(out);
     const RepeatSearchOutcome found =
         searchRepeats(std::move(source), search, memoryAvailable, space, format, printed);
     if (const SearchFailure* failure = std::get_if<SearchFailure>(&found)) {
-        return searchFailed(*failure, path, space, err);
+        return searchFailed(*failure, path, space, err, options.copyOption);
     }
     if (const SpilledRepeats* spilled = std::get_if<SpilledRepeats>(&found)) {
         return endListing(nullptr, spilled->entries, path, out, err);
@@ -305,6 +358,19 @@ bool takesValue(std::string_view argument, std::string_view shortName, std::stri
     return (argument.starts_with(shortName) && !argument.starts_with("--")) ||
            (argument.starts_with(longName) &&
             (argument.size() == longName.size() || argument[longName.size()] == '='));
+}
+
+// A copy rule given: the first, or the same again (--unique names --without-repeats).
+std::optional<std::string> takeCopyRule(Options& options, RemovalRule::Kept kept,
+                                        std::string_view argument) {
+    if (options.copy && *options.copy != kept) {
+        return options.copyOption + " and " + std::string(argument) + " cannot be used together";
+    }
+    if (!options.copy) {
+        options.copyOption = std::string(argument);
+    }
+    options.copy = kept;
+    return std::nullopt;
 }
 
 int runWithArguments(std::span<const std::string_view> arguments, const FileAccess& files,
@@ -332,8 +398,22 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
             return answer(std::string("Lintwin Zaru ") + kProgramVersion + "\n", out, err);
         } else if (!optionsEnded && argument == "--count") {
             options.countGroups = true;
-        } else if (!optionsEnded && argument == "--unique") {
-            options.unique = true;
+        } else if (!optionsEnded && (argument == "--without-repeats" || argument == "--unique")) {
+            if (const auto problem = takeCopyRule(options, RemovalRule::Kept::First, argument)) {
+                return usageError(err, *problem);
+            }
+        } else if (!optionsEnded && argument == "--keep-last") {
+            if (const auto problem = takeCopyRule(options, RemovalRule::Kept::Last, argument)) {
+                return usageError(err, *problem);
+            }
+        } else if (!optionsEnded && argument == "--only-once") {
+            if (const auto problem = takeCopyRule(options, RemovalRule::Kept::None, argument)) {
+                return usageError(err, *problem);
+            }
+        } else if (!optionsEnded && argument == "--adjacent") {
+            options.adjacent = true;
+        } else if (!optionsEnded && (argument == "-d" || argument == "--repeated")) {
+            options.firstOfGroups = true;
         } else if (!optionsEnded && argument == "--ignore-case") {
             comparison.ignoreCase();
         } else if (!optionsEnded && argument == "--ignore-space") {
@@ -392,8 +472,9 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
             path = std::string(argument);
         }
     }
-    if (options.countGroups && options.unique) {
-        return usageError(err, "--count and --unique cannot be used together");
+    if (options.copy && (options.countGroups || options.firstOfGroups)) {
+        return usageError(err, std::string(options.countGroups ? "--count" : "--repeated") +
+                                   " and " + options.copyOption + " cannot be used together");
     }
     if (const auto problem = comparison.problem()) {
         return usageError(err, *problem);

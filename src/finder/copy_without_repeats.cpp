@@ -50,16 +50,30 @@ private:
 
 }  // namespace
 
-CopyWithoutRepeats::CopyWithoutRepeats(const LoadedText& text, const ScanResults& results)
+CopyWithoutRepeats::CopyWithoutRepeats(const LoadedText& text, const ScanResults& results,
+                                       RemovalRule rule)
     : m_text(text), m_removed((text.lineCount() + kBitsPerWord - 1) / kBitsPerWord, 0) {
     for (std::size_t group = 0; group < results.groupCount(); ++group) {
         const std::size_t end = group + 1 < results.groupCount() ? results.groupStarts[group + 1]
                                                                  : results.entryCount();
-        for (std::size_t entry = results.groupStarts[group] + 1; entry < end; ++entry) {
-            const std::uint64_t line = results.entryLines[entry];
-            m_removed[line / kBitsPerWord] |= std::uint64_t{1} << (line % kBitsPerWord);
+        const std::span<const std::uint64_t> lines(
+            results.entryLines.data() + results.groupStarts[group],
+            end - results.groupStarts[group]);
+        if (!rule.adjacentOnly) {
+            removeGroup(lines, rule.kept);
+            continue;
         }
-        m_removedCount += end - results.groupStarts[group] - 1;
+        // A group's lines ascend, so its runs of consecutive lines are runs of its entries.
+        for (std::size_t first = 0; first < lines.size();) {
+            std::size_t last = first;
+            while (last + 1 < lines.size() && lines[last + 1] == lines[last] + 1) {
+                ++last;
+            }
+            if (last > first) {
+                removeGroup(lines.subspan(first, last - first + 1), rule.kept);
+            }
+            first = last + 1;
+        }
     }
     if (text.decodedFromUtf16()) {
         std::uint64_t textAt = 0;
@@ -71,6 +85,27 @@ CopyWithoutRepeats::CopyWithoutRepeats(const LoadedText& text, const ScanResults
             textAt = partStart;
         }
     }
+}
+
+void CopyWithoutRepeats::removeGroup(std::span<const std::uint64_t> lines, RemovalRule::Kept kept) {
+    switch (kept) {
+        case RemovalRule::Kept::First:
+            remove(lines.subspan(1));
+            break;
+        case RemovalRule::Kept::Last:
+            remove(lines.first(lines.size() - 1));
+            break;
+        case RemovalRule::Kept::None:
+            remove(lines);
+            break;
+    }
+}
+
+void CopyWithoutRepeats::remove(std::span<const std::uint64_t> lines) {
+    for (const std::uint64_t line : lines) {
+        m_removed[line / kBitsPerWord] |= std::uint64_t{1} << (line % kBitsPerWord);
+    }
+    m_removedCount += lines.size();
 }
 
 std::size_t CopyWithoutRepeats::partCount() const {

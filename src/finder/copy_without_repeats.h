@@ -1,23 +1,25 @@
 #pragma once
 
 #include "finder/loaded_text.h"
+#include "finder/removal_rule.h"
 #include "finder/scan_results.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 namespace lintwin {
 
-// A text's file with every later occurrence of a repeated line taken out together with its
-// terminator. First occurrences, unique lines and empty lines stay in file order with their
-// own bytes and terminators; a byte order mark stays, and a last line without terminator
-// stays without one. The lines taken out are the scan's entries less each group's first, so
-// the results list shows exactly what goes. A UTF-16 file's bytes are copied as they stand
-// too, whatever they decode to: its lines are placed in them by counting what the decoder
-// read for each.
+// A text's file with the occurrences of its repeated lines that a RemovalRule names taken out,
+// each together with its terminator: by default every later occurrence. What stays keeps file
+// order with its own bytes and terminators; a byte order mark stays, and a last line without
+// terminator stays without one. The lines taken out are among the scan's entries (by default
+// all but each group's first), so the results list shows what goes. A UTF-16 file's bytes are
+// copied as they stand too, whatever they decode to: its lines are placed in them by counting what
+// the decoder read for each.
 class CopyWithoutRepeats {
 public:
     // Receives the copy a piece at a time, in order; returns false when it cannot take more.
@@ -25,7 +27,7 @@ public:
 
     // `results` come from a complete scan of `text`, or of keys made line for line from it;
     // both must outlive this copy. A text decoded from UTF-16 holds its file's bytes.
-    CopyWithoutRepeats(const LoadedText& text, const ScanResults& results);
+    CopyWithoutRepeats(const LoadedText& text, const ScanResults& results, RemovalRule rule = {});
 
     std::uint64_t removedLineCount() const { return m_removedCount; }
 
@@ -39,6 +41,8 @@ public:
     bool writePart(std::size_t part, const Writer& write) const;
 
 private:
+    void removeGroup(std::span<const std::uint64_t> lines, RemovalRule::Kept kept);
+    void remove(std::span<const std::uint64_t> lines);
     template <typename Emit>
     bool forEachKeptRange(std::size_t part, const Emit& emit) const;
     bool writeBytes(std::size_t part, const Writer& write) const;
