@@ -255,11 +255,11 @@ int listHeld(const HeldRepeats& found, const Options& options, std::string_view 
     WellFormedOutput wellFormed(out);
     OutputStream& listing = text.decodedFromUtf16() ? wellFormed : out;
     if (options.copy) {
-        const RemovalRule rule{*options.copy, options.adjacent};
-        CopyWithoutRepeats(text, found.results, rule).writeTo([&](std::string_view piece) {
-            return out.write(piece);
-        });
-    } else if (options.countGroups) {
+        const CopyWithoutRepeats copy(text, found.results, {*options.copy, options.adjacent});
+        copy.writeTo([&](std::string_view piece) { return out.write(piece); });
+        return endListing(&text, copy.repeatedLineCount(), path, out, err);
+    }
+    if (options.countGroups) {
         writeGroups(text, found.results, EntryLineFormat(), listing);
     } else if (options.firstOfGroups) {
         writeGroups(text, found.results, FirstLineFormat(), listing);

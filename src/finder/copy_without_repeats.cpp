@@ -88,6 +88,7 @@ CopyWithoutRepeats::CopyWithoutRepeats(const LoadedText& text, const ScanResults
 }
 
 void CopyWithoutRepeats::removeGroup(std::span<const std::uint64_t> lines, RemovalRule::Kept kept) {
+    m_repeatedCount += lines.size();
     switch (kept) {
         case RemovalRule::Kept::First:
             remove(lines.subspan(1));

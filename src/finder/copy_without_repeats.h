@@ -30,6 +30,9 @@ public:
     CopyWithoutRepeats(const LoadedText& text, const ScanResults& results, RemovalRule rule = {});
 
     std::uint64_t removedLineCount() const { return m_removedCount; }
+    // The lines the rule counts as repeats, those it keeps among them too: the scan's entries,
+    // or for adjacentOnly those in runs.
+    std::uint64_t repeatedLineCount() const { return m_repeatedCount; }
 
     // Writes the copy. False as soon as `write` refuses a piece.
     bool writeTo(const Writer& write) const;
@@ -51,6 +54,7 @@ private:
     const LoadedText& m_text;
     std::vector<std::uint64_t> m_removed;  // one bit per line, set for the lines taken out
     std::uint64_t m_removedCount = 0;
+    std::uint64_t m_repeatedCount = 0;
     // For a UTF-16 file: where in it each part's first line starts.
     std::vector<std::uint64_t> m_partFileStarts;
 };

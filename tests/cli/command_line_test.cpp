@@ -494,6 +494,13 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongInThreeLines) {
         {{"-t", ",", "f"}, "-t separates key fields; give them with -k"},
         {{"-k", "1", "-f", "1", "f"}, "-k cannot be used with -f, -s or -w"},
         {{"-w", "3", "--key=2", "f"}, "-k cannot be used with -f, -s or -w"},
+        {{"--keep-last", "--only-once", "f"},
+         "--keep-last and --only-once cannot be used together"},
+        {{"--unique", "--keep-last", "f"}, "--unique and --keep-last cannot be used together"},
+        {{"--only-once", "--adjacent", "--without-repeats", "f"},
+         "--only-once and --without-repeats cannot be used together"},
+        {{"--keep-last", "--count", "f"}, "--count and --keep-last cannot be used together"},
+        {{"-d", "--only-once", "f"}, "--repeated and --only-once cannot be used together"},
     };
     for (const Case& c : cases) {
         const CliRun result = run(files, c.arguments);
