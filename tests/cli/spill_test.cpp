@@ -60,6 +60,8 @@ TEST(SpilledScan, PrintsWhatARunInMemoryPrints) {
         {"NUL records", records, {"-0"}},
         {"mixed, by characters", mixedLines(120000), {"-s", "2", "-w", "9", "--ignore-case"}},
         {"mixed, by key fields", mixedLines(120000), {"-t", " ", "-k", "2-last", "--count"}},
+        {"mixed, first lines", mixedLines(120000), {"--repeated"}},
+        {"UTF-16 with lone surrogates and a half unit, first lines", surrogates, {"-d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
