@@ -282,7 +282,7 @@ void MainWindowState::finishScanning(ScanResults results, std::uint64_t steps, b
     leaveBusy(status::scanEnding(m_results.entryCount(), interrupted), false);
 }
 
-void MainWindowState::saveCopyWithoutRepeats() {
+void MainWindowState::saveCopyWithoutRepeats(RemovalRule rule) {
     if (!copyWithoutRepeatsAvailable()) {
         return;
     }
@@ -300,7 +300,7 @@ void MainWindowState::saveCopyWithoutRepeats() {
         m_display.setStatusText(status::cannotSave(*target, started.error));
         return;
     }
-    m_copy = std::make_unique<CopyWithoutRepeats>(m_source, m_results);
+    m_copy = std::make_unique<CopyWithoutRepeats>(m_source, m_results, rule);
     m_writing = std::move(started.writing);
     m_savePath = *target;
     m_nextPart = 0;

@@ -32,6 +32,12 @@ ResultActions::ResultActions(MainWindowState& state, const SourceDecoding& decod
       m_saveCopy(addEntry(popup, object_name::kSaveCopyEntry,
                           QStringLiteral("Save Copy Without Repeats..."),
                           QKeySequence(Qt::CTRL | Qt::Key_S))),
+      m_saveKeepingLast(addSaveEntry(popup, object_name::kSaveKeepingLastEntry,
+                                     QStringLiteral("Save Copy Keeping Last Occurrences..."),
+                                     {RemovalRule::Kept::Last, false})),
+      m_saveOccurringOnce(addSaveEntry(popup, object_name::kSaveOccurringOnceEntry,
+                                       QStringLiteral("Save Copy of Lines That Occur Once..."),
+                                       {RemovalRule::Kept::None, false})),
       m_copyAll(addEntry(popup, object_name::kCopyAllEntry, QStringLiteral("Copy All Entries"),
                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C))) {
     connect(m_saveCopy, &QAction::triggered, this, &ResultActions::saveCopyWithoutRepeats);
@@ -47,12 +53,24 @@ ResultActions::ResultActions(MainWindowState& state, const SourceDecoding& decod
 
 void ResultActions::updateEnabled() {
     m_saveCopy->setEnabled(m_state.copyWithoutRepeatsAvailable());
+    m_saveKeepingLast->setEnabled(m_state.copyWithoutRepeatsAvailable());
+    m_saveOccurringOnce->setEnabled(m_state.copyWithoutRepeatsAvailable());
     m_copyAll->setEnabled(m_state.resultsComplete() && m_state.results().entryCount() > 0);
 }
 
 void ResultActions::saveCopyWithoutRepeats() {
     // The keys come here whatever the state; the command itself knows when it can run.
     m_state.saveCopyWithoutRepeats();
+}
+
+// The other rules of removal, saved the same way; they have no keys of their own.
+QAction* ResultActions::addSaveEntry(QMenu* popup, const char* name, const QString& text,
+                                     RemovalRule rule) {
+    QAction* entry = popup->addAction(text);
+    entry->setObjectName(QLatin1String(name));
+    connect(entry, &QAction::triggered, this,
+            [this, rule] { m_state.saveCopyWithoutRepeats(rule); });
+    return entry;
 }
 
 void ResultActions::copyAllEntries() {

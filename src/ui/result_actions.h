@@ -1,6 +1,9 @@
 #pragma once
 
+#include "finder/removal_rule.h"
+
 #include <QObject>
+#include <QString>
 
 class QAction;
 class QMenu;
@@ -11,7 +14,8 @@ class MainWindowState;
 class SourceDecoding;
 
 // What can be done with complete results, below the popup's own entry: save the file without
-// its repeats (Ctrl+S) and put all the entries on the clipboard (Ctrl+Shift+C). Both wait
+// its repeats (Ctrl+S), or keeping their last occurrences, or only its lines that occur once,
+// and put all the entries on the clipboard (Ctrl+Shift+C). Both wait
 // for a scan that ran to its end; a stopped one has only part of the results.
 class ResultActions final : public QObject {
     Q_OBJECT
@@ -25,10 +29,13 @@ private:
     void updateEnabled();
     void saveCopyWithoutRepeats();
     void copyAllEntries();
+    QAction* addSaveEntry(QMenu* popup, const char* name, const QString& text, RemovalRule rule);
 
     MainWindowState& m_state;
     const SourceDecoding& m_decoding;
     QAction* m_saveCopy;
+    QAction* m_saveKeepingLast;
+    QAction* m_saveOccurringOnce;
     QAction* m_copyAll;
 };
 
