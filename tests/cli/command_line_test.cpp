@@ -667,7 +667,8 @@ TEST(CommandLine, AnswersHelpAndVersion) {
          {"--count", "--unique", "--ignore-case", "--ignore-space", "-0 ", "-h, --help",
           "-f, --skip-fields N", "-s, --skip-chars N", "-w, --check-chars N", "-k, --key LIST",
           "-t, --field-separator SEP", "-V, --version", "-S, --memory SIZE",
-          "-T, --temporary-directory DIR"}) {
+          "-T, --temporary-directory DIR", "--without-repeats", "--keep-last", "--only-once",
+          "--adjacent", "-d, --repeated"}) {
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
     }
     // A terminal of 80 columns shows every line whole: columns are counted in characters,
