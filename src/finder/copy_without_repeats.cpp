@@ -17,10 +17,14 @@ constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 // A kept range this long is passed on as it stands rather than copied into a piece.
 constexpr std::size_t kDirectBytes = std::size_t{1} << 16;
 
-// Gathers short ranges into one piece and passes long ones straight on.
+// Gathers short ranges into one piece and passes long ones straight on. The piece is the
+// copy's, kept from part to part: memory this large freshly taken for each would cost the
+// system more to clear and give back than the copying itself.
 class PieceWriter {
 public:
-    explicit PieceWriter(const CopyWithoutRepeats::Writer& write) : m_write(write) {
+    PieceWriter(const CopyWithoutRepeats::Writer& write, std::string& piece)
+        : m_write(write), m_piece(piece) {
+        m_piece.clear();
         m_piece.reserve(kPieceBytes);
     }
 
@@ -45,7 +49,7 @@ public:
 
 private:
     const CopyWithoutRepeats::Writer& m_write;
-    std::string m_piece;
+    std::string& m_piece;
 };
 
 }  // namespace
@@ -152,7 +156,7 @@ bool CopyWithoutRepeats::writePart(std::size_t part, const Writer& write) const 
 }
 
 bool CopyWithoutRepeats::writeBytes(std::size_t part, const Writer& write) const {
-    PieceWriter pieces(write);
+    PieceWriter pieces(write, m_piece);
     return forEachKeptRange(part,
                             [&](std::uint64_t begin, std::uint64_t end) {
                                 return pieces.add(m_text.bytes(begin, end));
@@ -169,7 +173,7 @@ bool CopyWithoutRepeats::writeUtf16(std::size_t part, const Writer& write) const
         textAt = textOffset;
         return fileAt;
     };
-    PieceWriter pieces(write);
+    PieceWriter pieces(write, m_piece);
     if (part == 0 && !pieces.add(m_text.fileBytes(0, kUtf16ByteOrderMarkSize))) {
         return false;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -57,6 +58,7 @@ private:
     std::uint64_t m_repeatedCount = 0;
     // For a UTF-16 file: where in it each part's first line starts.
     std::vector<std::uint64_t> m_partFileStarts;
+    mutable std::string m_piece;  // what is gathered for the writer, part after part
 };
 
 }  // namespace lintwin
