@@ -14,6 +14,7 @@
 #include "finder/comparison_keys.h"
 #include "finder/copy_without_repeats.h"
 #include "finder/duplicate_scan.h"
+#include "finder/group_first_lines.h"
 #include "finder/loaded_text.h"
 #include "finder/memory_need.h"
 #include "finder/removal_rule.h"
@@ -195,9 +196,8 @@ int usageError(OutputStream& err, std::string_view problem) {
     return kTrouble;
 }
 
-// One line per group as `format` prints a whole group.
-void writeGroups(const LoadedText& text, const ScanResults& results, const GroupFormat& format,
-                 OutputStream& out) {
+// One line per group: its size, its first line's number and that line.
+void writeGroupCounts(const LoadedText& text, const ScanResults& results, OutputStream& out) {
     constexpr std::size_t kPieceBytes = 1 << 20;
     std::string piece;
     for (std::size_t group = 0; group < results.groupCount(); ++group) {
@@ -205,7 +205,7 @@ void writeGroups(const LoadedText& text, const ScanResults& results, const Group
         const std::size_t end = group + 1 < results.groupCount() ? results.groupStarts[group + 1]
                                                                  : results.entryCount();
         const std::uint64_t firstLine = results.entryLines[begin];
-        format.appendGroup(piece, end - begin, firstLine, text.line(firstLine));
+        appendGroupCountLine(piece, end - begin, firstLine, text.line(firstLine));
         if (piece.size() >= kPieceBytes) {
             if (!out.write(piece)) {
                 return;
@@ -259,10 +259,10 @@ int searchFailed(const SearchFailure& failure, std::string_view path, const Scra
     return kTrouble;
 }
 
-// Prints the repeated lines of a text held in memory: each entry, each group's count line, or
-// the text without its repeats.
-int listHeld(const HeldRepeats& found, const Options& options, std::string_view path,
-             Activity& activity, OutputStream& out, OutputStream& err) {
+// Prints the repeated lines of a text held in memory: each entry, each group's count line or
+// first line, or the text without its repeats.
+int listHeld(HeldRepeats& found, const Options& options, std::string_view path, Activity& activity,
+             OutputStream& out, OutputStream& err) {
     activity.now = MemoryUse::WriteDuplicates;
     const LoadedText& text = found.text;
     WellFormedOutput wellFormed(out);
@@ -272,16 +272,18 @@ int listHeld(const HeldRepeats& found, const Options& options, std::string_view 
         copy.writeTo([&](std::string_view piece) { return out.write(piece); });
         return endListing(&text, copy.repeatedLineCount(), path, out, err);
     }
+    const std::uint64_t entries = found.results.entryCount();
     if (options.countGroups) {
-        writeGroups(text, found.results, EntryLineFormat(), listing);
-    } else if (options.firstOfGroups) {
-        writeGroups(text, found.results, FirstLineFormat(), listing);
+        writeGroupCounts(text, found.results, listing);
     } else {
+        if (options.firstOfGroups) {
+            keepGroupFirstLines(found.results);
+        }
         writeEntries(text, found.results,
                      options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, listing,
                      WorkerPool::defaultWorkerCount());
     }
-    return endListing(&text, found.results.entryCount(), path, out, err);
+    return endListing(&text, entries, path, out, err);
 }
 
 // Lists the runs of equal consecutive lines in one pass over the source, held or not.
@@ -343,7 +345,7 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
                                     ? static_cast<const GroupFormat&>(firstLines)
                                     : counted;
     PrintedGroups printed(out);
-    const RepeatSearchOutcome found =
+    RepeatSearchOutcome found =
         searchRepeats(std::move(source), search, memoryAvailable, space, format, printed);
     if (const SearchFailure* failure = std::get_if<SearchFailure>(&found)) {
         return searchFailed(*failure, path, space, err, options.copyOption);
