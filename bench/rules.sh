@@ -42,6 +42,16 @@ json="$here/results/rules-10m-dup30.json"
 hyperfine --warmup 1 --runs "$runs" --ignore-failure --export-json "$json" \
     --export-markdown "$here/results/rules-10m-dup30.md" "${commands[@]}"
 
+# Runs are rare in the reference file: short lines of few characters give many.
+make_file lines-10m-drawn-runs.txt --lines 10000000 --mode drawn --symbols 3 --length 2-2 --seed 1
+runs_file="$data/lines-10m-drawn-runs.txt"
+cat "$runs_file" > /dev/null
+runs_json="$here/results/rules-10m-drawn-runs.json"
+hyperfine --warmup 1 --runs "$runs" --export-json "$runs_json" \
+    -n listing "$(q "$cli") $(q "$runs_file") > /dev/null" \
+    -n adjacent "$(q "$cli") --adjacent $(q "$runs_file") > /dev/null" \
+    -n adjacent-count "$(q "$cli") --adjacent --count $(q "$runs_file") > /dev/null"
+
 listing=$(median "$json" listing)
 table=$(
     printf 'Measured %s on %s cores, commit %s, file in page cache, medians of the runs after\n' \
@@ -50,6 +60,15 @@ table=$(
     for i in "${!names[@]}"; do
         awk -v name="${options[$i]:-(listing)}" -v t="$(median "$json" "${names[$i]}")" \
             -v listing="$listing" 'BEGIN { printf "| `%s` | %.3f s | %.2f× |\n", name, t, t / listing }'
+    done
+    printf '\nOn lines-10m-drawn-runs.txt (2-character lines of 3 symbols, so runs are many):\n\n'
+    printf '| command | median | ÷listing |\n|---|---:|---:|\n'
+    runs_listing=$(median "$runs_json" listing)
+    for name in listing adjacent adjacent-count; do
+        awk -v name="$name" -v t="$(median "$runs_json" "$name")" -v listing="$runs_listing" \
+            'BEGIN { sub(/-count/, " --count", name); if (name != "listing") name = "--" name
+                     else name = "(listing)"
+                     printf "| `%s` | %.3f s | %.2f× |\n", name, t, t / listing }'
     done
 )
 echo
