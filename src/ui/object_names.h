@@ -21,6 +21,7 @@ inline constexpr char kStatusText[] = "StatusBarText";
 inline constexpr char kResultsMenu[] = "mnuPopup";
 inline constexpr char kCopyEntry[] = "mnuCopy";
 inline constexpr char kSaveCopyEntry[] = "mnuSaveCopy";
+inline constexpr char kSaveByRuleMenu[] = "mnuSaveByRule";
 inline constexpr char kSaveKeepingLastEntry[] = "mnuSaveKeepingLast";
 inline constexpr char kSaveOccurringOnceEntry[] = "mnuSaveOccurringOnce";
 inline constexpr char kCopyAllEntry[] = "mnuCopyAll";

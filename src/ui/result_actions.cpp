@@ -22,6 +22,13 @@ QAction* addEntry(QMenu* popup, const char* name, const QString& text, const QKe
     return entry;
 }
 
+// The rules of removal besides the first, one entry away, so that the popup stays short.
+QMenu* addSubmenu(QMenu* popup, const char* name, const QString& text) {
+    QMenu* submenu = popup->addMenu(text);
+    submenu->setObjectName(QLatin1String(name));
+    return submenu;
+}
+
 }  // namespace
 
 ResultActions::ResultActions(MainWindowState& state, const SourceDecoding& decoding, QMenu* popup,
@@ -32,10 +39,12 @@ ResultActions::ResultActions(MainWindowState& state, const SourceDecoding& decod
       m_saveCopy(addEntry(popup, object_name::kSaveCopyEntry,
                           QStringLiteral("Save Copy Without Repeats..."),
                           QKeySequence(Qt::CTRL | Qt::Key_S))),
-      m_saveKeepingLast(addSaveEntry(popup, object_name::kSaveKeepingLastEntry,
+      m_saveByRule(addSubmenu(popup, object_name::kSaveByRuleMenu,
+                              QStringLiteral("Save Copy by Another Rule"))),
+      m_saveKeepingLast(addSaveEntry(m_saveByRule, object_name::kSaveKeepingLastEntry,
                                      QStringLiteral("Save Copy Keeping Last Occurrences..."),
                                      {RemovalRule::Kept::Last, false})),
-      m_saveOccurringOnce(addSaveEntry(popup, object_name::kSaveOccurringOnceEntry,
+      m_saveOccurringOnce(addSaveEntry(m_saveByRule, object_name::kSaveOccurringOnceEntry,
                                        QStringLiteral("Save Copy of Lines That Occur Once..."),
                                        {RemovalRule::Kept::None, false})),
       m_copyAll(addEntry(popup, object_name::kCopyAllEntry, QStringLiteral("Copy All Entries"),
@@ -53,6 +62,7 @@ ResultActions::ResultActions(MainWindowState& state, const SourceDecoding& decod
 
 void ResultActions::updateEnabled() {
     m_saveCopy->setEnabled(m_state.copyWithoutRepeatsAvailable());
+    m_saveByRule->menuAction()->setEnabled(m_state.copyWithoutRepeatsAvailable());
     m_saveKeepingLast->setEnabled(m_state.copyWithoutRepeatsAvailable());
     m_saveOccurringOnce->setEnabled(m_state.copyWithoutRepeatsAvailable());
     m_copyAll->setEnabled(m_state.resultsComplete() && m_state.results().entryCount() > 0);

@@ -14,8 +14,8 @@ class MainWindowState;
 class SourceDecoding;
 
 // What can be done with complete results, below the popup's own entry: save the file without
-// its repeats (Ctrl+S), or keeping their last occurrences, or only its lines that occur once,
-// and put all the entries on the clipboard (Ctrl+Shift+C). Both wait
+// its repeats (Ctrl+S), or by another rule (keeping last occurrences, or only the lines that
+// occur once), and put all the entries on the clipboard (Ctrl+Shift+C). Both wait
 // for a scan that ran to its end; a stopped one has only part of the results.
 class ResultActions final : public QObject {
     Q_OBJECT
@@ -34,6 +34,7 @@ private:
     MainWindowState& m_state;
     const SourceDecoding& m_decoding;
     QAction* m_saveCopy;
+    QMenu* m_saveByRule;
     QAction* m_saveKeepingLast;
     QAction* m_saveOccurringOnce;
     QAction* m_copyAll;

@@ -85,13 +85,22 @@ TEST_F(ResultActionsTest, TheEntriesComeBelowCopyAndWaitForACompleteScan) {
         texts << action->text();
         names << action->objectName();
     }
-    EXPECT_EQ(names,
-              QStringList({object_name::kCopyEntry, object_name::kSaveCopyEntry,
-                           object_name::kSaveKeepingLastEntry, object_name::kSaveOccurringOnceEntry,
-                           object_name::kCopyAllEntry}));
+    EXPECT_EQ(names, QStringList({object_name::kCopyEntry, object_name::kSaveCopyEntry, "",
+                                  object_name::kCopyAllEntry}));
     EXPECT_EQ(texts, QStringList({"Copy selected line to clipboard", "Save Copy Without Repeats...",
-                                  "Save Copy Keeping Last Occurrences...",
-                                  "Save Copy of Lines That Occur Once...", "Copy All Entries"}));
+                                  "Save Copy by Another Rule", "Copy All Entries"}));
+    const QMenu* byRule = child<QMenu>(object_name::kSaveByRuleMenu);
+    ASSERT_EQ(popup()->actions()[2], byRule->menuAction());
+    QStringList ruleTexts;
+    QStringList ruleNames;
+    for (const QAction* action : byRule->actions()) {
+        ruleTexts << action->text();
+        ruleNames << action->objectName();
+    }
+    EXPECT_EQ(ruleNames, QStringList({object_name::kSaveKeepingLastEntry,
+                                      object_name::kSaveOccurringOnceEntry}));
+    EXPECT_EQ(ruleTexts, QStringList({"Save Copy Keeping Last Occurrences...",
+                                      "Save Copy of Lines That Occur Once..."}));
     EXPECT_EQ(entry(object_name::kSaveCopyEntry)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_EQ(entry(object_name::kCopyAllEntry)->shortcut(),
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
