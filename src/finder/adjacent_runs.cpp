@@ -68,6 +68,9 @@ public:
             }
         }
         // The views end with this call: what the next lines are compared with is kept.
+        if (lines.empty()) {
+            return true;
+        }
         if (m_exact && m_hasPrevious) {
             m_previousCopy.assign(m_previousKey);
             m_previousKey = m_previousCopy;

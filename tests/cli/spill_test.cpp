@@ -156,6 +156,20 @@ TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
          {"-S", "1M", "--unique", "file"},
          UINT64_MAX,
          "lintwin-zaru-cli: file: Larger than the memory budget of 1 MB, which --unique needs\n"},
+        {"--only-once, named as given",
+         {"-S", "1M", "--adjacent", "--only-once", "file"},
+         UINT64_MAX,
+         "lintwin-zaru-cli: file: Larger than the memory budget of 1 MB, which --only-once "
+         "needs\n"},
+        {"--adjacent, a stream with no line break",
+         {"-S", "8M", "--adjacent", "endless-stream"},
+         UINT64_MAX,
+         "lintwin-zaru-cli: endless-stream: Larger than the memory budget of 8 MB: its longest "
+         "lines do not fit; give more with -S\n"},
+        {"--adjacent, input failing part way",
+         {"-S", "1M", "--adjacent", "broken"},
+         UINT64_MAX,
+         "lintwin-zaru-cli: broken: Input/output error\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
