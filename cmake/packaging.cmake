@@ -8,16 +8,27 @@ set(LINTWIN_PACKAGING_OUT "${PROJECT_BINARY_DIR}/packaging")
 
 install(TARGETS lintwin-zaru-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Debian keeps man pages compressed; -n leaves the time out, so builds stay the same.
-set(man_pages lintwin-zaru-cli.1)
+# The command line tool's page is written from its table of options, as its --help is; the
+# window's is given the project's version.
+set(cli_page "${LINTWIN_PACKAGING_OUT}/man/lintwin-zaru-cli.1")
+add_custom_command(
+  OUTPUT "${cli_page}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${LINTWIN_PACKAGING_OUT}/man"
+  COMMAND lintwin-zaru-cli-documents man "${LINTWIN_PACKAGING_DIR}/lintwin-zaru-cli.1.in"
+          "${cli_page}"
+  DEPENDS lintwin-zaru-cli-documents "${LINTWIN_PACKAGING_DIR}/lintwin-zaru-cli.1.in"
+  COMMENT "Writing the man page lintwin-zaru-cli.1"
+  VERBATIM)
+set(man_pages "${cli_page}")
 if(LINTWIN_BUILD_UI)
-  list(APPEND man_pages lintwin-zaru.1)
+  set(window_page "${LINTWIN_PACKAGING_OUT}/man/lintwin-zaru.1")
+  configure_file("${LINTWIN_PACKAGING_DIR}/lintwin-zaru.1" "${window_page}" @ONLY)
+  list(APPEND man_pages "${window_page}")
 endif()
+# Debian keeps man pages compressed; -n leaves the time out, so builds stay the same.
 set(compressed_pages)
-foreach(page IN LISTS man_pages)
-  # The page is given the project's version first.
-  set(versioned "${LINTWIN_PACKAGING_OUT}/man/${page}")
-  configure_file("${LINTWIN_PACKAGING_DIR}/${page}" "${versioned}" @ONLY)
+foreach(versioned IN LISTS man_pages)
+  get_filename_component(page "${versioned}" NAME)
   set(compressed "${versioned}.gz")
   add_custom_command(
     OUTPUT "${compressed}"
@@ -29,6 +40,30 @@ foreach(page IN LISTS man_pages)
 endforeach()
 add_custom_target(lintwin_man_pages ALL DEPENDS ${compressed_pages})
 install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Completions of the options and files for bash, zsh and fish, from the same table.
+set(completions_dir "${LINTWIN_PACKAGING_OUT}/completions")
+set(completions)
+foreach(shell_file bash:lintwin-zaru-cli zsh:_lintwin-zaru-cli fish:lintwin-zaru-cli.fish)
+  string(REPLACE ":" ";" shell_file "${shell_file}")
+  list(GET shell_file 0 shell)
+  list(GET shell_file 1 file)
+  add_custom_command(
+    OUTPUT "${completions_dir}/${shell}/${file}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${completions_dir}/${shell}"
+    COMMAND lintwin-zaru-cli-documents ${shell} "${completions_dir}/${shell}/${file}"
+    DEPENDS lintwin-zaru-cli-documents
+    COMMENT "Writing the ${shell} completion of lintwin-zaru-cli"
+    VERBATIM)
+  list(APPEND completions "${completions_dir}/${shell}/${file}")
+endforeach()
+add_custom_target(lintwin_completions ALL DEPENDS ${completions})
+install(FILES "${completions_dir}/bash/lintwin-zaru-cli"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions)
+install(FILES "${completions_dir}/zsh/_lintwin-zaru-cli"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES "${completions_dir}/fish/lintwin-zaru-cli.fish"
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 if(LINTWIN_BUILD_UI)
   install(TARGETS lintwin-zaru RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})

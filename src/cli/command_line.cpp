@@ -1,11 +1,14 @@
 #include "cli/command_line.h"
 
+#include "cli/command_line_options.h"
 #include "cli/comparison_options.h"
 #include "cli/entry_line_format.h"
 #include "cli/entry_lines.h"
 #include "cli/entry_writer.h"
 #include "cli/first_line_format.h"
+#include "cli/help_text.h"
 #include "cli/memory_budget.h"
+#include "cli/option_reader.h"
 #include "cli/printed_groups.h"
 #include "cli/well_formed_output.h"
 #include "commands/status_texts.h"
@@ -22,7 +25,6 @@
 #include "finder/spill/scratch_space.h"
 #include "finder/worker_pool.h"
 #include "platform/temporary_files.h"
-#include "program_version.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -40,104 +42,17 @@ namespace {
 
 constexpr std::string_view kProgram = "lintwin-zaru-cli";
 
-constexpr std::string_view kUsage =
-    "Usage: lintwin-zaru-cli [OPTION]... [FILE]\n"
-    "List every line of FILE that occurs more than once. With no FILE, or when FILE\n"
-    "is -, read standard input. FILE is a regular file, or a FIFO (as <(cmd) gives),\n"
-    "a character device or a file of /proc or /sys, which are read to their end;\n"
-    "directories, sockets and block devices are refused.\n"
-    "-- ends the options, so that a FILE after it may start with -. A value may be\n"
-    "glued on to its option, as in -S512M or --memory=512M.\n"
-    "\n"
-    "Each occurrence is printed as [line number], a tab and the line. Lines are\n"
-    "grouped, groups in the order of their first lines, each group in ascending line\n"
-    "order. Empty lines are never listed. The count of occurrences goes to standard\n"
-    "error. A line ends at LF, CR or CR LF; a UTF-8 byte order mark at the start is\n"
-    "not part of the first line. A file that starts with a UTF-16 byte order mark is\n"
-    "read as UTF-16 and its lines are printed as UTF-8, with U+FFFD for what does\n"
-    "not decode; one that starts with a UTF-32 mark is not read; any other file is\n"
-    "compared and printed byte for byte.\n"
-    "\n"
-    "  --count         print one line per group instead of every occurrence: the\n"
-    "                  group's number of lines, a tab, its first line number, a tab\n"
-    "                  and the line; the count on standard error still counts\n"
-    "                  occurrences\n"
-    "  --ignore-case   compare lines with Unicode case folding (\xC3\x89 matches \xC3\xA9,\n"
-    "                  \xC3\x9F matches SS); bytes that are not UTF-8 compare as they are\n"
-    "  --ignore-space  compare lines without leading and trailing blanks and tabs;\n"
-    "                  a line of blanks then counts as empty\n"
-    "  -f, --skip-fields N  compare lines after their first N fields; a field is\n"
-    "                  a run of blanks (spaces and tabs), then of other characters\n"
-    "  -s, --skip-chars N  compare lines after N more characters (after -f)\n"
-    "  -w, --check-chars N  compare at most N characters (after -f and -s)\n"
-    "  -k, --key LIST  compare only the fields LIST names, split at the separator:\n"
-    "                  numbers, ranges 2-4, 3- and -2, and last for each line's\n"
-    "                  last field, separated by commas; not with -f, -s or -w\n"
-    "  -t, --field-separator SEP  split fields for -k at SEP, one character\n"
-    "                  (default: tab); needs -k\n"
-    "  --without-repeats  print FILE without the later occurrences of its repeated\n"
-    "                  lines, each taken out with its terminator; all else stays\n"
-    "                  byte for byte, and a UTF-16 FILE stays UTF-16; with a key\n"
-    "                  or --ignore options the first line of each group stays; the\n"
-    "                  count and exit status are the listing's; FILE must fit in\n"
-    "                  the memory budget; not with --count or -d. One of each\n"
-    "                  repeated line stays: to leave out every line that occurs\n"
-    "                  more than once, give --only-once\n"
-    "  --unique        the same as --without-repeats\n"
-    "  --keep-last     print FILE as --without-repeats does, but keeping each\n"
-    "                  repeated line's last occurrence instead of its first\n"
-    "  --only-once     print FILE with every occurrence of each repeated line taken\n"
-    "                  out: only the lines that occur once stay\n"
-    "  --adjacent      only equal lines next to each other are repeats: each run of\n"
-    "                  2 or more is a group, listed in file order (with --count or\n"
-    "                  -d too) in one pass, in the same memory for any size of FILE;\n"
-    "                  with a copy option, each run is what it takes lines out of\n"
-    "  -d, --repeated  print one entry per group, its first line; with --count the\n"
-    "                  count listing\n"
-    "  -0              read records that end at NUL instead of lines; CR and LF are\n"
-    "                  then ordinary bytes; each printed entry still ends with LF\n"
-    "  -S, --memory SIZE  take at most SIZE of memory: a whole number with K, M, G\n"
-    "                  or T (powers of 1024), b for bytes, or no suffix for K; the\n"
-    "                  default is what the system lets the process have (the\n"
-    "                  smaller of available memory, the room under the control\n"
-    "                  group's limit and ulimit -v) less an eighth, at least 64 MB\n"
-    "  -T, --temporary-directory DIR  put the temporary files in DIR (default:\n"
-    "                  $TMPDIR, else /tmp)\n"
-    "  -h, --help      show this help and exit\n"
-    "  -V, --version   show the version and exit\n"
-    "\n"
-    "The key a line is compared by is made in this order: the fields -f skips, then\n"
-    "the characters -s skips, then at most -w characters; or, with -k, the fields a\n"
-    "line has among those LIST names, each once and in the line's order, joined by\n"
-    "the separator (fields a line lacks give nothing). Then --ignore-case folds the\n"
-    "key, and --ignore-space leaves out the blanks at the start and end of the key\n"
-    "so made. A character is one UTF-8 sequence; each byte that is not UTF-8 counts\n"
-    "as one. A line whose key is empty is never listed. For example, -f 1 lists\n"
-    "'1 apple' and '3 apple' as repeats, and -t , -k 2 lists 'a,x' and 'c,x'.\n"
-    "\n"
-    "These options change the comparison only: every occurrence is printed as it\n"
-    "stands in FILE, and --count prints the group's first line.\n"
-    "\n"
-    "A text that does not fit in the memory budget is worked through in temporary\n"
-    "files that take about its size plus 16 bytes a line; the output is the same.\n"
-    "They are unlinked as soon as they are made, so none is left behind.\n"
-    "\n"
-    "Exit status: 0 if duplicates were found, 1 if none, 2 on wrong usage; when FILE\n"
-    "is missing, unreadable, neither a regular file nor a pipe, or changed while it\n"
-    "was read; when the temporary files fail, the longest lines do not fit in the\n"
-    "budget, or a copy's FILE does not; when a part of the run does not fit in the\n"
-    "memory left; or when the output cannot be written; then no count is printed.\n";
-
 struct Options {
     bool countGroups = false;
     bool firstOfGroups = false;             // --repeated: a group's first line alone
     bool adjacent = false;                  // only runs of equal consecutive lines
     std::optional<RemovalRule::Kept> copy;  // the text without repeats, by this rule
-    std::string copyOption;                 // the rule as it was given
+    std::string copyOption;                 // the rule, by its name
     Comparison comparison;
     RecordEnd recordEnd = RecordEnd::LineBreak;
     std::optional<std::uint64_t> memory;  // the most to take, when given
     std::string temporaryDirectory;       // for lines that do not fit, when given
+    bool summary = true;                  // the count on standard error
 };
 
 constexpr std::string_view kSynopsis = "[OPTION]... [FILE]";
@@ -171,18 +86,20 @@ int writeTrouble(const WriteFailure& failure, OutputStream& err) {
     return kTrouble;
 }
 
-// Ends a run once its entries are written: with the count, unless the text it read in place
-// changed meanwhile or the output failed. A file cut short also fails the writes of bytes
-// taken straight from it: the cut is the news.
-int endListing(const LoadedText* heldText, std::uint64_t entries, std::string_view path,
-               OutputStream& out, OutputStream& err) {
+// Ends a run once its entries are written: with the count when asked for, unless the text it
+// read in place changed meanwhile or the output failed. A file cut short also fails the writes of
+// bytes taken straight from it: the cut is the news.
+int endListing(const LoadedText* heldText, std::uint64_t entries, bool summary,
+               std::string_view path, OutputStream& out, OutputStream& err) {
     if (heldText != nullptr && !heldText->intact()) {
         return changedWhileRead(path, err);
     }
     if (out.failure()) {
         return writeTrouble(*out.failure(), err);
     }
-    err.write(status::scanEnding(entries, false) + "\n");
+    if (summary) {
+        err.write(status::scanEnding(entries, false) + "\n");
+    }
     return entries > 0 ? kDuplicatesFound : kNoDuplicates;
 }
 
@@ -270,7 +187,7 @@ int listHeld(HeldRepeats& found, const Options& options, std::string_view path, 
     if (options.copy) {
         const CopyWithoutRepeats copy(text, found.results, {*options.copy, options.adjacent});
         copy.writeTo([&](std::string_view piece) { return out.write(piece); });
-        return endListing(&text, copy.repeatedLineCount(), path, out, err);
+        return endListing(&text, copy.repeatedLineCount(), options.summary, path, out, err);
     }
     const std::uint64_t entries = found.results.entryCount();
     if (options.countGroups) {
@@ -283,7 +200,7 @@ int listHeld(HeldRepeats& found, const Options& options, std::string_view path, 
                      options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, listing,
                      WorkerPool::defaultWorkerCount());
     }
-    return endListing(&text, entries, path, out, err);
+    return endListing(&text, entries, options.summary, path, out, err);
 }
 
 // Lists the runs of equal consecutive lines in one pass over the source, held or not.
@@ -319,7 +236,7 @@ int reportRuns(const ByteSource& source, const std::string& path, const Options&
                           bytes ? std::optional(runsBudgetForLine(*bytes)) : std::nullopt},
             path, space, err);
     }
-    return endListing(nullptr, listed.entries, path, out, err);
+    return endListing(nullptr, listed.entries, options.summary, path, out, err);
 }
 
 int report(std::unique_ptr<ByteSource> source, const std::string& path, const Options& options,
@@ -351,38 +268,20 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
         return searchFailed(*failure, path, space, err, options.copyOption);
     }
     if (const SpilledRepeats* spilled = std::get_if<SpilledRepeats>(&found)) {
-        return endListing(nullptr, spilled->entries, path, out, err);
+        return endListing(nullptr, spilled->entries, options.summary, path, out, err);
     }
     return listHeld(std::get<HeldRepeats>(found), options, path, activity, out, err);
 }
 
-// The value of an option that takes one: glued on (-S8M, --memory=8M) or the next argument.
-std::string_view optionValue(std::span<const std::string_view> arguments, std::size_t& index,
-                             std::string_view shortName, std::string_view longName) {
-    const std::string_view argument = arguments[index];
-    if (argument.starts_with(longName) && argument.size() > longName.size()) {
-        return argument.substr(longName.size() + 1);  // after the '='
-    }
-    if (!argument.starts_with(longName) && argument.size() > shortName.size()) {
-        return argument.substr(shortName.size());
-    }
-    return index + 1 < arguments.size() ? arguments[++index] : std::string_view();
-}
-
-bool takesValue(std::string_view argument, std::string_view shortName, std::string_view longName) {
-    return (argument.starts_with(shortName) && !argument.starts_with("--")) ||
-           (argument.starts_with(longName) &&
-            (argument.size() == longName.size() || argument[longName.size()] == '='));
-}
-
-// A copy rule given: the first, or the same again (--unique names --without-repeats).
+// A copy rule given: the first, or the same again (--unique is --without-repeats).
 std::optional<std::string> takeCopyRule(Options& options, RemovalRule::Kept kept,
-                                        std::string_view argument) {
+                                        const OptionSpec& option) {
+    const std::string name = option.canonicalName();
     if (options.copy && *options.copy != kept) {
-        return options.copyOption + " and " + std::string(argument) + " cannot be used together";
+        return options.copyOption + " and " + name + " cannot be used together";
     }
     if (!options.copy) {
-        options.copyOption = std::string(argument);
+        options.copyOption = name;
     }
     options.copy = kept;
     return std::nullopt;
@@ -394,77 +293,73 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
     std::optional<std::string> path;
     Options options;
     ComparisonOptions comparison;
-    // The comparison options with a value, by short and long name.
-    using Reader =
-        std::optional<std::string> (ComparisonOptions::*)(std::string_view, std::string_view);
-    const auto readCount = [&](std::size_t& index, std::string_view shortName,
-                               std::string_view longName, Reader reader) {
-        const std::string_view value = optionValue(arguments, index, shortName, longName);
-        return (comparison.*reader)(shortName, value);
-    };
-    bool optionsEnded = false;
-    for (std::size_t index = 0; index < arguments.size(); ++index) {
-        const std::string_view argument = arguments[index];
-        if (!optionsEnded && argument == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && (argument == "-h" || argument == "--help")) {
-            return answer(kUsage, out, err);
-        } else if (!optionsEnded && (argument == "-V" || argument == "--version")) {
-            return answer(std::string("Lintwin Zaru ") + kProgramVersion + "\n", out, err);
-        } else if (!optionsEnded && argument == "--count") {
+    OptionReader reader(arguments, commandLineOptions());
+    while (const std::optional<GivenArgument> given = reader.next()) {
+        const std::string_view value = given->value;
+        if (given->problem) {
+            return usageError(err, *given->problem);
+        } else if (given->isFile()) {
+            if (path) {
+                return usageError(err, "only one FILE can be given");
+            }
+            path = std::string(value);
+        } else if (given->is("--help")) {
+            return answer(helpText(commandLineOptions()), out, err);
+        } else if (given->is("--version")) {
+            return answer(versionLine(), out, err);
+        } else if (given->is("--count")) {
             options.countGroups = true;
-        } else if (!optionsEnded && (argument == "--without-repeats" || argument == "--unique")) {
-            if (const auto problem = takeCopyRule(options, RemovalRule::Kept::First, argument)) {
+        } else if (given->is("--without-repeats") || given->is("--unique")) {
+            if (const auto problem =
+                    takeCopyRule(options, RemovalRule::Kept::First, *given->option)) {
                 return usageError(err, *problem);
             }
-        } else if (!optionsEnded && argument == "--keep-last") {
-            if (const auto problem = takeCopyRule(options, RemovalRule::Kept::Last, argument)) {
+        } else if (given->is("--keep-last")) {
+            if (const auto problem =
+                    takeCopyRule(options, RemovalRule::Kept::Last, *given->option)) {
                 return usageError(err, *problem);
             }
-        } else if (!optionsEnded && argument == "--only-once") {
-            if (const auto problem = takeCopyRule(options, RemovalRule::Kept::None, argument)) {
+        } else if (given->is("--only-once")) {
+            if (const auto problem =
+                    takeCopyRule(options, RemovalRule::Kept::None, *given->option)) {
                 return usageError(err, *problem);
             }
-        } else if (!optionsEnded && argument == "--adjacent") {
+        } else if (given->is("--adjacent")) {
             options.adjacent = true;
-        } else if (!optionsEnded && (argument == "-d" || argument == "--repeated")) {
+        } else if (given->is("--repeated")) {
             options.firstOfGroups = true;
-        } else if (!optionsEnded && argument == "--ignore-case") {
+        } else if (given->is("--ignore-case")) {
             comparison.ignoreCase();
-        } else if (!optionsEnded && argument == "--ignore-space") {
+        } else if (given->is("--ignore-space")) {
             comparison.ignoreSpace();
-        } else if (!optionsEnded && argument == "-0") {
+        } else if (given->is("-0")) {
             options.recordEnd = RecordEnd::Nul;
-        } else if (!optionsEnded && takesValue(argument, "-f", "--skip-fields")) {
-            if (const auto problem =
-                    readCount(index, "-f", "--skip-fields", &ComparisonOptions::skipFields)) {
+        } else if (given->is("--no-summary")) {
+            options.summary = false;
+        } else if (given->is("--skip-fields")) {
+            if (const auto problem = comparison.skipFields("-f", value)) {
                 return usageError(err, *problem);
             }
-        } else if (!optionsEnded && takesValue(argument, "-s", "--skip-chars")) {
-            if (const auto problem =
-                    readCount(index, "-s", "--skip-chars", &ComparisonOptions::skipChars)) {
+        } else if (given->is("--skip-chars")) {
+            if (const auto problem = comparison.skipChars("-s", value)) {
                 return usageError(err, *problem);
             }
-        } else if (!optionsEnded && takesValue(argument, "-w", "--check-chars")) {
-            if (const auto problem =
-                    readCount(index, "-w", "--check-chars", &ComparisonOptions::checkChars)) {
+        } else if (given->is("--check-chars")) {
+            if (const auto problem = comparison.checkChars("-w", value)) {
                 return usageError(err, *problem);
             }
-        } else if (!optionsEnded && takesValue(argument, "-k", "--key")) {
-            const std::string_view value = optionValue(arguments, index, "-k", "--key");
+        } else if (given->is("--key")) {
             if (value.empty()) {
                 return usageError(err, "-k needs a LIST of fields");
             }
             if (const auto problem = comparison.keyFields(value)) {
                 return usageError(err, *problem);
             }
-        } else if (!optionsEnded && takesValue(argument, "-t", "--field-separator")) {
-            if (const auto problem = comparison.fieldSeparator(
-                    optionValue(arguments, index, "-t", "--field-separator"))) {
+        } else if (given->is("--field-separator")) {
+            if (const auto problem = comparison.fieldSeparator(value)) {
                 return usageError(err, *problem);
             }
-        } else if (!optionsEnded && takesValue(argument, "-S", "--memory")) {
-            const std::string_view value = optionValue(arguments, index, "-S", "--memory");
+        } else if (given->is("--memory")) {
             if (value.empty()) {
                 return usageError(err, "-S needs a SIZE");
             }
@@ -472,19 +367,14 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
             if (!options.memory) {
                 return usageError(err, "invalid memory size " + quotedName(value));
             }
-        } else if (!optionsEnded && takesValue(argument, "-T", "--temporary-directory")) {
-            const std::string_view value =
-                optionValue(arguments, index, "-T", "--temporary-directory");
+        } else if (given->is("--temporary-directory")) {
             if (value.empty()) {
                 return usageError(err, "-T needs a directory");
             }
             options.temporaryDirectory = std::string(value);
-        } else if (!optionsEnded && argument.size() > 1 && argument.front() == '-') {
-            return usageError(err, "unknown option " + quotedName(argument));
-        } else if (path) {
-            return usageError(err, "only one FILE can be given");
         } else {
-            path = std::string(argument);
+            // A row of the option table that no branch takes is no option yet.
+            return usageError(err, "unknown option " + given->option->canonicalName());
         }
     }
     if (options.copy && (options.countGroups || options.firstOfGroups)) {

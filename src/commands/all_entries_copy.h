@@ -35,6 +35,8 @@ public:
     // Once all are measured: the text's bytes, and the memory it needs in all.
     std::uint64_t textBytes() const { return m_size.utf8Bytes; }
     std::uint64_t memoryNeed() const;
+    // The most that converting one line took, beside the text, while it is written.
+    std::uint64_t conversionBytes() const { return m_size.conversionBytes; }
 
     // Once all are measured, writes entries into `out`, the same room of textBytes() bytes at
     // every call, until the budget is spent; false once the text is whole.

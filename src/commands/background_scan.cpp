@@ -1,6 +1,6 @@
 #include "commands/background_scan.h"
 
-#include "finder/comparison_keys.h"
+#include "finder/scan_keys.h"
 #include "finder/slice_budget.h"
 
 #include <new>
@@ -19,10 +19,10 @@ BackgroundScan::~BackgroundScan() {
     m_thread.join();
 }
 
-std::optional<LoadedText> BackgroundScan::makeKeys(const LoadedText& text,
-                                                   const Comparison& comparison,
-                                                   const MemoryProbe& memoryAvailable,
-                                                   std::size_t workers, Outcome& outcome) const {
+std::optional<ScanKeys> BackgroundScan::makeKeys(const LoadedText& text,
+                                                 const Comparison& comparison,
+                                                 const MemoryProbe& memoryAvailable,
+                                                 std::size_t workers, Outcome& outcome) const {
     try {
         return keysForScan(text, comparison, memoryAvailable, workers, &m_stop);
     } catch (const NotEnoughMemory& error) {
@@ -38,7 +38,7 @@ void BackgroundScan::run(const LoadedText& text, const Comparison& comparison, s
                          const MemoryProbe& memoryAvailable) {
     Outcome outcome;
     std::unique_ptr<DuplicateScan> scan;
-    std::optional<LoadedText> keys;
+    std::optional<ScanKeys> keys;
     if (!comparison.exact()) {
         keys = makeKeys(text, comparison, memoryAvailable, workers, outcome);
         if (keys && m_stop.load(std::memory_order_relaxed)) {
@@ -48,7 +48,8 @@ void BackgroundScan::run(const LoadedText& text, const Comparison& comparison, s
     }
     try {
         if (comparison.exact() || keys) {
-            ScanStart started = DuplicateScan::start(keys ? *keys : text, workers, memoryAvailable);
+            ScanStart started = DuplicateScan::start(keys ? keys->lines() : ComparedLines(text),
+                                                     workers, memoryAvailable);
             scan = std::move(started.scan);
             if (scan == nullptr) {
                 outcome.refused = std::move(started);

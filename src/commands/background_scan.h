@@ -3,6 +3,7 @@
 #include "finder/comparison.h"
 #include "finder/duplicate_scan.h"
 #include "finder/loaded_text.h"
+#include "finder/scan_keys.h"
 #include "finder/scan_results.h"
 #include "finder/slice_budget.h"
 #include "finder/system_memory.h"
@@ -73,9 +74,9 @@ private:
     void run(const LoadedText& text, const Comparison& comparison, std::size_t workers,
              const MemoryProbe& memoryAvailable);
     // The keys of `text`'s lines, or nothing with `outcome` saying why they could not be made.
-    std::optional<LoadedText> makeKeys(const LoadedText& text, const Comparison& comparison,
-                                       const MemoryProbe& memoryAvailable, std::size_t workers,
-                                       Outcome& outcome) const;
+    std::optional<ScanKeys> makeKeys(const LoadedText& text, const Comparison& comparison,
+                                     const MemoryProbe& memoryAvailable, std::size_t workers,
+                                     Outcome& outcome) const;
     // Runs the scan that run() began to its end or its stop, filling `outcome`.
     void runScan(Outcome& outcome);
 

@@ -8,6 +8,7 @@
 #include <exception>
 #include <new>
 #include <system_error>
+#include <utility>
 
 namespace lintwin {
 
@@ -224,13 +225,16 @@ void MainWindowState::finishLoading() {
     m_scanAvailable = true;
     m_textHeld = true;
     m_fileComplete = loader->state() == TextLoader::State::Loaded;
+    const std::string saved = std::exchange(m_statusAfterReload, {});
     leaveBusy(loader->state() == TextLoader::State::Stopped ? status::kFileLoadedIncomplete
-                                                            : status::kFileLoaded,
+              : saved.empty()                               ? status::kFileLoaded
+                                                            : std::string_view(saved),
               true);
 }
 
 void MainWindowState::failLoading(std::string_view status) {
     m_loader.reset();
+    m_statusAfterReload.clear();
     m_source = LoadedText{};
     m_display.sourceLinesReset();
     m_meterMaximum = 1;
@@ -286,23 +290,11 @@ void MainWindowState::saveCopyWithoutRepeats(RemovalRule rule) {
     if (!copyWithoutRepeatsAvailable()) {
         return;
     }
-    const std::optional<std::string> target =
-        m_platform.chooseSaveFile(copyWithoutRepeatsPath(m_loadedPath));
-    if (!target || target->empty()) {
-        return;
-    }
-    if (m_files.isOrdinaryFile(*target) &&
-        !m_platform.confirmReplace(*target, m_platform.sameFile(*target, m_loadedPath))) {
-        return;
-    }
-    WholeFileStart started = m_platform.beginWholeFile(*target);
-    if (started.writing == nullptr) {
-        m_display.setStatusText(status::cannotSave(*target, started.error));
+    m_writing = beginSaving(copyWithoutRepeatsPath(m_loadedPath));
+    if (m_writing == nullptr) {
         return;
     }
     m_copy = std::make_unique<CopyWithoutRepeats>(m_source, m_results, rule);
-    m_writing = std::move(started.writing);
-    m_savePath = *target;
     m_nextPart = 0;
     enterBusy(Activity::Saving);
     m_display.setStatusText(status::kSaving);
@@ -310,7 +302,31 @@ void MainWindowState::saveCopyWithoutRepeats(RemovalRule rule) {
     m_platform.requestSlice();
 }
 
+std::unique_ptr<WholeFileWriting> MainWindowState::beginSaving(const std::string& proposedPath) {
+    const std::optional<std::string> target = m_platform.chooseSaveFile(proposedPath);
+    if (!target || target->empty()) {
+        return nullptr;
+    }
+    // Asked before the file is replaced: afterwards the path names another file.
+    const bool overSource = m_platform.sameFile(*target, m_loadedPath);
+    if (m_files.isOrdinaryFile(*target) && !m_platform.confirmReplace(*target, overSource)) {
+        return nullptr;
+    }
+    WholeFileStart started = m_platform.beginWholeFile(*target);
+    if (started.writing == nullptr) {
+        m_display.setStatusText(status::cannotSave(*target, started.error));
+        return nullptr;
+    }
+    m_savePath = *target;
+    m_savingOverSource = overSource;
+    return std::move(started.writing);
+}
+
 void MainWindowState::continueSaving() {
+    if (m_entriesSaving != nullptr) {
+        continueSavingEntries();
+        return;
+    }
     if (m_stopRequested) {
         finishSaving(status::kSaveStopped);  // dropping the writing leaves the target as it was
         return;
@@ -336,14 +352,71 @@ void MainWindowState::continueSaving() {
         return;
     }
     const std::optional<std::string> failure = m_writing->commit();
-    finishSaving(failure ? status::cannotSave(m_savePath, *failure)
-                         : status::copySaved(m_copy->removedLineCount(), m_savePath));
+    if (failure) {
+        finishSaving(status::cannotSave(m_savePath, *failure));
+        return;
+    }
+    finishSaving(status::copySaved(m_copy->removedLineCount(), m_savePath), true);
 }
 
-void MainWindowState::finishSaving(std::string_view status) {
+void MainWindowState::finishSaving(std::string_view status, bool saved) {
+    const std::string shown(status);  // it may be the saving's own, which goes now
     m_writing.reset();
     m_copy.reset();
-    leaveBusy(status, false);
+    m_entriesSaving.reset();
+    leaveBusy(shown, false);
+    if (saved && m_savingOverSource) {
+        // The lists show what the file now holds, not the text it was made from.
+        m_statusAfterReload = shown;
+        reload();
+    }
+}
+
+void MainWindowState::saveEntries(const CopiedLineText& lines) {
+    if (!resultsComplete() || m_results.entryCount() == 0) {
+        return;
+    }
+    std::unique_ptr<WholeFileWriting> writing = beginSaving(entriesPath(m_loadedPath));
+    if (writing == nullptr) {
+        return;
+    }
+    m_entriesSaving =
+        std::make_unique<EntriesSaving>(m_source, m_results, lines, m_resultsExact,
+                                        std::move(writing), m_savePath, m_memoryAvailable);
+    enterBusy(Activity::Saving);
+    m_display.setStatusText(status::kSaving);
+    startMeter(m_entriesSaving->workTotal());
+    m_platform.requestSlice();
+}
+
+void MainWindowState::continueSavingEntries() {
+    if (m_stopRequested) {
+        finishSaving(status::kEntriesNotSaved);  // dropping the writing leaves the target be
+        return;
+    }
+    SliceBudget budget = sliceBudget();
+    switch (m_entriesSaving->step(budget)) {
+        case EntriesSaving::Step::Going:
+            if (progressDue()) {
+                m_display.setMeterValue(m_entriesSaving->workDone());
+            }
+            m_platform.requestSlice();
+            return;
+        case EntriesSaving::Step::Failed:
+            finishSaving(m_entriesSaving->problem());
+            return;
+        case EntriesSaving::Step::Done:
+            finishSaving(status::entriesSaved(m_entriesSaving->entryCount(), m_savePath), true);
+            return;
+    }
+}
+
+void MainWindowState::reload() {
+    if (isBusy() || m_loadedPath.empty()) {
+        return;
+    }
+    const std::string path = m_loadedPath;
+    openNamedFile(path);
 }
 
 void MainWindowState::copyAllEntries(const CopiedLineText& lines) {

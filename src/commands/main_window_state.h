@@ -3,6 +3,7 @@
 #include "commands/all_entries_copy.h"
 #include "commands/background_scan.h"
 #include "commands/copied_line_text.h"
+#include "commands/entries_saving.h"
 #include "commands/window_display.h"
 #include "commands/window_platform.h"
 #include "finder/byte_source.h"
@@ -78,6 +79,13 @@ public:
     // what it held unless the text is whole, and the status line says how many went or why not.
     void copyAllEntries(const CopiedLineText& lines);
 
+    // Save Entries As: asks where, as Save Copy Without Repeats does, and writes the text Copy
+    // All Entries would copy to the file, whole or not at all, in slices that Stop can end.
+    void saveEntries(const CopiedLineText& lines);
+
+    // Reload: opens the file the last Open was given again, as it is now.
+    void reload();
+
     // How the next scan compares lines. The choice outlasts Opens; a new one while idle, with
     // a text held, lets that text be scanned again. Ignored while a command runs.
     const Comparison& comparison() const { return m_comparison; }
@@ -119,7 +127,11 @@ private:
     void showScanTotal(std::uint64_t total);
     void failLoading(std::string_view status);
     void continueSaving();
-    void finishSaving(std::string_view status);
+    // `saved`: the file is in place; a save over the file shown then reads it again.
+    void finishSaving(std::string_view status, bool saved = false);
+    void continueSavingEntries();
+    // Asks where to save, proposing `proposedPath`, and begins writing there.
+    std::unique_ptr<WholeFileWriting> beginSaving(const std::string& proposedPath);
     void continueCopying();
     bool beginClipboardText();
     void finishCopying(std::string_view status);
@@ -146,6 +158,10 @@ private:
     std::unique_ptr<WholeFileWriting> m_writing;
     std::string m_savePath;
     std::size_t m_nextPart = 0;
+    // A save over the file shown is read again once saved, and its status shown then.
+    bool m_savingOverSource = false;
+    std::string m_statusAfterReload;
+    std::unique_ptr<EntriesSaving> m_entriesSaving;
     // While all entries are being copied: measured first, then written into the room.
     std::unique_ptr<AllEntriesCopy> m_entriesCopy;
     std::unique_ptr<ClipboardText> m_clipboardText;

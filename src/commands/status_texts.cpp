@@ -106,6 +106,12 @@ std::string entriesCopied(std::uint64_t entryCount) {
     return std::to_string(entryCount) + " Entries Copied";
 }
 
+std::string entriesSaved(std::uint64_t entryCount, std::string_view path) {
+    std::string text = std::to_string(entryCount) + " Entries Saved as ";
+    text += shownName(path);
+    return text;
+}
+
 std::string cannotSave(std::string_view path, std::string_view reason) {
     return pathProblem("Cannot save ", path, reason);
 }

@@ -22,6 +22,7 @@ inline constexpr std::string_view kSaveStopped = "Copy Not Saved (Stopped)";
 inline constexpr std::string_view kNoMemoryForScan = "Not enough memory to scan the file";
 inline constexpr std::string_view kCopyingEntries = "Copying Entries...";
 inline constexpr std::string_view kEntriesNotCopied = "Entries Not Copied (Stopped)";
+inline constexpr std::string_view kEntriesNotSaved = "Entries Not Saved (Stopped)";
 // Why a file that starts with a UTF-32 byte order mark is not read.
 inline constexpr std::string_view kUtf32NotRead =
     "The file is UTF-32, which is not read; save it as UTF-8 or UTF-16";
@@ -51,7 +52,10 @@ std::string copySaved(std::uint64_t removedLines, std::string_view path);
 // How many entries Copy All Entries put on the clipboard.
 std::string entriesCopied(std::uint64_t entryCount);
 
-// A copy without repeats that could not be saved at `path`.
+// How many entries Save Entries As wrote to `path`.
+std::string entriesSaved(std::uint64_t entryCount, std::string_view path);
+
+// A copy without repeats, or the entries, that could not be saved at `path`.
 std::string cannotSave(std::string_view path, std::string_view reason);
 
 // A load that failed after the file was chosen.

@@ -17,13 +17,13 @@ constexpr std::uint64_t kSiftedPartitionLines = std::uint64_t{1} << 16;
 constexpr std::uint64_t kSiftedPartitionShare = 8;
 constexpr std::uint64_t kSiftPieceLines = std::uint64_t{1} << 15;
 
-bool sameLine(const LoadedText& text, const HashedLine& left, const HashedLine& right) {
+bool sameLine(const ComparedLines& text, const HashedLine& left, const HashedLine& right) {
     return left.hash() == right.hash() && sameText(text.line(left.line()), text.line(right.line()));
 }
 
 }  // namespace
 
-void CommonTextSifting::choose(const LoadedText& text, HashPartitions& partitions) {
+void CommonTextSifting::choose(const ComparedLines& text, HashPartitions& partitions) {
     m_text = &text;
     m_partitions = &partitions;
     const std::size_t partitionCount = partitions.partitionCount();
@@ -55,7 +55,7 @@ void CommonTextSifting::choose(const LoadedText& text, HashPartitions& partition
 
 std::uint64_t CommonTextSifting::siftPiece(std::size_t piece) {
     Piece& sift = m_pieces[piece];
-    const LoadedText& text = *m_text;
+    const ComparedLines& text = *m_text;
     HashedLine* const begin = m_partitions->table() + sift.begin;
     HashedLine* const end = m_partitions->table() + sift.end;
     const std::uint64_t commonHash = sift.common.hash;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "finder/compared_lines.h"
 #include "finder/hash_partitions.h"
 #include "finder/hashed_line.h"
-#include "finder/loaded_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ namespace lintwin {
 class CommonTextSifting {
 public:
     // Samples the partitions large enough to be worth it; their pieces are then sifted.
-    void choose(const LoadedText& text, HashPartitions& partitions);
+    void choose(const ComparedLines& text, HashPartitions& partitions);
     std::size_t pieceCount() const { return m_pieces.size(); }
     // Marks the lines of a piece that have its partition's common text; returns the work it
     // took, in the grouping's units.
@@ -51,7 +51,7 @@ private:
         std::uint64_t found = 0;  // lines of the common text
     };
 
-    const LoadedText* m_text = nullptr;
+    const ComparedLines* m_text = nullptr;
     HashPartitions* m_partitions = nullptr;
     std::vector<Piece> m_pieces;
     std::vector<char> m_oneGroup;  // per partition

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace lintwin {
 
 namespace {
 
 constexpr std::string_view kBlanks = " \t";
+
+bool isBlank(char byte) {
+    return byte == ' ' || byte == '\t';
+}
 
 bool inRange(std::string_view text, std::size_t at, unsigned low, unsigned high) {
     if (at >= text.size()) {
@@ -21,9 +26,14 @@ bool inRange(std::string_view text, std::size_t at, unsigned low, unsigned high)
 // The line after `skipFields` fields and `skipChars` characters, cut after `checkChars`.
 std::string_view skipped(std::string_view line, const Comparison& comparison) {
     std::size_t from = 0;
+    // Byte loops: fields are short, and find_first_of() looks each byte up in the set.
     for (std::size_t field = 0; field < comparison.skipFields && from < line.size(); ++field) {
-        from = std::min(line.find_first_not_of(kBlanks, from), line.size());
-        from = std::min(line.find_first_of(kBlanks, from), line.size());
+        while (from < line.size() && isBlank(line[from])) {
+            ++from;
+        }
+        while (from < line.size() && !isBlank(line[from])) {
+            ++from;
+        }
     }
     for (std::size_t i = 0; i < comparison.skipChars && from < line.size(); ++i) {
         from += utf8CharacterBytes(line, from);
@@ -55,6 +65,58 @@ std::size_t fieldCount(std::string_view line, std::string_view separator) {
         ++count;
     }
     return count;
+}
+
+// The number of the field a bound names in a line of `fields` fields (0 for none).
+std::size_t fieldNumber(const FieldBound& bound, std::size_t fields) {
+    return !bound.fromEnd ? bound.number : bound.number > fields ? 0 : fields - bound.number + 1;
+}
+
+// Walks a line's fields from the first, a run of them at a time, runs in ascending order.
+class FieldWalk {
+public:
+    FieldWalk(std::string_view line, std::string_view separator)
+        : m_line(line), m_separator(separator) {}
+
+    // Fields `first` to `last` of a line of `fields` fields (SIZE_MAX when not counted), or
+    // nothing when the line has no field `first`. A run that reaches the line's end ends the
+    // walk.
+    std::optional<std::string_view> run(std::size_t first, std::size_t last, std::size_t fields) {
+        for (; m_field < first; ++m_field) {
+            const std::size_t end = nextSeparator(m_line, m_at, m_separator);
+            if (end == std::string_view::npos) {
+                return std::nullopt;
+            }
+            m_at = end + m_separator.size();
+        }
+        const std::size_t start = m_at;
+        std::size_t end = std::string_view::npos;
+        if (last < fields) {
+            for (; m_field <= last; ++m_field) {
+                end = nextSeparator(m_line, m_at, m_separator);
+                if (end == std::string_view::npos) {
+                    break;
+                }
+                m_at = end + m_separator.size();
+            }
+        }
+        m_ended = end == std::string_view::npos;
+        return m_line.substr(start, std::min(end, m_line.size()) - start);
+    }
+    bool ended() const { return m_ended; }
+
+private:
+    std::string_view m_line;
+    std::string_view m_separator;
+    std::size_t m_field = 1;
+    std::size_t m_at = 0;  // where field number m_field starts
+    bool m_ended = false;
+};
+
+std::string_view trimmedBlanks(std::string_view text) {
+    text.remove_prefix(std::min(text.find_first_not_of(kBlanks), text.size()));
+    const std::size_t last = text.find_last_not_of(kBlanks);
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
 }
 
 // Without the blanks at the start of the first pieces and at the end of the last ones.
@@ -118,11 +180,14 @@ std::size_t utf8CharacterBytes(std::string_view text, std::size_t at) {
 const std::vector<std::string_view>& ComparisonKeyPieces::of(std::string_view line,
                                                              const Comparison& comparison) {
     m_pieces.clear();
-    if (comparison.keyFields.empty()) {
-        m_pieces.push_back(skipped(line, comparison));
-    } else {
-        addFields(line, comparison);
+    if (comparison.keyFields.size() <= 1) {
+        const std::string_view key = keyStretch(line, comparison);
+        if (!key.empty()) {
+            m_pieces.push_back(key);
+        }
+        return m_pieces;
     }
+    addFields(line, comparison);
     if (comparison.ignoreSpace) {
         trimBlanks(m_pieces);
     }
@@ -136,11 +201,7 @@ void ComparisonKeyPieces::addFields(std::string_view line, const Comparison& com
         [](const FieldRange& range) { return range.first.fromEnd || range.last.fromEnd; });
     // Counting the fields is a pass of its own, made only when a bound counts from the end.
     const std::size_t fields = fromEnd ? fieldCount(line, separator) : SIZE_MAX;
-    const auto numberOf = [&](const FieldBound& bound) {
-        return !bound.fromEnd          ? bound.number
-               : bound.number > fields ? 0
-                                       : fields - bound.number + 1;
-    };
+    const auto numberOf = [&](const FieldBound& bound) { return fieldNumber(bound, fields); };
     m_runs.clear();
     for (const FieldRange& range : comparison.keyFields) {
         const std::size_t first = std::max<std::size_t>(numberOf(range.first), 1);
@@ -160,36 +221,47 @@ void ComparisonKeyPieces::addFields(std::string_view line, const Comparison& com
         }
     }
     m_runs.resize(merged);
+    addRuns(line, separator, fields);
+}
 
-    std::size_t field = 1;
-    std::size_t at = 0;  // where field number `field` starts
+void ComparisonKeyPieces::addRuns(std::string_view line, std::string_view separator,
+                                  std::size_t fields) {
+    FieldWalk walk(line, separator);
     for (const auto& [first, last] : m_runs) {
-        for (; field < first; ++field) {
-            const std::size_t end = nextSeparator(line, at, separator);
-            if (end == std::string_view::npos) {
-                return;  // the line has no such field
-            }
-            at = end + separator.size();
-        }
-        const std::size_t start = at;
-        std::size_t end = std::string_view::npos;
-        if (last < fields) {
-            for (; field <= last; ++field) {
-                end = nextSeparator(line, at, separator);
-                if (end == std::string_view::npos) {
-                    break;
-                }
-                at = end + separator.size();
-            }
+        const std::optional<std::string_view> run = walk.run(first, last, fields);
+        if (!run) {
+            return;
         }
         if (!m_pieces.empty()) {
             m_pieces.push_back(separator);
         }
-        m_pieces.push_back(line.substr(start, std::min(end, line.size()) - start));
-        if (end == std::string_view::npos) {
+        m_pieces.push_back(*run);
+        if (walk.ended()) {
             return;
         }
     }
+}
+
+bool keysAreStretches(const Comparison& comparison) {
+    return !comparison.ignoreCase && comparison.keyFields.size() <= 1;
+}
+
+std::string_view keyStretch(std::string_view line, const Comparison& comparison) {
+    std::string_view key;
+    if (comparison.keyFields.empty()) {
+        key = skipped(line, comparison);
+    } else {
+        const FieldRange& range = comparison.keyFields.front();
+        const bool fromEnd = range.first.fromEnd || range.last.fromEnd;
+        const std::size_t fields = fromEnd ? fieldCount(line, comparison.fieldSeparator) : SIZE_MAX;
+        const std::size_t first = std::max<std::size_t>(fieldNumber(range.first, fields), 1);
+        const std::size_t last = std::min(fieldNumber(range.last, fields), fields);
+        if (first > last) {
+            return {};
+        }
+        key = FieldWalk(line, comparison.fieldSeparator).run(first, last, fields).value_or(key);
+    }
+    return comparison.ignoreSpace ? trimmedBlanks(key) : key;
 }
 
 }  // namespace lintwin

@@ -21,10 +21,20 @@ public:
 
 private:
     void addFields(std::string_view line, const Comparison& comparison);
+    // The pieces of the runs in m_runs, in order, of a line with `fields` fields (or SIZE_MAX
+    // when they were not counted).
+    void addRuns(std::string_view line, std::string_view separator, std::size_t fields);
 
     std::vector<std::string_view> m_pieces;                   // reused between lines
     std::vector<std::pair<std::size_t, std::size_t>> m_runs;  // of field numbers
 };
+
+// True when each key `comparison` makes is one stretch of its line: no case folding, and at
+// most one run of key fields.
+bool keysAreStretches(const Comparison& comparison);
+// The one stretch of `line` its key is made of, before case folding, when the comparison
+// names at most one run of key fields; an empty view when the key is empty.
+std::string_view keyStretch(std::string_view line, const Comparison& comparison);
 
 // The bytes of the UTF-8 character that starts at `at`: a well-formed sequence, else 1.
 std::size_t utf8CharacterBytes(std::string_view text, std::size_t at);

@@ -194,13 +194,4 @@ LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
     return keys.take();
 }
 
-LoadedText keysForScan(const LoadedText& text, const Comparison& comparison,
-                       const MemoryProbe& memoryAvailable, std::size_t workers,
-                       const std::atomic<bool>* stop) {
-    const std::uint64_t scan = text.lineCount() * memory_need::scanBytesPerLine(false);
-    const std::uint64_t free = memoryAvailable().value_or(UINT64_MAX);
-    return comparisonKeys(text, comparison, memoryAvailable, free > scan ? free - scan : 0, workers,
-                          stop);
-}
-
 }  // namespace lintwin

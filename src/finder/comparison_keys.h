@@ -36,10 +36,4 @@ LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
                           std::uint64_t mostBytes = UINT64_MAX, std::size_t workers = 0,
                           const std::atomic<bool>* stop = nullptr);
 
-// The keys of `text` for a scan of them: within what `memoryAvailable` leaves beside the
-// tables the scan of the keys needs for each line. Throws as comparisonKeys() does.
-LoadedText keysForScan(const LoadedText& text, const Comparison& comparison,
-                       const MemoryProbe& memoryAvailable, std::size_t workers = 0,
-                       const std::atomic<bool>* stop = nullptr);
-
 }  // namespace lintwin

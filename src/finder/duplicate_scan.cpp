@@ -21,14 +21,14 @@ constexpr std::size_t kNoPartition = ~std::size_t{0};
 // covered by the check when the scan starts.
 constexpr std::uint64_t kCheckedPartitionLines = std::uint64_t{1} << 20;
 
-std::size_t workersFor(const LoadedText& text, std::size_t workers) {
+std::size_t workersFor(const ComparedLines& text, std::size_t workers) {
     return text.lineCount() < kLinesForThreads && text.linesEnd() < kBytesForThreads ? 1 : workers;
 }
 
 }  // namespace
 
 struct DuplicateScan::GroupingLane {
-    GroupingLane(const LoadedText& text, const LineHasher& hasher,
+    GroupingLane(const ComparedLines& text, const LineHasher& hasher,
                  const MemoryProbe& memoryAvailable)
         : grouping(text, hasher, memoryAvailable) {}
 
@@ -36,7 +36,7 @@ struct DuplicateScan::GroupingLane {
     std::size_t partition = kNoPartition;
 };
 
-ScanStart DuplicateScan::start(const LoadedText& text, std::size_t workers,
+ScanStart DuplicateScan::start(const ComparedLines& text, std::size_t workers,
                                MemoryProbe memoryAvailable, LineHasher hasher) {
     const std::uint64_t lineCount = text.lineCount();
     if (lineCount >= PartitionGrouping::kMaxLines) {
@@ -67,7 +67,7 @@ ScanStart DuplicateScan::start(const LoadedText& text, std::size_t workers,
     }
 }
 
-DuplicateScan::DuplicateScan(const LoadedText& text, std::size_t workers, LineHasher hasher,
+DuplicateScan::DuplicateScan(const ComparedLines& text, std::size_t workers, LineHasher hasher,
                              MemoryProbe memoryAvailable, LineHashes hashes)
     : m_text(text),
       m_hasher(hasher),

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "finder/common_text_sifting.h"
+#include "finder/compared_lines.h"
 #include "finder/first_line_listing.h"
 #include "finder/hash_partitions.h"
 #include "finder/line_hash.h"
-#include "finder/loaded_text.h"
 #include "finder/memory_need.h"
 #include "finder/scan_results.h"
 #include "finder/slice_budget.h"
@@ -51,14 +51,14 @@ public:
     // Checks that the text can be scanned with the memory left, then allocates the working
     // tables, with the lines' hashes kept where they fit; a shortage is an answer, never an
     // exception.
-    static ScanStart start(const LoadedText& text,
+    static ScanStart start(const ComparedLines& text,
                            std::size_t workers = WorkerPool::defaultWorkerCount(),
                            MemoryProbe memoryAvailable = systemMemoryAvailable,
                            LineHasher hasher = LineHasher::keyedAtRandom());
 
     // For a text that start() would accept; throws std::bad_alloc when memory is short.
     // Each later phase that allocates is checked against `memoryAvailable` first.
-    explicit DuplicateScan(const LoadedText& text,
+    explicit DuplicateScan(const ComparedLines& text,
                            std::size_t workers = WorkerPool::defaultWorkerCount(),
                            LineHasher hasher = LineHasher::keyedAtRandom(),
                            MemoryProbe memoryAvailable = systemMemoryAvailable,
@@ -132,7 +132,7 @@ private:
     void beginListing();
     void releaseWorkingMemory();
 
-    const LoadedText& m_text;
+    const ComparedLines m_text;
     const LineHasher m_hasher;
     const std::uint64_t m_lineCount;
     Phase m_phase = Phase::Hashing;

@@ -20,7 +20,7 @@ constexpr unsigned kMaxPartitionBits = 12;
 // The hash kept for an empty line. A line of text may hash to it too, so its text decides.
 constexpr std::uint64_t kEmptyLineHash = 0;
 
-std::uint64_t blockLinesFor(const LoadedText& text) {
+std::uint64_t blockLinesFor(const ComparedLines& text) {
     const std::uint64_t lineBytes = text.empty() ? 1 : text.linesEnd() / text.lineCount() + 1;
     return std::clamp(kBlockBytes / lineBytes, kMinBlockLines, kMaxBlockLines);
 }
@@ -32,12 +32,13 @@ unsigned HashPartitions::partitionBitsFor(std::uint64_t lineCount) {
         kMaxPartitionBits, static_cast<unsigned>(std::bit_width(lineCount / kLinesPerPartition)));
 }
 
-std::size_t HashPartitions::blocksFor(const LoadedText& text) {
+std::size_t HashPartitions::blocksFor(const ComparedLines& text) {
     const std::uint64_t blockLines = blockLinesFor(text);
     return static_cast<std::size_t>((text.lineCount() + blockLines - 1) / blockLines);
 }
 
-HashPartitions::HashPartitions(const LoadedText& text, const LineHasher& hasher, LineHashes hashes)
+HashPartitions::HashPartitions(const ComparedLines& text, const LineHasher& hasher,
+                               LineHashes hashes)
     : m_text(text),
       m_hasher(hasher),
       m_lineCount(text.lineCount()),
@@ -72,6 +73,7 @@ void HashPartitions::countBlock(std::size_t block) {
     const std::uint64_t end = blockEnd(block);
     for (std::uint64_t first = block * m_blockLines; first < end; first += kRunLines) {
         const std::uint64_t count = std::min(kRunLines, end - first);
+        m_text.makeKeys(first, count);
         m_hasher.withFunction([&](auto hashOf) {
             for (std::uint64_t i = 0; i < count; ++i) {
                 const std::string_view text = m_text.line(first + i);

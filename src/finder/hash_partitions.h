@@ -1,9 +1,9 @@
 #pragma once
 
 #include "finder/bulk_memory.h"
+#include "finder/compared_lines.h"
 #include "finder/hashed_line.h"
 #include "finder/line_hash.h"
-#include "finder/loaded_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,9 +26,9 @@ public:
 
     // What the scan's memory check at its start needs to know before any of it is made.
     static unsigned partitionBitsFor(std::uint64_t lineCount);
-    static std::size_t blocksFor(const LoadedText& text);
+    static std::size_t blocksFor(const ComparedLines& text);
 
-    HashPartitions(const LoadedText& text, const LineHasher& hasher, LineHashes hashes);
+    HashPartitions(const ComparedLines& text, const LineHasher& hasher, LineHashes hashes);
 
     std::size_t blockCount() const { return m_blockCount; }
     std::size_t partitionCount() const { return m_partitionCount; }
@@ -76,7 +76,7 @@ private:
     std::size_t partitionOf(std::uint64_t hash) const;
     std::uint64_t blockEnd(std::size_t block) const;
 
-    const LoadedText& m_text;
+    const ComparedLines m_text;
     const LineHasher& m_hasher;
     const std::uint64_t m_lineCount;
     const std::uint64_t m_blockLines;

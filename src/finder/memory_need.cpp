@@ -7,25 +7,37 @@ namespace lintwin {
 
 namespace memory_need {
 
-std::uint64_t scanBytesPerLine(bool withKeys) {
-    constexpr std::uint64_t kEntryBytes = 8;
-    // A key's terminator and its line start.
-    const std::uint64_t keys = withKeys ? 1 + kLineTableBytesPerLine : 0;
-    return kHashBytesPerLine + kScanBytesPerLine + kEntryBytes + keys;
+namespace {
+
+// A key's place in its line, or a copied key's terminator and line start.
+std::uint64_t keyBytesPerLine(HeldKeys keys) {
+    constexpr std::uint64_t kSpanBytes = 8;
+    return keys == HeldKeys::Spans    ? kSpanBytes
+           : keys == HeldKeys::Copies ? 1 + kLineTableBytesPerLine
+                                      : 0;
 }
 
-std::uint64_t scanBytesPerByte(bool withKeys) {
-    return withKeys ? 1 : 0;
+}  // namespace
+
+std::uint64_t scanBytesPerLine(HeldKeys keys) {
+    constexpr std::uint64_t kEntryBytes = 8;
+    return kHashBytesPerLine + kScanBytesPerLine + kEntryBytes + keyBytesPerLine(keys);
+}
+
+std::uint64_t scanBytesPerByte(HeldKeys keys) {
+    return keys == HeldKeys::Copies ? 1 : 0;
 }
 
 std::uint64_t loadedText(std::uint64_t textBytes, std::uint64_t lineCount) {
     return textBytes + kLineTableBytesPerLine * (lineCount + 1);
 }
 
-std::uint64_t scannedText(std::uint64_t textBytes, std::uint64_t lineCount, bool withKeys) {
-    const std::uint64_t keys = withKeys ? loadedText(textBytes, lineCount) : 0;
+std::uint64_t scannedText(std::uint64_t textBytes, std::uint64_t lineCount, HeldKeys keys) {
+    const std::uint64_t held = keys == HeldKeys::Copies  ? loadedText(textBytes, lineCount)
+                               : keys == HeldKeys::Spans ? keyBytesPerLine(keys) * lineCount
+                                                         : 0;
     return loadedText(textBytes, lineCount) + lineHashes(lineCount) + partitionedLines(lineCount) +
-           keys;
+           held;
 }
 
 std::uint64_t scanTables(std::uint64_t lineCount, std::uint64_t partitions, std::uint64_t blocks,

@@ -20,17 +20,20 @@ inline constexpr std::uint64_t kScanBytesPerLine = 16;
 // line is hashed twice.
 inline constexpr std::uint64_t kHashBytesPerLine = 8;
 
+// How a scan holds the keys its lines are compared by: none, where each lies in its line, or
+// a text of them about as long as the text, with a line table of its own.
+enum class HeldKeys { None, Spans, Copies };
+
 // What a scan in memory needs beyond the text it scans and its line table, for each line:
-// the lines' hashes, the partitioned lines and an entry a line at most; and with `withKeys`
-// a text of comparison keys, about as long as the text, with a line table of its own.
-std::uint64_t scanBytesPerLine(bool withKeys);
+// the lines' hashes, the partitioned lines and an entry a line at most, and its keys.
+std::uint64_t scanBytesPerLine(HeldKeys keys);
 // And for each byte of the text.
-std::uint64_t scanBytesPerByte(bool withKeys);
+std::uint64_t scanBytesPerByte(HeldKeys keys);
 // A text of `textBytes` bytes held with its line table.
 std::uint64_t loadedText(std::uint64_t textBytes, std::uint64_t lineCount);
 // A text held and scanned: the text with its line table, the scan's lines and their hashes,
-// and with `withKeys` a text of comparison keys as large besides.
-std::uint64_t scannedText(std::uint64_t textBytes, std::uint64_t lineCount, bool withKeys);
+// and its keys.
+std::uint64_t scannedText(std::uint64_t textBytes, std::uint64_t lineCount, HeldKeys keys);
 // The scan's tables before it partitions `lineCount` lines: a count per block of lines and
 // partition, and a grouping table for each of `workers` threads.
 std::uint64_t scanTables(std::uint64_t lineCount, std::uint64_t partitions, std::uint64_t blocks,

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "finder/bulk_memory.h"
+#include "finder/compared_lines.h"
 #include "finder/hashed_line.h"
 #include "finder/line_hash.h"
-#include "finder/loaded_text.h"
 #include "finder/memory_need.h"
 #include "finder/repeated_run.h"
 #include "finder/sliced_merge_sort.h"
@@ -33,7 +33,7 @@ public:
     static constexpr unsigned kGroupBits = 40;
     static constexpr std::uint64_t kMaxLines = (std::uint64_t{1} << kGroupBits) - 1;
 
-    PartitionGrouping(const LoadedText& text, const LineHasher& hasher,
+    PartitionGrouping(const ComparedLines& text, const LineHasher& hasher,
                       const MemoryProbe& memoryAvailable)
         : m_text(text), m_hasher(hasher), m_memoryAvailable(memoryAvailable) {}
 
@@ -88,7 +88,7 @@ private:
     std::string_view textOf(std::uint64_t k) const { return m_text.line(m_lines[k].line()); }
     std::uint64_t groupOf(std::uint64_t k) const;
 
-    const LoadedText& m_text;
+    const ComparedLines m_text;
     const LineHasher& m_hasher;
     const MemoryProbe& m_memoryAvailable;
     HashedLine* m_lines = nullptr;

@@ -8,6 +8,7 @@ namespace lintwin {
 class UchardetDetector final : public EncodingDetector {
 public:
     std::string detect(std::string_view sample) const override;
+    std::vector<std::string> knownEncodings() const override;
 };
 
 }  // namespace lintwin

@@ -16,11 +16,12 @@ enum class EncodingBasis {
     Utf16,     // UTF-16 in the file, held as UTF-8
     Detected,  // the detector named an encoding
     Locale,    // nothing better known: the locale's encoding
+    Chosen,    // the user chose how the text is shown
 };
 
 struct EncodingChoice {
     EncodingBasis basis = EncodingBasis::Ascii;
-    std::string name;  // the detected encoding, for EncodingBasis::Detected
+    std::string name;  // the encoding, for EncodingBasis::Detected and Chosen
 };
 
 // A few kilobytes from each of a few places spread over the text's lines, the first at its

@@ -19,6 +19,14 @@ QVariant GrowingListModel::rowRole(int, int) const {
     return {};
 }
 
+void GrowingListModel::setListPalette(const QPalette& palette) {
+    if (palette == m_palette) {
+        return;
+    }
+    m_palette = palette;
+    refreshAll();
+}
+
 void GrowingListModel::growTo(std::size_t count) {
     const int rows = static_cast<int>(std::min<std::size_t>(count, kMaxRows));
     if (rows <= m_rows) {

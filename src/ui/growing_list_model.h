@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QGuiApplication>
+#include <QPalette>
 
 #include <cstddef>
 #include <limits>
@@ -28,15 +30,20 @@ public:
     void refreshAll();
     // Rows `first` to `last` (those that exist) now read or look differently.
     void rowsChanged(std::size_t first, std::size_t last);
+    // The palette of the list that shows the rows, style sheet and all: row backgrounds are
+    // made from it, so that they suit the list's text. The application's until set.
+    void setListPalette(const QPalette& palette);
 
 protected:
     // The text of row `row`, or nothing when the holder no longer has that row.
     virtual QVariant rowText(int row) const = 0;
     // What row `row` answers for a role other than its text; nothing by default.
     virtual QVariant rowRole(int row, int role) const;
+    const QPalette& listPalette() const { return m_palette; }
 
 private:
     int m_rows = 0;
+    QPalette m_palette = QGuiApplication::palette();
 };
 
 }  // namespace lintwin

@@ -1,9 +1,15 @@
 #include "ui/line_list_view.h"
 
+#include "ui/row_tip.h"
+
 #include <QAccessible>
+#include <QHelpEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
+#include <QStylePainter>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cstdint>
@@ -125,10 +131,32 @@ bool LineListView::event(QEvent* event) {
             measureRowHeight();
             updateGeometries();
             break;
+        case QEvent::PaletteChange:
+            emit paletteChanged();
+            break;
         default:
             break;
     }
     return QAbstractItemView::event(event);
+}
+
+bool LineListView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip && model() != nullptr) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = indexAt(help->pos());
+        if (index.isValid()) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            option.rect = visualRect(index);
+            const QString shown = index.data(Qt::DisplayRole).toString();
+            if (itemDelegateForIndex(index)->sizeHint(option, index).width() >
+                option.rect.width()) {
+                QToolTip::showText(help->globalPos(), rowTip(shown), viewport(), option.rect);
+                return true;
+            }
+        }
+    }
+    return QAbstractItemView::viewportEvent(event);
 }
 
 void LineListView::scrollContentsBy(int, int dy) {
@@ -199,6 +227,15 @@ void LineListView::resizeEvent(QResizeEvent* event) {
 void LineListView::paintEvent(QPaintEvent* event) {
     const int rows = rowCount();
     if (rows == 0) {
+        if (hasFocus()) {
+            // An empty list reached by Tab still shows that it has the focus.
+            QStylePainter painter(viewport());
+            QStyleOptionFocusRect focus;
+            focus.initFrom(viewport());
+            focus.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+            focus.backgroundColor = palette().color(QPalette::Base);
+            painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
+        }
         return;
     }
     QPainter painter(viewport());

@@ -24,8 +24,14 @@ public:
 
     int rowHeight() const { return m_rowHeight; }
 
+signals:
+    // The list's palette changed, by a style sheet too.
+    void paletteChanged();
+
 protected:
     bool event(QEvent* event) override;
+    // A row cut at the list's edge shows its start in its tip; elsewhere the list's tip.
+    bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
                      const QList<int>& roles = {}) override;

@@ -5,6 +5,7 @@
 #include "platform/qt_window_platform.h"
 #include "program_version.h"
 #include "ui/about_dialog.h"
+#include "ui/button_column.h"
 #include "ui/comparison_dialog.h"
 #include "ui/dropped_file.h"
 #include "ui/held_key_filter.h"
@@ -17,6 +18,7 @@
 #include "ui/result_actions.h"
 #include "ui/result_entries_model.h"
 #include "ui/result_navigation.h"
+#include "ui/shown_encoding_menu.h"
 #include "ui/source_lines_model.h"
 #include "ui/status_label.h"
 #include "ui/widget_display.h"
@@ -32,7 +34,12 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
 
 namespace lintwin {
 
@@ -42,6 +49,10 @@ constexpr float kClientWidth = 6645;
 constexpr float kClientHeight = 6285;
 constexpr float kStatusLineHeight = 375;
 constexpr int kSmallestOuterSide = 400;  // pixels
+constexpr float kButtonLeft = 240;
+constexpr float kButtonWidth = 855;
+constexpr float kButtonHeight = 735;
+constexpr float kButtonTops[] = {360, 1200, 2040, 2880};
 
 const QString kScanTip = QStringLiteral("Scan source for duplicates");
 
@@ -57,13 +68,18 @@ QGroupBox* createFrame(QWidget* parent, const char* name, const QString& caption
 }
 
 QListView* createLineList(QWidget* frame, const char* name, const QString& tip,
-                          QAbstractItemModel* model) {
+                          GrowingListModel* model) {
     auto* list = new LineListView(frame);
+    // Row backgrounds suit the list as a style sheet leaves it.
+    QObject::connect(list, &LineListView::paletteChanged, model,
+                     [list, model] { model->setListPalette(list->palette()); });
     list->setObjectName(QLatin1String(name));
     list->setToolTip(tip);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setTextElideMode(Qt::ElideRight);
+    // A row wider than the list is cut at the list's edge: eliding measures a tab narrower
+    // than it is drawn, so that entries with longer numbers would end further left.
+    list->setTextElideMode(Qt::ElideNone);
     list->setWordWrap(false);
     list->setModel(model);
     return list;
@@ -121,20 +137,20 @@ void MainWindow::createActionFrame(QWidget* client) {
         auto* button = new PictureButton(picture, caption, m_actionFrame);
         button->setObjectName(QLatin1String(name));
         button->setToolTip(tip);
-        button->setGeometry(m_scale.pixels(240, top, 855, 735));
+        button->setGeometry(m_scale.pixels(kButtonLeft, top, kButtonWidth, kButtonHeight));
         // Enter presses the focused button, as on any dialog.
         button->setAutoDefault(true);
         return button;
     };
     m_open = addButton(object_name::kOpenButton, openFolderIcon(), QStringLiteral("Open"),
-                       QStringLiteral("Open text file as source"), 360);
+                       QStringLiteral("Open text file as source"), kButtonTops[0]);
     m_open->setDefault(true);
     m_scan = addButton(object_name::kScanButton, magnifierIcon(), QStringLiteral("Scan"), kScanTip,
-                       1200);
+                       kButtonTops[1]);
     m_aboutButton = addButton(object_name::kAboutButton, helpBalloonIcon(), QStringLiteral("About"),
-                              QStringLiteral("Display info about program"), 2040);
+                              QStringLiteral("Display info about program"), kButtonTops[2]);
     m_quit = addButton(object_name::kQuitButton, quitCrossIcon(), QStringLiteral("Quit"),
-                       QStringLiteral("Quit program"), 2880);
+                       QStringLiteral("Quit program"), kButtonTops[3]);
 
     m_meter = new QProgressBar(m_actionFrame);
     m_meter->setObjectName(QLatin1String(object_name::kMeter));
@@ -192,6 +208,17 @@ void MainWindow::connectCommands() {
         }
     });
     connect(m_aboutButton, &QPushButton::clicked, this, &MainWindow::showAbout);
+    // Each waits while a command runs, as its button does; none stops one.
+    const auto addKeys = [this](const QKeySequence& keys, auto command) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this, command] {
+            if (!m_state->isBusy()) {
+                command();
+            }
+        });
+    };
+    addKeys(QKeySequence(Qt::Key_F5), [this] { m_state->reload(); });
+    addKeys(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { m_state->open(); });
+    addKeys(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { m_state->quit(); });
 
     setTabOrder(m_open, m_scan);
     setTabOrder(m_scan, m_aboutButton);
@@ -210,7 +237,13 @@ void MainWindow::startUp() {
 
 void MainWindow::followSourceEncoding() {
     connect(m_sourceLines, &QAbstractItemModel::modelReset, this, [this] {
-        m_decoding.reset();
+        // The file read again, by F5 or after a save over it, keeps the encoding chosen.
+        if (m_state->fileName() == m_decodedFile) {
+            m_decoding.resetKeepingChoice();
+        } else {
+            m_decoding.reset();
+        }
+        m_decodedFile = m_state->fileName();
         showSourceEncoding();
     });
     connect(m_sourceLines, &QAbstractItemModel::rowsInserted, this, [this] {
@@ -239,6 +272,7 @@ void MainWindow::showSourceEncoding() {
     const QString description = m_decoding.description();
     m_sourceFrame->setToolTip(description);
     m_sourceList->setAccessibleDescription(description);
+    // The status line's encoding field follows here once it exists.
 }
 
 void MainWindow::openFile(const std::string& path) {
@@ -311,6 +345,10 @@ void MainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::ActivationChange) {
         followFrame();
     }
+    if ((event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) &&
+        m_meter != nullptr) {
+        applyWindowSize();
+    }
 }
 
 void MainWindow::followFrame() {
@@ -342,8 +380,12 @@ void MainWindow::applyWindowSize() {
     using L = MainWindowLayout;
     m_actionFrame->setGeometry(
         m_scale.pixels(L::kActionLeft, L::kActionTop, L::kActionWidth, m_layout.actionHeight));
-    m_meter->setGeometry(
-        m_scale.pixels(L::kMeterLeft, L::kMeterTop, L::kMeterWidth, m_layout.meterHeight));
+    // The buttons grow when their font needs more than the design, and the meter gives way.
+    const int buttonsBottom = placeButtons();
+    QRect meter = m_scale.pixels(L::kMeterLeft, L::kMeterTop, L::kMeterWidth, m_layout.meterHeight);
+    const int gap = m_scale.pixelsY(L::kMeterTop) - m_scale.pixelsY(kButtonTops[3] + kButtonHeight);
+    meter.setTop(std::min(meter.bottom(), std::max(meter.top(), buttonsBottom + gap)));
+    m_meter->setGeometry(meter);
     m_sourceFrame->setGeometry(
         m_scale.pixels(L::kFramesLeft, L::kSourceTop, m_layout.sourceWidth, m_layout.sourceHeight));
     m_duplicatesFrame->setGeometry(m_scale.pixels(L::kFramesLeft, m_layout.duplicatesTop,
@@ -353,6 +395,27 @@ void MainWindow::applyWindowSize() {
                                              m_layout.sourceListHeight));
     m_resultList->setGeometry(m_scale.pixels(L::kListLeft, L::kListTop, m_layout.resultListWidth,
                                              m_layout.resultListHeight));
+}
+
+int MainWindow::placeButtons() {
+    PictureButton* const buttons[] = {m_open, m_scan, m_aboutButton, m_quit};
+    std::vector<QRect> designed;
+    QSize needed;
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        designed.push_back(
+            m_scale.pixels(kButtonLeft, kButtonTops[i], kButtonWidth, kButtonHeight));
+        // A style sheet's font is the button's once it is polished.
+        buttons[i]->ensurePolished();
+        needed = needed.expandedTo(buttons[i]->sizeHint());
+    }
+    const std::vector<QRect> placed =
+        placeButtonColumn(designed, needed, m_scale.pixelsX(kButtonLeft) / 4);
+    for (std::size_t i = 0; i < std::size(buttons); ++i) {
+        if (buttons[i]->geometry() != placed[i]) {
+            buttons[i]->setGeometry(placed[i]);
+        }
+    }
+    return placed.back().bottom() + 1;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
@@ -437,6 +500,16 @@ void MainWindow::createCompareMenu() {
     popUpFrom(m_scan, m_scan);
     // A list's requests come in the coordinates of its viewport.
     popUpFrom(m_sourceList, m_sourceList->viewport());
+
+    auto* shownAs = new ShownEncodingMenu(
+        m_decoding, m_encodingDetector, m_compareMenu, [this] { return !m_state->isBusy(); }, this);
+    connect(shownAs, &ShownEncodingMenu::chosen, this, [this](bool linesChanged) {
+        if (linesChanged) {
+            m_sourceLines->refreshAll();
+            m_results->refreshAll();
+        }
+        showSourceEncoding();
+    });
 }
 
 void MainWindow::chooseComparison() {

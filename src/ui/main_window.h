@@ -79,6 +79,8 @@ private:
     void showSourceEncoding();
 
     void applyWindowSize();
+    // Sizes and places the buttons for their font; returns where the last one ends.
+    int placeButtons();
     void centreOnScreen();
     void followFrame();
     void showAbout();
@@ -97,6 +99,7 @@ private:
     std::unique_ptr<MainWindowState> m_state;
     UchardetDetector m_encodingDetector;
     SourceDecoding m_decoding{m_encodingDetector};
+    std::string m_decodedFile;  // the file whose text m_decoding shows
 
     QGroupBox* m_actionFrame = nullptr;
     PictureButton* m_open = nullptr;

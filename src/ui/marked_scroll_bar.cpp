@@ -7,11 +7,14 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 
+#include <algorithm>
+
 namespace lintwin {
 
 namespace {
 
 constexpr int kStrokeHeight = 2;  // pixels
+constexpr int kNarrowestStrip = 3;
 
 }  // namespace
 
@@ -27,7 +30,12 @@ MarkedScrollBar::MarkedScrollBar(const OccurrenceMarks& marks, std::function<int
 QRect MarkedScrollBar::markArea() const {
     QStyleOptionSlider option;
     initStyleOption(&option);
-    return style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarGroove, this);
+    // A strip along the groove's outer edge: a group spread over the whole file would
+    // otherwise paint over the slider, which then cannot be seen.
+    const int width = std::min(groove.width(), std::max(kNarrowestStrip, groove.width() / 4));
+    return {groove.right() + 1 - width, groove.top(), width, groove.height()};
 }
 
 const std::vector<int>& MarkedScrollBar::strokeRows() {

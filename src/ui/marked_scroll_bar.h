@@ -11,7 +11,8 @@ namespace lintwin {
 class OccurrenceMarks;
 
 // A list's vertical scroll bar that also shows where the marked rows lie in the whole list:
-// a short stroke across the groove at each marked row's relative place.
+// a short stroke in a strip along the groove's edge at each marked row's relative place,
+// which leaves most of the slider in sight however many rows are marked.
 class MarkedScrollBar final : public QScrollBar {
     Q_OBJECT
 
@@ -20,7 +21,7 @@ public:
     MarkedScrollBar(const OccurrenceMarks& marks, std::function<int()> rowCount,
                     QWidget* parent = nullptr);
 
-    // Where the strokes are drawn: the groove of the bar.
+    // Where the strokes are drawn: a strip along the right of the groove.
     QRect markArea() const;
 
 protected:

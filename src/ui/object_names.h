@@ -25,8 +25,10 @@ inline constexpr char kSaveByRuleMenu[] = "mnuSaveByRule";
 inline constexpr char kSaveKeepingLastEntry[] = "mnuSaveKeepingLast";
 inline constexpr char kSaveOccurringOnceEntry[] = "mnuSaveOccurringOnce";
 inline constexpr char kCopyAllEntry[] = "mnuCopyAll";
+inline constexpr char kSaveEntriesEntry[] = "mnuSaveEntries";
 inline constexpr char kCompareMenu[] = "mnuComparePopup";
 inline constexpr char kCompareEntry[] = "mnuCompare";
+inline constexpr char kShownAsMenu[] = "mnuShownAs";
 
 inline constexpr char kCompareDialog[] = "frmCompare";
 inline constexpr char kIgnoreCaseBox[] = "chkIgnoreCase";

@@ -6,6 +6,7 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <cmath>
 
 namespace lintwin {
 
@@ -13,6 +14,40 @@ namespace {
 
 // Amber: far from the blue and grey of most selections, readable on light and dark bases.
 constexpr QColor kAmber(255, 176, 0);
+
+// Contrast of two colours as WCAG measures it, from 1 to 21.
+double contrast(const QColor& first, const QColor& second) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](float channel) {
+            return channel <= 0.04045F ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// `tint` laid over the list's base by `share`, less where the list's text would be hard to
+// read on it: a style sheet may make the base dark and the text light, or the reverse.
+QBrush readableTint(const QPalette& palette, const QColor& tint, float share) {
+    const QColor base = palette.color(QPalette::Base);
+    const QColor text = palette.color(QPalette::Text);
+    constexpr double kReadable = 4.5;
+    const double wanted = std::min(kReadable, contrast(base, text));
+    QColor mixed = base;
+    for (float amount = share; amount > 0.03F; amount *= 0.75F) {
+        const auto mix = [amount](float from, float to) { return from + (to - from) * amount; };
+        mixed = QColor::fromRgbF(mix(base.redF(), tint.redF()), mix(base.greenF(), tint.greenF()),
+                                 mix(base.blueF(), tint.blueF()));
+        if (contrast(mixed, text) >= wanted) {
+            break;
+        }
+    }
+    // Whole 8-bit channels, as painted.
+    return QBrush(QColor(mixed.rgb()));
+}
 
 }  // namespace
 
@@ -62,13 +97,13 @@ bool OccurrenceMarks::isMarked(std::size_t line) const {
     return std::binary_search(marked.begin(), marked.end(), std::uint64_t{line});
 }
 
-QBrush OccurrenceMarks::rowTint() {
-    const QColor base = QGuiApplication::palette().color(QPalette::Base);
-    constexpr float kTint = 0.35F;
-    const auto mix = [](float from, float to) { return from + (to - from) * kTint; };
-    return QBrush(QColor::fromRgbF(mix(base.redF(), kAmber.redF()),
-                                   mix(base.greenF(), kAmber.greenF()),
-                                   mix(base.blueF(), kAmber.blueF())));
+QBrush OccurrenceMarks::rowTint(const QPalette& palette) {
+    return readableTint(palette, kAmber, 0.35F);
+}
+
+QBrush OccurrenceMarks::groupShade(const QPalette& palette) {
+    // A tint of the selection colour: still lighter than a selected row.
+    return readableTint(palette, palette.color(QPalette::Highlight), 0.14F);
 }
 
 QColor OccurrenceMarks::scrollMarkColour() {

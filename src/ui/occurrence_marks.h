@@ -2,7 +2,9 @@
 
 #include <QBrush>
 #include <QColor>
+#include <QGuiApplication>
 #include <QObject>
+#include <QPalette>
 
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +33,11 @@ public:
     // In ascending order.
     std::span<const std::uint64_t> lines() const;
 
-    // Distinct from the selection and from the results' group shading.
-    static QBrush rowTint();
+    // Distinct from the selection and from the results' group shading, made from the
+    // palette of the list they are shown in, and kept readable under its text.
+    static QBrush rowTint(const QPalette& palette = QGuiApplication::palette());
+    // The background of every second group of results.
+    static QBrush groupShade(const QPalette& palette = QGuiApplication::palette());
     static QColor scrollMarkColour();
 
 signals:

@@ -10,6 +10,9 @@ namespace {
 
 constexpr int kPictureSide = 32;
 constexpr int kInset = 3;
+// Above the picture and below the caption: the bevel's line, no more, so that the designed
+// size holds a caption of the usual fonts whole.
+constexpr int kEdge = 1;
 
 }  // namespace
 
@@ -21,7 +24,7 @@ PictureButton::PictureButton(const QIcon& picture, const QString& caption, QWidg
 QSize PictureButton::sizeHint() const {
     const QFontMetrics metrics = fontMetrics();
     const int width = std::max(kPictureSide, metrics.horizontalAdvance(text())) + 4 * kInset;
-    return {width, kPictureSide + metrics.height() + 2 * kInset};
+    return {width, kPictureSide + metrics.height() + 2 * kEdge};
 }
 
 void PictureButton::paintEvent(QPaintEvent*) {
@@ -30,7 +33,7 @@ void PictureButton::paintEvent(QPaintEvent*) {
     initStyleOption(&option);
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
 
-    QRect content = rect().adjusted(kInset, kInset, -kInset, -kInset);
+    QRect content = rect().adjusted(kInset, kEdge, -kInset, -kEdge);
     if (option.state & (QStyle::State_Sunken | QStyle::State_On)) {
         content.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
                           style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
@@ -42,8 +45,9 @@ void PictureButton::paintEvent(QPaintEvent*) {
     const QPixmap picture = icon().pixmap(iconSize(), devicePixelRatio(), mode);
     painter.drawPixmap(content.left() + (content.width() - kPictureSide) / 2, pictureTop, picture);
 
-    const QRect captionArea(content.left(), pictureTop + kPictureSide, content.width(),
-                            content.bottom() + 1 - (pictureTop + kPictureSide));
+    const QRect captionArea(
+        content.left(), pictureTop + kPictureSide, content.width(),
+        std::max(textHeight, content.bottom() + 1 - (pictureTop + kPictureSide)));
     painter.drawItemText(captionArea, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextShowMnemonic,
                          palette(), isEnabled(), text(), QPalette::ButtonText);
 

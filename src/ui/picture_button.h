@@ -11,6 +11,7 @@ class PictureButton final : public QPushButton {
 public:
     PictureButton(const QIcon& picture, const QString& caption, QWidget* parent = nullptr);
 
+    // The picture and one line of caption, whole, in the button's font.
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 

@@ -48,9 +48,13 @@ ResultActions::ResultActions(MainWindowState& state, const SourceDecoding& decod
                                        QStringLiteral("Save Copy of Lines That Occur Once..."),
                                        {RemovalRule::Kept::None, false})),
       m_copyAll(addEntry(popup, object_name::kCopyAllEntry, QStringLiteral("Copy All Entries"),
-                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C))) {
+                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C))),
+      m_saveEntries(addEntry(popup, object_name::kSaveEntriesEntry,
+                             QStringLiteral("Save Entries As..."),
+                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S))) {
     connect(m_saveCopy, &QAction::triggered, this, &ResultActions::saveCopyWithoutRepeats);
     connect(m_copyAll, &QAction::triggered, this, &ResultActions::copyAllEntries);
+    connect(m_saveEntries, &QAction::triggered, this, &ResultActions::saveEntries);
     connect(popup, &QMenu::aboutToShow, this, &ResultActions::updateEnabled);
     updateEnabled();
 
@@ -58,6 +62,8 @@ ResultActions::ResultActions(MainWindowState& state, const SourceDecoding& decod
     connect(saveKeys, &QShortcut::activated, this, &ResultActions::saveCopyWithoutRepeats);
     auto* copyKeys = new QShortcut(m_copyAll->shortcut(), window);
     connect(copyKeys, &QShortcut::activated, this, &ResultActions::copyAllEntries);
+    auto* saveEntriesKeys = new QShortcut(m_saveEntries->shortcut(), window);
+    connect(saveEntriesKeys, &QShortcut::activated, this, &ResultActions::saveEntries);
 }
 
 void ResultActions::updateEnabled() {
@@ -65,7 +71,9 @@ void ResultActions::updateEnabled() {
     m_saveByRule->menuAction()->setEnabled(m_state.copyWithoutRepeatsAvailable());
     m_saveKeepingLast->setEnabled(m_state.copyWithoutRepeatsAvailable());
     m_saveOccurringOnce->setEnabled(m_state.copyWithoutRepeatsAvailable());
-    m_copyAll->setEnabled(m_state.resultsComplete() && m_state.results().entryCount() > 0);
+    const bool entries = m_state.resultsComplete() && m_state.results().entryCount() > 0;
+    m_copyAll->setEnabled(entries);
+    m_saveEntries->setEnabled(entries);
 }
 
 void ResultActions::saveCopyWithoutRepeats() {
@@ -86,6 +94,11 @@ QAction* ResultActions::addSaveEntry(QMenu* popup, const char* name, const QStri
 void ResultActions::copyAllEntries() {
     // Each entry as the list shows it, but with the whole line, as copying a line gives it.
     m_state.copyAllEntries(m_decoding);
+}
+
+void ResultActions::saveEntries() {
+    // The very text Copy All Entries makes.
+    m_state.saveEntries(m_decoding);
 }
 
 }  // namespace lintwin

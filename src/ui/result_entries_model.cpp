@@ -2,10 +2,9 @@
 
 #include "finder/result_entry.h"
 #include "ui/line_text.h"
+#include "ui/occurrence_marks.h"
 
 #include <QBrush>
-#include <QGuiApplication>
-#include <QPalette>
 #include <QString>
 
 namespace lintwin {
@@ -25,22 +24,6 @@ QVariant ResultEntriesModel::rowText(int row) const {
            shownLineText(m_decoding, m_source.line(*line));
 }
 
-namespace {
-
-// A tint of the selection colour over the list's own background: visible in light and dark
-// palettes alike, and still lighter than a selected row.
-QBrush shadedGroupBrush() {
-    const QPalette palette = QGuiApplication::palette();
-    const QColor base = palette.color(QPalette::Base);
-    const QColor tint = palette.color(QPalette::Highlight);
-    constexpr float kTint = 0.14F;
-    const auto mix = [](float from, float to) { return from + (to - from) * kTint; };
-    return QBrush(QColor::fromRgbF(mix(base.redF(), tint.redF()), mix(base.greenF(), tint.greenF()),
-                                   mix(base.blueF(), tint.blueF())));
-}
-
-}  // namespace
-
 QVariant ResultEntriesModel::rowRole(int row, int role) const {
     if (role != Qt::BackgroundRole) {
         return {};
@@ -50,7 +33,7 @@ QVariant ResultEntriesModel::rowRole(int row, int role) const {
         return {};
     }
     const std::size_t group = m_results.groupOf(entry);
-    return group % 2 == 1 ? QVariant(shadedGroupBrush()) : QVariant();
+    return group % 2 == 1 ? QVariant(OccurrenceMarks::groupShade(listPalette())) : QVariant();
 }
 
 }  // namespace lintwin

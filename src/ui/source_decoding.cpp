@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstring>
+#include <utility>
 
 namespace lintwin {
 
@@ -47,7 +48,14 @@ SourceDecoding::SourceDecoding(const EncodingDetector& detector)
 void SourceDecoding::reset() {
     m_loaded = false;
     m_settled = false;
+    m_keptChoice.clear();
     apply({});
+}
+
+void SourceDecoding::resetKeepingChoice() {
+    std::string kept = chosen() ? m_choice.name : std::string();
+    reset();
+    m_keptChoice = std::move(kept);
 }
 
 bool SourceDecoding::update(const LoadedText& text) {
@@ -59,6 +67,9 @@ bool SourceDecoding::update(const LoadedText& text) {
     if (text.decodedFromUtf16()) {
         m_settled = true;
         apply({EncodingBasis::Utf16, {}});
+    } else if (!m_keptChoice.empty()) {
+        m_settled = true;
+        apply({EncodingBasis::Chosen, std::exchange(m_keptChoice, {})});
     } else {
         const std::string sample = textSample(text);
         EncodingChoice choice = chooseEncoding(sample, m_detector);
@@ -70,6 +81,16 @@ bool SourceDecoding::update(const LoadedText& text) {
     return description() != before;
 }
 
+bool SourceDecoding::choose(const std::string& encoding) {
+    if (!canChoose() || !QStringDecoder(encoding.c_str()).isValid()) {
+        return false;
+    }
+    const QString before = m_encodingName;
+    m_settled = true;  // a growing text no longer changes it
+    apply({EncodingBasis::Chosen, encoding});
+    return m_encodingName != before;
+}
+
 void SourceDecoding::apply(EncodingChoice choice) {
     m_choice = std::move(choice);
     std::string name = "UTF-8";
@@ -79,6 +100,7 @@ void SourceDecoding::apply(EncodingChoice choice) {
         case EncodingBasis::Utf16:
             break;
         case EncodingBasis::Detected:
+        case EncodingBasis::Chosen:
             name = m_choice.name;
             break;
         case EncodingBasis::Locale:
@@ -156,6 +178,8 @@ QString SourceDecoding::description() const {
         case EncodingBasis::Detected:
             return QStringLiteral("Shown as %1, detected from a sample of the file")
                 .arg(encodingName());
+        case EncodingBasis::Chosen:
+            return QStringLiteral("Shown as %1, as chosen").arg(encodingName());
         case EncodingBasis::Locale:
             break;
     }

@@ -20,9 +20,17 @@ public:
 
     // A new text is coming: nothing is known about it yet.
     void reset();
+    // The same file is read again: the encoding chosen for it, if any, stays chosen.
+    void resetKeepingChoice();
     // Looks at a sample of the text again while its encoding is not settled; a text grows
     // while it loads. True when its lines now decode differently.
     bool update(const LoadedText& text);
+    // Shows the loaded text as `encoding`, a name the decoder knows, until the next reset();
+    // the bytes stay as they are. True when its lines now decode differently.
+    bool choose(const std::string& encoding);
+    // Whether choose() can apply: a text is loaded, and its bytes are the file's own, not
+    // those converted from UTF-16.
+    bool canChoose() const { return m_loaded && m_choice.basis != EncodingBasis::Utf16; }
 
     // Invalid bytes become replacement characters.
     QString decode(std::string_view bytes) const;
@@ -34,6 +42,8 @@ public:
     bool keepsBytes(std::string_view line) const override { return decodesUnchanged(line); }
     Size measure(std::string_view line) const override;
     char* write(std::string_view line, char* out) const override;
+    // Whether the encoding was chosen rather than found.
+    bool chosen() const { return m_choice.basis == EncodingBasis::Chosen; }
     // For a user who asks how the file is shown; empty before a text is loaded.
     QString description() const;
     EncodingBasis basis() const { return m_choice.basis; }
@@ -45,6 +55,8 @@ private:
 
     const EncodingDetector& m_detector;
     EncodingChoice m_choice;
+    // Chosen for the text before it was read again, applied once it comes.
+    std::string m_keptChoice;
     bool m_loaded = false;
     bool m_settled = false;
     QString m_encodingName;

@@ -25,7 +25,7 @@ QVariant SourceLinesModel::rowRole(int row, int role) const {
     if (role != Qt::BackgroundRole || !m_marks.isMarked(static_cast<std::size_t>(row))) {
         return {};
     }
-    return OccurrenceMarks::rowTint();
+    return OccurrenceMarks::rowTint(listPalette());
 }
 
 }  // namespace lintwin

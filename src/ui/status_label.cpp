@@ -16,7 +16,7 @@ QSize StatusLabel::minimumSizeHint() const {
 }
 
 QString StatusLabel::shownText() const {
-    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
 }
 
 bool StatusLabel::event(QEvent* event) {

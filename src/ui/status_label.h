@@ -4,9 +4,9 @@
 
 namespace lintwin {
 
-// The status line's one text. A text wider than the line loses its middle rather than its
-// end, so a message that names a long path still shows why, and hovering shows it whole.
-// It never asks for more width than the line gives it.
+// The status line's one text. A text wider than the line loses its end: every text begins
+// with what happened, and a message read from the start reads as it was written. Hovering
+// shows it whole. It never asks for more width than the line gives it.
 class StatusLabel final : public QLabel {
     Q_OBJECT
 
@@ -14,13 +14,12 @@ public:
     explicit StatusLabel(QWidget* parent = nullptr);
 
     QSize minimumSizeHint() const override;
+    // The text as the line has room for it.
+    QString shownText() const;
 
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-
-private:
-    QString shownText() const;
 };
 
 }  // namespace lintwin

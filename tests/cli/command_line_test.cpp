@@ -265,9 +265,9 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
         {{}, "lintwin-zaru-cli: standard input: Bad file descriptor\n"},
         {{"a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
         {{"--bogus"}, "lintwin-zaru-cli: unknown option --bogus\n"},
-        {{"--count=1", "f"}, "lintwin-zaru-cli: unknown option --count=1\n"},
+        {{"--count=1", "f"}, "lintwin-zaru-cli: --count takes no value\n"},
         {{"--Ignore-case", "f"}, "lintwin-zaru-cli: unknown option --Ignore-case\n"},
-        {{"-00", "f"}, "lintwin-zaru-cli: unknown option -00\n"},
+        {{"-0O", "f"}, "lintwin-zaru-cli: unknown option -O in -0O\n"},
         {{"-0", "--ignore-case", "-"}, "lintwin-zaru-cli: standard input: Bad file descriptor\n"},
         {{"--count", "a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
         {{"--unique", "f", "--count"},
@@ -474,8 +474,15 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongInThreeLines) {
         {{"-S"}, "-S needs a SIZE"},
         {{"-T", "", "f"}, "-T needs a directory"},
         {{"-x", "f"}, "unknown option -x"},
-        {{"-hV"}, "unknown option -hV"},
-        {{"--he"}, "unknown option --he"},
+        {{"-0x1"}, "unknown option -x in -0x1"},
+        {{"--ignore", "f"},
+         "ambiguous option --ignore: it could be --ignore-case or --ignore-space"},
+        {{"--ignore-=x", "f"},
+         "ambiguous option --ignore-: it could be --ignore-case or --ignore-space"},
+        {{"--=1", "f"}, "unknown option --=1"},
+        {{"--no-summary=yes", "f"}, "--no-summary takes no value"},
+        {{"--mem"}, "-S needs a SIZE"},
+        {{"-0S"}, "-S needs a SIZE"},
         {{"--a b", "f"}, "unknown option '--a b'"},
         {{"-\x1b]0;title\a", "f"}, "unknown option $'-\\e]0;title\\a'"},
         {{"-f", "-1", "f"}, "invalid number of fields '-1'"},
@@ -508,6 +515,87 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongInThreeLines) {
         EXPECT_EQ(result.err, "lintwin-zaru-cli: " + c.problem + "\n" + usage);
         EXPECT_EQ(result.out, "");
     }
+}
+
+TEST(CommandLine, ReadsShortenedAndGroupedOptionsAsTheirWholeForms) {
+    testing::InMemoryFiles files;
+    files.add("f", "1 Apple\n2 pear\n3 apple \n");
+    files.add("-f", "x\nx\n");
+    files.add("a\0b", "y\ny\n");
+    struct Case {
+        std::vector<std::string_view> written;
+        std::vector<std::string_view> whole;
+    };
+    const Case cases[] = {
+        {{"--ignore-c", "--ignore-s", "-f1", "f"},
+         {"--ignore-case", "--ignore-space", "-f", "1", "f"}},
+        {{"--i-c", "f"}, {"--unknown", "f"}},  // a prefix is of the whole name, not of its parts
+        {{"--sk=1", "f"}, {"--bogus", "f"}},   // two options start so: no value decides
+        {{"--skip-f=1", "--ignore-cas", "f"}, {"--skip-fields", "1", "--ignore-case", "f"}},
+        {{"--co", "--mem", "1G", "f"}, {"--count", "--memory=1G", "f"}},
+        {{"-0S1M", "f"}, {"-0", "-S", "1M", "f"}},
+        {{"-0S", "1M", "f"}, {"-0", "-S1M", "f"}},
+        {{"-f1", "-s1", "f"}, {"-f", "1", "-s", "1", "f"}},
+        {{"-kf", "f"}, {"-k", "f", "f"}},  // a value takes the rest of the group, letters too
+        {{"-t", "-f", "-k1", "f"}, {"--field-separator=-f", "--key", "1", "f"}},
+        {{"f", "--count"}, {"--count", "f"}},
+        {{"--", "-f"}, {"./-f"}},
+        {{"--count", "--", "-f"}, {"--count", "./-f"}},
+        {{"--", "--count"}, {"--count"}},  // no FILE named --count
+        {{"-hV"}, {"--help"}},
+        {{"--he"}, {"--help"}},
+        {{"--vers"}, {"-V"}},
+        {{"-Vh"}, {"--version"}},  // answered before the rest is read
+        {{"-0x", "--help"}, {"--bogus"}},
+        {{"--no-s", "f", "--count"}, {"--count", "--no-summary", "f"}},
+    };
+    files.add("./-f", "x\nx\n");
+    for (const Case& c : cases) {
+        const CliRun written = run(files, c.written);
+        const CliRun whole = run(files, c.whole);
+        const std::string name =
+            std::string(c.written.front()) + " " + std::string(c.written.back());
+        EXPECT_EQ(written.status, whole.status) << name;
+        EXPECT_EQ(written.out, whole.out) << name;
+        if (whole.status == 2) {
+            EXPECT_EQ(written.err.substr(written.err.find('\n')),
+                      whole.err.substr(whole.err.find('\n')))
+                << name;
+        } else {
+            EXPECT_EQ(written.err, whole.err) << name;
+        }
+    }
+}
+
+TEST(CommandLine, NoSummaryLeavesOutTheCountAndNothingElse) {
+    testing::InMemoryFiles files;
+    files.add("dups", "a\nb\na\n");
+    files.add("none", "a\nb\n");
+    std::string many;
+    for (int i = 0; i < 20000; ++i) {
+        many += "line " + std::to_string(i % 7000) + "\n";
+    }
+    files.add("many", many);
+    const std::vector<std::vector<std::string_view>> runs = {
+        {"dups"},
+        {"none"},
+        {"--count", "dups"},
+        {"--unique", "dups"},
+        {"-0", "dups"},
+        {"-S", "64K", "many"},  // worked through scratch files
+    };
+    for (std::vector<std::string_view> arguments : runs) {
+        const CliRun counted = run(files, arguments);
+        arguments.insert(arguments.begin(), "--no-summary");
+        const CliRun quiet = run(files, arguments);
+        EXPECT_EQ(quiet.status, counted.status) << arguments.back();
+        EXPECT_TRUE(quiet.out == counted.out) << arguments.back() << ": output differs";
+        EXPECT_NE(counted.err, "") << arguments.back();
+        EXPECT_EQ(quiet.err, "") << arguments.back();
+    }
+    const CliRun missing = run(files, {"--no-summary", "missing"});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.err, "lintwin-zaru-cli: missing: No such file or directory\n");
 }
 
 TEST(CommandLine, KeysCompareFieldsAndCharactersOnEveryPath) {
@@ -654,7 +742,8 @@ TEST(CommandLine, AnswersHelpAndVersion) {
     for (const std::string_view option : {"--version", "-V"}) {
         const CliRun version = run(files, {option});
         EXPECT_EQ(version.status, 0);
-        EXPECT_EQ(version.out, std::string("Lintwin Zaru ") + kProgramVersion + "\n");
+        EXPECT_EQ(version.out,
+                  std::string("lintwin-zaru-cli (Lintwin Zaru) ") + kProgramVersion + "\n");
     }
     EXPECT_EQ(run(files, {"-h"}).out, run(files, {"--help"}).out);
     EXPECT_EQ(run(files, {"--bogus", "--help"}).status, 2) << "options are read in order";
@@ -663,12 +752,26 @@ TEST(CommandLine, AnswersHelpAndVersion) {
     EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru-cli [OPTION]... [FILE]\n"));
     EXPECT_NE(help.out.find("Exit status: 0 if duplicates were found, 1 if none, 2"),
               std::string::npos);
-    for (const char* option :
-         {"--count", "--unique", "--ignore-case", "--ignore-space", "-0 ", "-h, --help",
-          "-f, --skip-fields N", "-s, --skip-chars N", "-w, --check-chars N", "-k, --key LIST",
-          "-t, --field-separator SEP", "-V, --version", "-S, --memory SIZE",
-          "-T, --temporary-directory DIR", "--without-repeats", "--keep-last", "--only-once",
-          "--adjacent", "-d, --repeated"}) {
+    for (const char* option : {"--count",
+                               "--unique",
+                               "--ignore-case",
+                               "--ignore-space",
+                               "-0 ",
+                               "-h, --help",
+                               "-f, --skip-fields N",
+                               "-s, --skip-chars N",
+                               "-w, --check-chars N",
+                               "-k, --key LIST",
+                               "-t, --field-separator SEP",
+                               "-V, --version",
+                               "-S, --memory SIZE",
+                               "--no-summary",
+                               "-T, --temporary-directory DIR",
+                               "--without-repeats",
+                               "--keep-last",
+                               "--only-once",
+                               "--adjacent",
+                               "-d, --repeated"}) {
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
     }
     // A terminal of 80 columns shows every line whole: columns are counted in characters,

@@ -52,12 +52,23 @@ man_pages() {  # both pages render without a warning and name the options
         [ -z "$text" ] || { echo "$page: $text"; return 1; }
     done
     for option in --count --unique --ignore-case --ignore-space -0 --memory \
-        --temporary-directory --help --version; do
+        --temporary-directory --no-summary --help --version; do
         zcat "$usr/share/man/man1/lintwin-zaru-cli.1.gz" | grep -qF -- "${option//-/\\-}" ||
             { echo "lintwin-zaru-cli.1 lacks $option"; return 1; }
     done
 }
 check "man pages render and document the options" man_pages
+
+completions() {  # each shell finds the completion where it looks for one
+    local bash_file="$usr/share/bash-completion/completions/lintwin-zaru-cli"
+    # shellcheck disable=SC2016  # the file is the argument of the shell that sources it
+    bash -c 'source "$1" && complete -p lintwin-zaru-cli' sh "$bash_file" >/dev/null || return 1
+    grep -qx '#compdef lintwin-zaru-cli' "$usr/share/zsh/vendor-completions/_lintwin-zaru-cli" ||
+        { echo "no zsh completion"; return 1; }
+    grep -q -- '-l no-summary' "$usr/share/fish/vendor_completions.d/lintwin-zaru-cli.fish" ||
+        { echo "no fish completion"; return 1; }
+}
+check "shell completions are installed for bash, zsh and fish" completions
 
 echo "== the .deb"
 rm -rf "$build/deb"
@@ -74,7 +85,10 @@ deb_files() {
         "./usr/share/icons/hicolor/scalable/apps/$id.svg" \
         "./usr/share/icons/hicolor/16x16/apps/$id.png" \
         "./usr/share/icons/hicolor/256x256/apps/$id.png" \
-        ./usr/share/man/man1/lintwin-zaru.1.gz ./usr/share/man/man1/lintwin-zaru-cli.1.gz; do
+        ./usr/share/man/man1/lintwin-zaru.1.gz ./usr/share/man/man1/lintwin-zaru-cli.1.gz \
+        ./usr/share/bash-completion/completions/lintwin-zaru-cli \
+        ./usr/share/zsh/vendor-completions/_lintwin-zaru-cli \
+        ./usr/share/fish/vendor_completions.d/lintwin-zaru-cli.fish; do
         grep -qxF -- "$expected" <<<"$listing" || { echo "missing $expected"; return 1; }
     done
     # Nothing of the build or the tests may slip in.
@@ -122,14 +136,17 @@ cli_reads_standard_input() {  # without a FILE the tool reads standard input
     run_cli 0 $'[1]\tapple\n[3]\tapple\n[2]\tpear\n[7]\tpear' <"$staging/fruit.txt"
 }
 check "cli without a file reads standard input" cli_reads_standard_input
-answers_version() {  # answers_version COMMAND...: COMMAND --version names this version
-    local said
+answers_version() {  # answers_version ANSWER COMMAND...: COMMAND --version says ANSWER
+    local said answer=$1
+    shift
     said="$("$@" --version)" || return 1
-    [ "$said" = "Lintwin Zaru $version" ] || { echo "said: $said"; return 1; }
+    [ "$said" = "$answer" ] || { echo "said: $said"; return 1; }
 }
-check "cli --version names $version" answers_version "$cli"
+check "cli --version names itself and $version" \
+    answers_version "lintwin-zaru-cli (Lintwin Zaru) $version" "$cli"
 check "window --version answers without a display" \
-    answers_version env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/lintwin-zaru"
+    answers_version "Lintwin Zaru $version" \
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$usr/bin/lintwin-zaru"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

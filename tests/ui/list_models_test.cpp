@@ -2,9 +2,14 @@
 #include "window_fixture.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QBrush>
 #include <QImage>
 #include <QTest>
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
 
 #include <vector>
 
@@ -94,6 +99,84 @@ TEST_F(ListModelsTest, ShadingFollowsTheGroupsOfManyResultsAndShowsOnScreen) {
     EXPECT_NE(background(3), background(4));
     EXPECT_EQ(background(4), background(7));
     EXPECT_NE(background(7), background(8));
+}
+
+// Contrast of two colours as WCAG measures it, from 1 to 21.
+double contrast(const QColor& first, const QColor& second) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](double channel) {
+            return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) +
+               0.0722 * linear(colour.blueF());
+    };
+    const double a = luminance(first);
+    const double b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+// The application's style sheet for as long as this lives.
+class AppStyleSheet {
+public:
+    explicit AppStyleSheet(const QString& sheet) : m_before(qApp->styleSheet()) {
+        qApp->setStyleSheet(sheet);
+    }
+    ~AppStyleSheet() { qApp->setStyleSheet(m_before); }
+    AppStyleSheet(const AppStyleSheet&) = delete;
+    AppStyleSheet& operator=(const AppStyleSheet&) = delete;
+
+private:
+    QString m_before;
+};
+
+TEST_F(ListModelsTest, ShadingAndTintAreMadeFromTheListsOwnColoursAndStayReadable) {
+    struct Sheet {
+        const char* name;
+        const char* sheet;
+    };
+    const Sheet sheets[] = {
+        {"none", ""},
+        {"dark", "QListView { background: #202020; color: #e0e0e0; }"},
+        {"light text on mid grey", "QListView { background: #707070; color: #ffffff; }"},
+        {"black on white", "QListView { background: #ffffff; color: #000000; }"},
+    };
+    for (const Sheet& sheet : sheets) {
+        SCOPED_TRACE(sheet.name);
+        const AppStyleSheet applied{QString::fromLatin1(sheet.sheet)};
+        createWindow();
+        window().resize(800, 900);
+        window().show();
+        // Groups a (rows 0-2) and b (rows 3-4); b is shaded.
+        openAndScan(writeFile("groups.txt", "a\nb\na\nc\nb\na\n"));
+        clickRow(object_name::kResultsList, 0);  // marks the lines of a in the source
+        for (const char* name : {object_name::kResultsList, object_name::kSourceList}) {
+            SCOPED_TRACE(name);
+            QListView* view = list(name);
+            view->clearSelection();
+            view->setCurrentIndex({});
+            const QColor base = view->palette().color(QPalette::Base);
+            const QColor text = view->palette().color(QPalette::Text);
+            if (std::string_view(sheet.name) == "dark") {
+                EXPECT_EQ(base, QColor(0x20, 0x20, 0x20)) << "the sheet reaches the palette";
+            }
+            const int coloured = name == std::string_view(object_name::kResultsList) ? 3 : 0;
+            const int plain = name == std::string_view(object_name::kResultsList) ? 0 : 1;
+            const QVariant background = view->model()->index(coloured, 0).data(Qt::BackgroundRole);
+            ASSERT_TRUE(background.isValid());
+            const QColor shade = background.value<QBrush>().color();
+            EXPECT_GE(contrast(shade, text), std::min(4.5, contrast(base, text)))
+                << shade.name().toStdString() << " under " << text.name().toStdString();
+            EXPECT_NE(shade, base) << "the rows still stand out";
+
+            const QImage picture = view->viewport()->grab().toImage();
+            const auto far = [&](int row) {
+                const QRect place = view->visualRect(view->model()->index(row, 0));
+                return picture.pixelColor(place.right() - 2, place.center().y());
+            };
+            EXPECT_EQ(far(coloured), shade);
+            EXPECT_EQ(far(plain), base);
+        }
+    }
 }
 
 }  // namespace

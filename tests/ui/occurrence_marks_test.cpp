@@ -9,6 +9,8 @@
 
 #include <QImage>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <cstdint>
 #include <ranges>
@@ -115,6 +117,56 @@ TEST_F(OccurrenceMarksTest, TheScrollBarShowsWhereTheMarkedLinesLie) {
     // The list lays the new lines out in a later pass of the event loop.
     ASSERT_TRUE(runEventsUntil([bar] { return bar->isVisible(); }));
     EXPECT_TRUE(strokeRows(*bar).empty());
+}
+
+TEST_F(OccurrenceMarksTest, MarksOfAGroupSpreadOverTheFileLeaveTheSliderInSight) {
+    // Every third line the same: its marks fill the groove from top to bottom.
+    std::string bytes;
+    for (int line = 0; line < 3000; ++line) {
+        bytes += line % 3 == 0 ? std::string("same\n") : "line " + std::to_string(line) + "\n";
+    }
+    openAndScan(writeFile("spread.txt", bytes));
+    QListView* source = list(object_name::kSourceList);
+    auto* bar = qobject_cast<MarkedScrollBar*>(source->verticalScrollBar());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(runEventsUntil([bar] { return bar->isVisible(); }));
+    for (const int value : {0, bar->maximum() / 2, bar->maximum()}) {
+        SCOPED_TRACE(value);
+        bar->setValue(value);
+        const QImage unmarked = bar->grab().toImage();
+        clickRow(object_name::kResultsList, 0);
+        source->verticalScrollBar()->setValue(value);
+        const QImage marked = bar->grab().toImage();
+        ASSERT_EQ(strokeRows(*bar).size(), 1U) << "one stroke down the whole groove";
+
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Vertical;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = bar->sliderPosition();
+        option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        const QRect slider = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option,
+                                                          QStyle::SC_ScrollBarSlider, bar);
+        ASSERT_GT(slider.height(), 4);
+        const QRect strip = bar->markArea();
+        EXPECT_LE(strip.width() * 3, slider.width()) << "a narrow strip";
+        // Two thirds of the slider's width at least, whatever the strip.
+        const QRect beside = slider.adjusted(0, 0, -slider.width() / 3, 0);
+        int unchanged = 0;
+        int pixels = 0;
+        for (int y = beside.top(); y <= beside.bottom(); ++y) {
+            for (int x = beside.left(); x <= beside.right(); ++x) {
+                ++pixels;
+                unchanged += marked.pixelColor(x, y) == unmarked.pixelColor(x, y);
+            }
+        }
+        EXPECT_EQ(unchanged, pixels) << "the slider beside the strip is drawn as without marks";
+        clickRow(object_name::kResultsList, 1);  // another group: none of these lines
+        source->verticalScrollBar()->setValue(value);
+    }
 }
 
 TEST(MarksOfAHugeGroup, AreReadWhereTheResultsHoldThemAndDrawnPerPixelRow) {

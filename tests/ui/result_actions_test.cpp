@@ -86,9 +86,10 @@ TEST_F(ResultActionsTest, TheEntriesComeBelowCopyAndWaitForACompleteScan) {
         names << action->objectName();
     }
     EXPECT_EQ(names, QStringList({object_name::kCopyEntry, object_name::kSaveCopyEntry, "",
-                                  object_name::kCopyAllEntry}));
-    EXPECT_EQ(texts, QStringList({"Copy selected line to clipboard", "Save Copy Without Repeats...",
-                                  "Save Copy by Another Rule", "Copy All Entries"}));
+                                  object_name::kCopyAllEntry, object_name::kSaveEntriesEntry}));
+    EXPECT_EQ(texts,
+              QStringList({"Copy selected line to clipboard", "Save Copy Without Repeats...",
+                           "Save Copy by Another Rule", "Copy All Entries", "Save Entries As..."}));
     const QMenu* byRule = child<QMenu>(object_name::kSaveByRuleMenu);
     ASSERT_EQ(popup()->actions()[2], byRule->menuAction());
     QStringList ruleTexts;
@@ -104,6 +105,8 @@ TEST_F(ResultActionsTest, TheEntriesComeBelowCopyAndWaitForACompleteScan) {
     EXPECT_EQ(entry(object_name::kSaveCopyEntry)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_EQ(entry(object_name::kCopyAllEntry)->shortcut(),
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
+    EXPECT_EQ(entry(object_name::kSaveEntriesEntry)->shortcut(),
+              QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
 
     EXPECT_EQ(entriesEnabled(), std::make_pair(false, false)) << "before any file";
     const std::string large = writeLargeFile(200000);
@@ -122,7 +125,11 @@ TEST_F(ResultActionsTest, TheEntriesComeBelowCopyAndWaitForACompleteScan) {
     EXPECT_EQ(entriesEnabled(), std::make_pair(false, false)) << "after a stopped scan";
     m_saveChooser.answer = inFolder("never.txt");
     press(Qt::CTRL | Qt::Key_S);
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
     EXPECT_TRUE(m_saveChooser.proposed.empty()) << "the keys wait too";
+    popUp();
+    EXPECT_FALSE(entry(object_name::kSaveEntriesEntry)->isEnabled());
+    popup()->hide();
 
     createWindow();
     openAndScan(large);
@@ -358,6 +365,115 @@ TEST_F(ResultActionsTest, CopyAllEntriesTooLargeForTheMemoryLeftSaysSoAndKeepsTh
     press(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(statusText(), QLatin1String("200001 Entries Copied"));
+}
+
+TEST_F(ResultActionsTest, SaveEntriesAsWritesWhatCopyAllEntriesCopies) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"utf8 with a carriage return",
+         "gr\xC3\xBC\xC3\x9F"
+         "e\r\nb\nb\ngr\xC3\xBC\xC3\x9F"
+         "e\n"},
+        // Shown decoded, so the entries are written as UTF-8, not as the file's bytes.
+        {"windows-1252", "Caf\xE9 au lait \x80 2\nthe other line\nCaf\xE9 au lait \x80 2\n"},
+        {"no final line break", "a\nb\na"},
+    };
+    for (const Case& sample : cases) {
+        SCOPED_TRACE(sample.name);
+        const std::string path = writeFile("entries.txt", sample.bytes);
+        openAndScan(path);
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        press(Qt::CTRL | Qt::SHIFT | Qt::Key_C);
+        ASSERT_TRUE(waitUntilIdle());
+        const QByteArray copied = QGuiApplication::clipboard()->text().toUtf8();
+
+        m_saveChooser.answer = inFolder("saved.txt");
+        m_saveChooser.replace = true;
+        m_saveChooser.proposed.clear();
+        popUp();
+        QAction* const saveEntries = entry(object_name::kSaveEntriesEntry);
+        ASSERT_TRUE(saveEntries->isEnabled());
+        saveEntries->trigger();
+        popup()->hide();
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(m_saveChooser.proposed,
+                  std::vector<std::string>{inFolder("entries (entries).txt")});
+        EXPECT_EQ(contentsOf(inFolder("saved.txt")), copied);
+        const qsizetype entries = rows(object_name::kResultsList).size();
+        EXPECT_EQ(statusText(),
+                  QString::number(entries) +
+                      QString::fromStdString(" Entries Saved as " + inFolder("saved.txt")));
+        EXPECT_EQ(contentsOf(path), QByteArray::fromStdString(sample.bytes)) << "the file is kept";
+    }
+}
+
+TEST_F(ResultActionsTest, SaveEntriesAsOfManyEntriesCanBeStoppedAndLeavesTheOldFile) {
+    createWindow(slowPacing());
+    openAndScan(writeLargeFile(200000));
+    const std::string old = writeFile("old.txt", "old");
+    m_saveChooser.answer = old;
+    m_saveChooser.replace = true;
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window().activity(), Activity::Saving);
+    EXPECT_EQ(statusText(), QLatin1String("Saving..."));
+    press(Qt::Key_Escape);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(statusText(), QLatin1String("Entries Not Saved (Stopped)"));
+    EXPECT_EQ(contentsOf(old), QByteArray("old"));
+    EXPECT_EQ(QDir(m_folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({"large.txt", "old.txt"}))
+        << "no leftovers";
+
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(statusText(), QString::fromStdString("20001 Entries Saved as " + old));
+    EXPECT_EQ(QString::fromUtf8(contentsOf(old)),
+              rows(object_name::kResultsList).join('\n') + '\n');
+}
+
+TEST_F(ResultActionsTest, SaveEntriesAsTooLargeForTheMemoryLeftSaysSo) {
+    std::optional<std::uint64_t> memoryLeft;
+    createWindow({}, nullptr, [&memoryLeft] { return memoryLeft; });
+    openAndScan(writeLargeFile(2'000'000));  // 3.1 MB of entries
+    const std::string old = writeFile("old.txt", "old");
+    m_saveChooser.answer = old;
+    m_saveChooser.replace = true;
+    memoryLeft = std::uint64_t{2} << 20;
+    press(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(statusText(), QLatin1String("Not enough memory to write the duplicates: it needs "
+                                          "about 4 MB and 2 MB are free"));
+    EXPECT_EQ(contentsOf(old), QByteArray("old"));
+}
+
+TEST_F(ResultActionsTest, SavingACopyOverTheOpenFileShowsItsNewText) {
+    const std::string notes = writeFile("notes.txt", "b\na\nb\nc\na\n");
+    openAndScan(notes);
+    m_saveChooser.answer = notes;
+    m_saveChooser.replace = true;
+    press(Qt::CTRL | Qt::Key_S);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(contentsOf(notes), QByteArray("b\na\nc\n"));
+    EXPECT_EQ(rows(object_name::kSourceList), QStringList({"b", "a", "c"}));
+    EXPECT_TRUE(rows(object_name::kResultsList).isEmpty());
+    EXPECT_EQ(statusText(),
+              QString::fromStdString("2 Repeated Lines Removed, Copy Saved as " + notes));
+    EXPECT_TRUE(button(object_name::kScanButton)->isEnabled());
+
+    // Scanned again, the copy has no repeats.
+    click(object_name::kScanButton);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(statusText(), QLatin1String("No Duplicates Found"));
+
+    // F5 reads the copy again, as it now stands.
+    press(Qt::Key_F5);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(rows(object_name::kSourceList), QStringList({"b", "a", "c"}));
+    EXPECT_EQ(statusText(), QLatin1String("File Loaded"));
 }
 
 }  // namespace

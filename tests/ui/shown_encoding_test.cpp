@@ -2,9 +2,14 @@
 #include "window_fixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QFile>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QTest>
 
 namespace lintwin::testing {
 namespace {
@@ -118,6 +123,120 @@ TEST_P(ShownEncodingTest, LinesAreShownAndCopiedDecoded) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, ShownEncodingTest, ::testing::ValuesIn(kSamples),
                          [](const auto& info) { return std::string(info.param.name); });
+
+class ShownAsTest : public WindowTest {
+protected:
+    QMenu* popup() const { return child<QMenu>(object_name::kCompareMenu); }
+    QMenu* shownAs() const { return child<QMenu>(object_name::kShownAsMenu); }
+
+    // A right click on the source list, as the window system hands it over.
+    void rightClickSource() {
+        QWidget* viewport = list(object_name::kSourceList)->viewport();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4),
+                                viewport->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(viewport, &event);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return popup()->isVisible(); }));
+    }
+    // The right click, a click on Shown As, a click on `encoding`.
+    void chooseByClicks(const QString& encoding) {
+        rightClickSource();
+        ASSERT_TRUE(shownAs()->menuAction()->isEnabled());
+        QTest::mouseClick(popup(), Qt::LeftButton, {},
+                          popup()->actionGeometry(shownAs()->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return shownAs()->isVisible(); }));
+        QAction* wanted = entry(encoding);
+        ASSERT_NE(wanted, nullptr) << encoding.toStdString();
+        QTest::mouseClick(shownAs(), Qt::LeftButton, {},
+                          shownAs()->actionGeometry(wanted).center());
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !popup()->isVisible(); }));
+    }
+    QAction* entry(const QString& encoding) const {
+        for (QAction* action : shownAs()->actions()) {
+            if (action->data().toString() == encoding) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+    QString checked() const {
+        for (const QAction* action : shownAs()->actions()) {
+            if (action->isChecked()) {
+                return action->data().toString();
+            }
+        }
+        return {};
+    }
+    QString told() const { return child<QGroupBox>(object_name::kSourceFrame)->toolTip(); }
+};
+
+TEST_F(ShownAsTest, AFileShownInTheWrongEncodingIsCorrectedInTwoClicks) {
+    const EncodedSample& czech = kSamples[2];
+    ASSERT_STREQ(czech.name, "Iso8859_2");
+    const std::string path = writeFile("czech.txt", czech.bytes);
+    openAndScan(path);
+    ASSERT_EQ(rows(object_name::kSourceList).first(), czech.firstLine);
+
+    chooseByClicks(QStringLiteral("windows-1252"));
+    const QString asWestern = QStringLiteral(
+        "P\u00F8\u00EDli\u00B9 \u00BElu\u00BBou\u00E8k\u00FD "
+        "k\u00F9\u00F2 \u00FAp\u00ECl \u00EF\u00E1belsk\u00E9 "
+        "\u00F3dy.");
+    EXPECT_EQ(rows(object_name::kSourceList).first(), asWestern);
+    EXPECT_EQ(rows(object_name::kResultsList),
+              QStringList({"[1]\t" + asWestern, "[3]\t" + asWestern}));
+    EXPECT_EQ(told(), QLatin1String("Shown as windows-1252, as chosen"));
+    EXPECT_EQ(checked(), QLatin1String("windows-1252"));
+
+    chooseByClicks(QStringLiteral("ISO-8859-2"));
+    EXPECT_EQ(rows(object_name::kSourceList).first(), czech.firstLine);
+    EXPECT_EQ(rows(object_name::kResultsList),
+              QStringList({"[1]\t" + czech.firstLine, "[3]\t" + czech.firstLine}));
+    EXPECT_EQ(told(), QLatin1String("Shown as ISO-8859-2, as chosen"));
+    EXPECT_EQ(checked(), QLatin1String("ISO-8859-2"));
+
+    // Copies read the lines as they are shown; the file's bytes are never touched.
+    clickRow(object_name::kResultsList, 1);
+    child<QAction>(object_name::kCopyEntry)->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), czech.firstLine);
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), czech.bytes);
+
+    // Read again with F5, the file keeps the encoding chosen for it.
+    chooseByClicks(QStringLiteral("windows-1252"));
+    window().activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window().isActiveWindow(); }));
+    QTest::keyClick(list(object_name::kSourceList), Qt::Key_F5);
+    ASSERT_TRUE(waitUntilIdle());
+    EXPECT_EQ(rows(object_name::kSourceList).first(), asWestern);
+    EXPECT_EQ(told(), QLatin1String("Shown as windows-1252, as chosen"));
+
+    // A new file is looked at afresh.
+    openAndScan(writeFile("again.txt", czech.bytes));
+    EXPECT_EQ(rows(object_name::kSourceList).first(), czech.firstLine);
+    EXPECT_TRUE(told().contains(QLatin1String("detected"))) << told().toStdString();
+}
+
+TEST_F(ShownAsTest, OffersTheKnownEncodingsOnceEachAndWaitsForAText) {
+    rightClickSource();
+    EXPECT_FALSE(shownAs()->menuAction()->isEnabled()) << "no text to show";
+    popup()->hide();
+
+    openThroughDialog(writeFile("plain.txt", "a\nb\n"));
+    emit shownAs()->aboutToShow();
+    QStringList names;
+    for (const QAction* action : shownAs()->actions()) {
+        names << action->data().toString().toLower();
+    }
+    EXPECT_GE(names.size(), 20);
+    EXPECT_EQ(names.first(), QLatin1String("utf-8"));
+    EXPECT_EQ(checked(), QLatin1String("UTF-8"));
+    for (const char* expected : {"windows-1252", "iso-8859-2", "koi8-r", "shift_jis", "gb18030"}) {
+        EXPECT_TRUE(names.contains(QLatin1String(expected))) << expected;
+    }
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), shownAs()->actions().size()) << "each once";
+}
 
 }  // namespace
 }  // namespace lintwin::testing

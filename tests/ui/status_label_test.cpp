@@ -29,6 +29,12 @@ TEST(StatusLabel, ATextWiderThanTheLineIsShownWholeWhenHovered) {
     label.setText(message);
     EXPECT_EQ(label.minimumSizeHint().width(), 0) << "the window would widen with the text";
     EXPECT_EQ(tipAfterHovering(label), message);
+    // Read from its start, as written, cut at its end.
+    const QString shown = label.shownText();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Cannot read /home/someone/d")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_LE(label.fontMetrics().horizontalAdvance(shown), label.contentsRect().width());
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "finder/search/held_text_scan.h"
 
 #include "finder/duplicate_scan.h"
+#include "finder/scan_keys.h"
 #include "finder/slice_budget.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@ namespace lintwin {
 
 namespace {
 
-std::variant<ScanResults, SearchFailure> scanAll(const LoadedText& text,
+std::variant<ScanResults, SearchFailure> scanAll(const ComparedLines& text,
                                                  const MemoryProbe& memoryAvailable,
                                                  std::size_t workers) {
     ScanStart started = DuplicateScan::start(text, workers, memoryAvailable);
@@ -29,16 +30,16 @@ std::variant<ScanResults, SearchFailure> scanKeys(const LoadedText& text,
                                                   const Comparison& comparison,
                                                   const MemoryProbe& memoryAvailable,
                                                   std::size_t workers) {
-    std::optional<LoadedText> keys;
+    std::optional<ScanKeys> keys;
     try {
-        keys = keysForScan(text, comparison, memoryAvailable);
+        keys.emplace(keysForScan(text, comparison, memoryAvailable, workers));
     } catch (const NotEnoughMemory& error) {
         return MemoryRanOut{error.shortage(), std::nullopt};
     } catch (const std::bad_alloc&) {
         // As under an address-space limit, which no probe foresees.
         return MemoryRanOut{MemoryShortage{MemoryUse::PrepareComparison}, std::nullopt};
     }
-    return scanAll(*keys, memoryAvailable, workers);
+    return scanAll(keys->lines(), memoryAvailable, workers);
 }
 
 }  // namespace

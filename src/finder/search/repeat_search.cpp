@@ -2,6 +2,7 @@
 
 #include "finder/memory_need.h"
 #include "finder/process_memory.h"
+#include "finder/scan_keys.h"
 #include "finder/search/held_text_scan.h"
 #include "finder/search/search_budget.h"
 #include "finder/slice_budget.h"
@@ -61,8 +62,9 @@ private:
                 // read again beside what dealing its lines out takes, and a line of it too long
                 // to be grouped is given up as soon as it is.
                 loader.limitStream(*budget / 4, longestGroupedLine(*budget));
-                loader.limitHolding(*budget, memory_need::scanBytesPerLine(!exact),
-                                    memory_need::scanBytesPerByte(!exact));
+                const memory_need::HeldKeys keys = heldKeysFor(m_options.comparison);
+                loader.limitHolding(*budget, memory_need::scanBytesPerLine(keys),
+                                    memory_need::scanBytesPerByte(keys));
             }
             if (!m_options.forCopy) {
                 loader.dropFileBytes();  // only a copy of the file needs them

@@ -1,6 +1,7 @@
 #include "finder/search/search_budget.h"
 
 #include "finder/memory_need.h"
+#include "finder/scan_keys.h"
 #include "finder/spill/partition_passes.h"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ std::uint64_t budgetForLine(std::uint64_t lineBytes) {
 }
 
 std::uint64_t heldScanNeed(const LoadedText& text, const Comparison& comparison) {
-    return memory_need::scannedText(text.byteCount(), text.lineCount(), !comparison.exact()) +
+    return memory_need::scannedText(text.byteCount(), text.lineCount(), heldKeysFor(comparison)) +
            text.fileBytesBesides();
 }
 

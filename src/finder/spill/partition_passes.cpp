@@ -49,8 +49,10 @@ bool readFailed(const LineRecordReader& reader, std::string& error) {
 std::uint64_t partitionNeed(std::uint64_t textBytes, std::uint64_t lines,
                             const Comparison& comparison) {
     // The scan's, each line's number beside it, and the results.
-    return memory_need::scannedText(textBytes, lines, !comparison.exact()) + 8 * lines +
-           memory_need::results(lines, 0);
+    return memory_need::scannedText(
+               textBytes, lines,
+               comparison.exact() ? memory_need::HeldKeys::None : memory_need::HeldKeys::Copies) +
+           8 * lines + memory_need::results(lines, 0);
 }
 
 std::uint64_t dealtPartitionNeed(std::uint64_t textBytes, std::uint64_t lines) {

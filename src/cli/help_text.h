@@ -1,0 +1,18 @@
+#pragma once
+
+#include "cli/option_spec.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace lintwin {
+
+// What --help prints: the usage, what the tool does, each option of `options` with its help
+// wrapped to fit 80 columns, and the exit statuses.
+std::string helpText(std::span<const OptionSpec> options);
+
+// The first line of the program's answer to --version.
+std::string versionLine();
+
+}  // namespace lintwin

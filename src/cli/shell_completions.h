@@ -1,0 +1,16 @@
+#pragma once
+
+#include "cli/option_spec.h"
+
+#include <span>
+#include <string>
+
+namespace lintwin {
+
+// Scripts that let bash, zsh and fish complete the names of `options`, the values some of
+// them take (directories, a fixed set of words), and FILE, for lintwin-zaru-cli.
+std::string bashCompletion(std::span<const OptionSpec> options);
+std::string zshCompletion(std::span<const OptionSpec> options);
+std::string fishCompletion(std::span<const OptionSpec> options);
+
+}  // namespace lintwin

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "finder/bulk_memory.h"
+#include "finder/compared_lines.h"
+#include "finder/comparison.h"
+#include "finder/loaded_text.h"
+#include "finder/memory_need.h"
+#include "finder/system_memory.h"
+
+#include <atomic>
+#include <cstddef>
+#include <vector>
+
+namespace lintwin {
+
+// The comparison keys of a text's lines, as a scan compares them. Where every key is one
+// stretch of its line (no case folding, at most one run of key fields) only where each lies
+// is kept, eight bytes a line, found by the scan as it first reads the lines; otherwise the
+// keys are a text of their own, made here.
+class ScanKeys {
+public:
+    using SpanTable = std::vector<KeySpan, UninitializedAllocator<KeySpan>>;
+
+    // Room for the keys of `text`'s lines as stretches of them; `text` must outlive the keys.
+    ScanKeys(const LoadedText& text, Comparison comparison, SpanTable spans)
+        : m_text(&text), m_comparison(std::move(comparison)), m_spans(std::move(spans)) {}
+    // The keys as a text of their own, line for line.
+    explicit ScanKeys(LoadedText keys) : m_keys(std::move(keys)) {}
+
+    ScanKeys(ScanKeys&&) noexcept = default;
+    ScanKeys& operator=(ScanKeys&&) noexcept = default;
+
+    // The lines to scan; while they are stretches, only one scan may read them.
+    ComparedLines lines() {
+        return m_text != nullptr ? ComparedLines(*m_text, m_spans.data(), m_comparison)
+                                 : ComparedLines(m_keys);
+    }
+    // Whether the keys are read in the lines rather than copied.
+    bool inPlace() const { return m_text != nullptr; }
+
+private:
+    const LoadedText* m_text = nullptr;
+    Comparison m_comparison;
+    SpanTable m_spans;
+    LoadedText m_keys;
+};
+
+// How keysForScan() holds the keys `comparison` makes, for lines shorter than 4 GiB.
+memory_need::HeldKeys heldKeysFor(const Comparison& comparison);
+
+// The keys of `text` for a scan of them, within what `memoryAvailable` leaves beside the
+// tables the scan needs for each line. Keys that are copies are made on `workers` threads
+// (none: as many as there are processors). Throws NotEnoughMemory when they do not fit. Once
+// `stop` is set the keys end where they stand, a unit of work later at most, and are not to
+// be scanned.
+ScanKeys keysForScan(const LoadedText& text, const Comparison& comparison,
+                     const MemoryProbe& memoryAvailable, std::size_t workers = 0,
+                     const std::atomic<bool>* stop = nullptr);
+
+}  // namespace lintwin
