@@ -155,7 +155,7 @@ TEST(RemovalRules, EveryRuleKeepsUtf16AndRecordsAsTheyAre) {
     const std::string utf16 = "\xFF\xFE" +
                               testing::utf8ToUtf16Plainly("a\na\nb\r\na\n\nb\nb\nc", true) +
                               std::string("\n\0\0\xD8\n\0\0\xD8\n\0\x41", 11);
-    const std::string records = std::string("a\nb\0a\nb\0c\0c\0\0a\nb", 18);
+    const std::string records = std::string("a\nb\0a\nb\0c\0c\0\0a\nb", 16);
     for (const RemovalRule rule : everyRule()) {
         EXPECT_TRUE(copied(utf16, rule) == testing::copyWithoutRepeatsPlainly(utf16, false, rule))
             << static_cast<int>(rule.kept) << rule.adjacentOnly;
@@ -274,7 +274,7 @@ TEST(AdjacentRuns, TellUtf16BeforePrintingAndReadRecords) {
     EXPECT_EQ(listed.runs.printedText, "[2]\tr\n[3]\tr\n");
 
     testing::InMemoryFile records;
-    records.bytes = std::string("a\nb\0a\nb\0a\0", 11);
+    records.bytes = std::string("a\nb\0a\nb\0a\0", 10);
     listed = listRuns(records, {}, RunPrinting::EveryLine, RecordEnd::Nul);
     EXPECT_FALSE(listed.runs.utf16);
     EXPECT_EQ(listed.runs.printedText, std::string("[1]\ta\nb\n[2]\ta\nb\n"));
