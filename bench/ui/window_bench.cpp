@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,8 +49,10 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kUsage =
     "Usage: window-bench [--file PATH | --lines N | --long-lines MB] [--stop-after MS,...]\n"
     "Loads and scans a file in the real window, copies the line of the first result and then\n"
-    "all entries, and reports the longest time the event loop went without handling an\n"
-    "event, the memory the copy of all entries took, and how long Stop took to take effect.\n"
+    "all entries, finds a text in either list, scrolls the numbered source and selects a\n"
+    "source line's entry, and reports the longest time the event loop went without handling\n"
+    "an event, the memory the copy of all entries took, and how long Stop took to take\n"
+    "effect.\n"
     "\n"
     "  --file PATH         the file to load (default: generate one)\n"
     "  --lines N           lines of the generated file, 30% in duplicate groups (10000000)\n"
@@ -145,9 +149,11 @@ public:
           m_scan(child<QAbstractButton>(lintwin::object_name::kScanButton)),
           m_quit(child<QAbstractButton>(lintwin::object_name::kQuitButton)),
           m_status(child<QLabel>(lintwin::object_name::kStatusText)),
+          m_source(child<QListView>(lintwin::object_name::kSourceList)),
           m_results(child<QListView>(lintwin::object_name::kResultsList)),
           m_copy(child<QAction>(lintwin::object_name::kCopyEntry)),
           m_copyAll(child<QAction>(lintwin::object_name::kCopyAllEntry)),
+          m_largestFirst(child<QAction>(lintwin::object_name::kLargestFirstEntry)),
           m_popup(child<QMenu>(lintwin::object_name::kResultsMenu)) {}
 
     struct CommandRun {
@@ -293,6 +299,28 @@ public:
                        after - before};
     }
 
+    // Chooses the popup's Largest Groups First, which the entry then shows checked or not,
+    // and watches `ms` of the idle window after it. Nothing when there is no result.
+    std::optional<CommandRun> chooseLargestFirst(int ms) {
+        if (m_results->model()->rowCount() == 0) {
+            return std::nullopt;
+        }
+        QEventLoop loop;
+        m_gaps.start({});
+        Clock::time_point chosen{};
+        const Clock::time_point started = Clock::now();
+        QTimer::singleShot(0, &loop, [&] {
+            m_largestFirst->trigger();
+            chosen = Clock::now();
+            QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        });
+        loop.exec();
+        m_gaps.stop();
+        return CommandRun{millisecondsBetween(started, chosen) / 1000, m_gaps.longestMs(),
+                          m_gaps.percentileMs(0.99), m_gaps.count(),
+                          m_largestFirst->isChecked() ? "largest first" : "scan order"};
+    }
+
     // Watches the idle window for `ms`, while the lists lay out what the command added.
     CommandRun idleFor(int ms) {
         QEventLoop loop;
@@ -302,6 +330,97 @@ public:
         m_gaps.stop();
         return {ms / 1000.0, m_gaps.longestMs(), m_gaps.percentileMs(0.99), m_gaps.count(),
                 m_status->text().toStdString()};
+    }
+
+    // Finds, with Ctrl+F, a text that no row of the list holds, so that every row is read;
+    // the run ends when the find label no longer says the search goes on.
+    CommandRun findNowhere(const char* listName, const char* fieldName, const char* labelName) {
+        QListView* list = child<QListView>(listName);
+        auto* label = child<QLabel>(labelName);
+        list->setCurrentIndex(list->model()->index(0, 0));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_F, Qt::ControlModifier);
+        auto* field = child<QWidget>(fieldName);
+        QEventLoop loop;
+        const QString searching = QStringLiteral("Searching...");
+        bool typed = false;
+        m_gaps.start([&] {
+            if (typed && label->text() != searching) {
+                loop.quit();
+            }
+        });
+        const Clock::time_point started = Clock::now();
+        // A key per event, as typing comes: each starts a search that cancels the one before.
+        const QString keys = QStringLiteral("no row holds this");
+        qsizetype next = 0;
+        std::function<void()> typeNext = [&] {
+            QTest::keyClicks(field, keys.mid(next++, 1));
+            if (next < keys.size()) {
+                QTimer::singleShot(20, &loop, typeNext);
+            } else {
+                typed = true;
+            }
+        };
+        QTimer::singleShot(0, &loop, typeNext);
+        loop.exec();
+        const Clock::time_point ended = Clock::now();
+        m_gaps.stop();
+        const std::string found = label->text().toStdString();
+        QTest::keyClick(field, Qt::Key_Escape);
+        return {millisecondsBetween(started, ended) / 1000, m_gaps.longestMs(),
+                m_gaps.percentileMs(0.99), m_gaps.count(), found};
+    }
+
+    // Scrolls the source list a page at a time from its end upwards for `ms`, painting the
+    // rows and their numbers at every step.
+    CommandRun scrollNumberedSource(int ms) {
+        QScrollBar* bar = m_source->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QEventLoop loop;
+        std::size_t pages = 0;
+        QTimer step;
+        QObject::connect(&step, &QTimer::timeout, &loop, [&] {
+            bar->setValue(bar->value() - bar->pageStep());
+            m_source->viewport()->repaint();
+            ++pages;
+        });
+        m_gaps.start({});
+        step.start(2);
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_gaps.stop();
+        return {ms / 1000.0, m_gaps.longestMs(), m_gaps.percentileMs(0.99), m_gaps.count(),
+                std::to_string(pages) + " pages painted"};
+    }
+
+    // Clicks the last source line, and then the one before it: whether repeated or not, each
+    // click looks through the results for the line's entry.
+    CommandRun clickLastSourceLines() {
+        const int rows = m_source->model()->rowCount();
+        if (rows < 2) {
+            return {};
+        }
+        QEventLoop loop;
+        m_gaps.start({});
+        Clock::time_point clicked{};
+        const Clock::time_point started = Clock::now();
+        QTimer::singleShot(0, &loop, [&] {
+            for (const int row : {rows - 1, rows - 2}) {
+                const QModelIndex index = m_source->model()->index(row, 0);
+                m_source->scrollTo(index);
+                QTest::mouseClick(m_source->viewport(), Qt::LeftButton, {},
+                                  m_source->visualRect(index).center());
+            }
+            clicked = Clock::now();
+            QTimer::singleShot(100, &loop, &QEventLoop::quit);
+        });
+        loop.exec();
+        m_gaps.stop();
+        const QModelIndexList entry = m_results->selectionModel()->selectedRows();
+        return {millisecondsBetween(started, clicked) / 1000, m_gaps.longestMs(),
+                m_gaps.percentileMs(0.99), m_gaps.count(),
+                entry.isEmpty() ? std::string("no entry selected")
+                                : "entry " + std::to_string(entry.first().row() + 1) + " selected"};
     }
 
     QAbstractButton* openButton() const { return m_open; }
@@ -351,9 +470,11 @@ private:
     QAbstractButton* m_scan;
     QAbstractButton* m_quit;
     QLabel* m_status;
+    QListView* m_source;
     QListView* m_results;
     QAction* m_copy;
     QAction* m_copyAll;
+    QAction* m_largestFirst;
     QMenu* m_popup;
     EventLoopGaps m_gaps;
 };
@@ -492,11 +613,33 @@ int main(int argc, char** argv) {
                     copyAll->peakExtraMb, copyAll->heldExtraMb);
     }
 
+    namespace names = lintwin::object_name;
+    const WindowBench::CommandRun findSource =
+        bench.findNowhere(names::kSourceList, names::kSourceFindField, names::kSourceFindLabel);
+    printCommand("find in the source", findSource);
+    const WindowBench::CommandRun findResults =
+        bench.findNowhere(names::kResultsList, names::kResultsFindField, names::kResultsFindLabel);
+    printCommand("find in the results", findResults);
+    const WindowBench::CommandRun scroll = bench.scrollNumberedSource(kSettleMs);
+    printCommand("scroll, line numbers", scroll);
+    const WindowBench::CommandRun entryOfLine = bench.clickLastSourceLines();
+    printCommand("2 source lines' entry", entryOfLine);
+
+    double reorderGap = 0;
+    for (int i = 0; i < 2; ++i) {
+        if (const std::optional<WindowBench::CommandRun> reordered =
+                bench.chooseLargestFirst(kSettleMs)) {
+            printCommand("largest groups first", *reordered);
+            reorderGap = std::max(reorderGap, reordered->longestGapMs);
+        }
+    }
+
     std::printf("\n%-21s %20s %13s   %s\n", "Stop", "took effect in", "longest gap", "status");
     double slowestStop = 0;
-    double longestGap =
-        std::max({load.longestGapMs, afterLoad.longestGapMs, scan.longestGapMs,
-                  afterScan.longestGapMs, copyAll ? copyAll->command.longestGapMs : 0.0});
+    double longestGap = std::max(
+        {load.longestGapMs, afterLoad.longestGapMs, scan.longestGapMs, afterScan.longestGapMs,
+         copyAll ? copyAll->command.longestGapMs : 0.0, findSource.longestGapMs,
+         findResults.longestGapMs, scroll.longestGapMs, entryOfLine.longestGapMs, reorderGap});
     // Copying a line is a command of its own that ends before the next event; its time is
     // shown above, but a line of many megabytes may take longer than the gap the work keeps
     // to. Copying all entries runs in slices, and counts.

@@ -2,14 +2,15 @@
 
 #include "cli/command_line_options.h"
 #include "cli/comparison_options.h"
-#include "cli/entry_line_format.h"
-#include "cli/entry_lines.h"
 #include "cli/entry_writer.h"
+#include "cli/file_entries.h"
 #include "cli/first_line_format.h"
 #include "cli/help_text.h"
+#include "cli/listing_formats.h"
 #include "cli/memory_budget.h"
 #include "cli/option_reader.h"
 #include "cli/printed_groups.h"
+#include "cli/terminal_progress.h"
 #include "cli/well_formed_output.h"
 #include "commands/status_texts.h"
 #include "commands/terminal_messages.h"
@@ -18,9 +19,11 @@
 #include "finder/copy_without_repeats.h"
 #include "finder/duplicate_scan.h"
 #include "finder/group_first_lines.h"
+#include "finder/joined_source.h"
 #include "finder/loaded_text.h"
 #include "finder/memory_need.h"
 #include "finder/removal_rule.h"
+#include "finder/search/first_repeat.h"
 #include "finder/search/repeat_search.h"
 #include "finder/spill/scratch_space.h"
 #include "finder/worker_pool.h"
@@ -35,6 +38,7 @@
 #include <string>
 #include <system_error>
 #include <variant>
+#include <vector>
 
 namespace lintwin {
 
@@ -48,14 +52,17 @@ struct Options {
     bool adjacent = false;                  // only runs of equal consecutive lines
     std::optional<RemovalRule::Kept> copy;  // the text without repeats, by this rule
     std::string copyOption;                 // the rule, by its name
+    bool quiet = false;                     // only the exit status tells
     Comparison comparison;
     RecordEnd recordEnd = RecordEnd::LineBreak;
+    ListingStyle style = ListingStyle::Plain;
+    std::string listedFile;               // FILE as a listing names it
     std::optional<std::uint64_t> memory;  // the most to take, when given
     std::string temporaryDirectory;       // for lines that do not fit, when given
     bool summary = true;                  // the count on standard error
 };
 
-constexpr std::string_view kSynopsis = "[OPTION]... [FILE]";
+constexpr std::string_view kSynopsis = "[OPTION]... [FILE]...";
 constexpr std::string_view kStandardInput = "standard input";
 
 // What the run is doing, so that memory running out can be told by what it stopped.
@@ -66,8 +73,10 @@ struct Activity {
 std::string fileProblem(std::string_view path, std::string_view reason) {
     std::string message(kProgram);
     message += ": ";
-    message += path == kStandardInput ? path : quotedName(path);
-    message += ": ";
+    if (!path.empty()) {  // a run of several files may fail in none of them
+        message += path == kStandardInput ? path : quotedName(path);
+        message += ": ";
+    }
     message += reason;
     message += '\n';
     return message;
@@ -111,26 +120,6 @@ int answer(std::string_view text, OutputStream& out, OutputStream& err) {
 int usageError(OutputStream& err, std::string_view problem) {
     err.write(wrongUsage(kProgram, kSynopsis, problem));
     return kTrouble;
-}
-
-// One line per group: its size, its first line's number and that line.
-void writeGroupCounts(const LoadedText& text, const ScanResults& results, OutputStream& out) {
-    constexpr std::size_t kPieceBytes = 1 << 20;
-    std::string piece;
-    for (std::size_t group = 0; group < results.groupCount(); ++group) {
-        const std::size_t begin = results.groupStarts[group];
-        const std::size_t end = group + 1 < results.groupCount() ? results.groupStarts[group + 1]
-                                                                 : results.entryCount();
-        const std::uint64_t firstLine = results.entryLines[begin];
-        appendGroupCountLine(piece, end - begin, firstLine, text.line(firstLine));
-        if (piece.size() >= kPieceBytes) {
-            if (!out.write(piece)) {
-                return;
-            }
-            piece.clear();
-        }
-    }
-    out.write(piece);
 }
 
 std::string tooLargeForBudget(std::uint64_t budget) {
@@ -178,8 +167,8 @@ int searchFailed(const SearchFailure& failure, std::string_view path, const Scra
 
 // Prints the repeated lines of a text held in memory: each entry, each group's count line or
 // first line, or the text without its repeats.
-int listHeld(HeldRepeats& found, const Options& options, std::string_view path, Activity& activity,
-             OutputStream& out, OutputStream& err) {
+int listHeld(HeldRepeats& found, const Options& options, const ListingFormat& format,
+             std::string_view path, Activity& activity, OutputStream& out, OutputStream& err) {
     activity.now = MemoryUse::WriteDuplicates;
     const LoadedText& text = found.text;
     WellFormedOutput wellFormed(out);
@@ -190,32 +179,30 @@ int listHeld(HeldRepeats& found, const Options& options, std::string_view path, 
         return endListing(&text, copy.repeatedLineCount(), options.summary, path, out, err);
     }
     const std::uint64_t entries = found.results.entryCount();
-    if (options.countGroups) {
-        writeGroupCounts(text, found.results, listing);
+    if (options.countGroups && format.countsGroups()) {
+        writeGroupCounts(text, found.results, format, listing);
     } else {
         if (options.firstOfGroups) {
             keepGroupFirstLines(found.results);
         }
         writeEntries(text, found.results,
-                     options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, listing,
-                     WorkerPool::defaultWorkerCount());
+                     options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, format,
+                     listing, WorkerPool::defaultWorkerCount());
     }
     return endListing(&text, entries, options.summary, path, out, err);
 }
 
 // Lists the runs of equal consecutive lines in one pass over the source, held or not.
 int reportRuns(const ByteSource& source, const std::string& path, const Options& options,
-               std::uint64_t budget, const ScratchSpace& space, OutputStream& out,
-               OutputStream& err) {
-    const EntryLineFormat counted;
-    const FirstLineFormat firstLines;
-    const bool wholeRuns = options.countGroups || options.firstOfGroups;
-    PrintedGroups printed(out);
+               const ListingFormat& format, std::uint64_t budget, const ScratchSpace& space,
+               OutputStream& out, OutputStream& err) {
+    const FirstLineFormat firstLines(format);
+    const bool counted = options.countGroups && format.countsGroups();
+    PrintedGroups printed(out, format.header());
     const AdjacentRunsOutcome listed = listAdjacentRuns(
         source, options.recordEnd, options.comparison, runsLongestLine(budget),
-        wholeRuns ? RunPrinting::WholeRun : RunPrinting::EveryLine,
-        options.firstOfGroups && !options.countGroups ? static_cast<const GroupFormat&>(firstLines)
-                                                      : counted,
+        counted || options.firstOfGroups ? RunPrinting::WholeRun : RunPrinting::EveryLine,
+        options.firstOfGroups && !counted ? static_cast<const GroupFormat&>(firstLines) : format,
         printed);
     const SourceLinesEnd& end = listed.end;
     if (end.inputError) {
@@ -239,13 +226,33 @@ int reportRuns(const ByteSource& source, const std::string& path, const Options&
     return endListing(nullptr, listed.entries, options.summary, path, out, err);
 }
 
-int report(std::unique_ptr<ByteSource> source, const std::string& path, const Options& options,
-           const MemoryProbe& memoryAvailable, Activity& activity, ScratchSpace& space,
-           OutputStream& out, OutputStream& err) {
+// The file of several that a run failed in, as messages name it; none when it failed in none.
+std::string failedFile(const SearchedFiles& files) {
+    if (!files.joined.troubled) {
+        return {};
+    }
+    const std::size_t file = *files.joined.troubled;
+    return file == files.standardInput ? std::string(kStandardInput) : files.names[file];
+}
+
+// `several` names the files of a search of more than one; `path` is then the one that failed.
+int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
+           const std::string& path, const Options& options, const MemoryProbe& memoryAvailable,
+           Activity& activity, ScratchSpace& space, OutputStream& out, OutputStream& err) {
     RepeatSearchOptions search;
     search.comparison = options.comparison;
     search.recordEnd = options.recordEnd;
-    search.countGroups = options.countGroups || options.firstOfGroups;
+    // Several files print each entry's file: where their lines stand is known once they are
+    // read, before any group is printed.
+    ListedFiles listed{LinePlaces{}, {options.listedFile}};
+    if (several != nullptr) {
+        listed = ListedFiles{several->joined.places(), several->names};
+    }
+    const std::unique_ptr<ListingFormat> format =
+        makeListingFormat(options.style, std::move(listed),
+                          options.recordEnd == RecordEnd::Nul ? '\0' : '\n', options.countGroups);
+    // Each group's first line alone is printed as a whole group is.
+    search.countGroups = (options.countGroups && format->countsGroups()) || options.firstOfGroups;
     search.forCopy = options.copy.has_value();
     // No more than the system lets the process have, however much is asked for: what does
     // not fit is worked through in scratch files rather than taken and then killed for.
@@ -253,24 +260,83 @@ int report(std::unique_ptr<ByteSource> source, const std::string& path, const Op
     if (options.memory) {
         search.budget = std::min(*options.memory, memoryAvailable().value_or(*options.memory));
     }
+    // Which of several files a run failed in is known once it has been read.
+    const auto named = [&] { return several == nullptr ? path : failedFile(*several); };
+    const auto failed = [&](const SearchFailure& failure) {
+        if (several != nullptr && several->joined.changed) {
+            return changedWhileRead(named(), err);
+        }
+        return searchFailed(failure, named(), space, err, options.copyOption);
+    };
     if (options.adjacent && !options.copy) {
-        return reportRuns(*source, path, options, *search.budget, space, out, err);
+        return reportRuns(*source, path, options, *format, *search.budget, space, out, err);
     }
-    const EntryLineFormat counted;
-    const FirstLineFormat firstLines;
-    const GroupFormat& format = options.firstOfGroups && !options.countGroups
-                                    ? static_cast<const GroupFormat&>(firstLines)
-                                    : counted;
-    PrintedGroups printed(out);
+    if (options.quiet) {
+        const std::variant<bool, SearchFailure> repeated =
+            hasRepeatedLine(std::move(source), search, memoryAvailable, space);
+        if (const SearchFailure* failure = std::get_if<SearchFailure>(&repeated)) {
+            return failed(*failure);
+        }
+        return std::get<bool>(repeated) ? kDuplicatesFound : kNoDuplicates;
+    }
+    // A person watching standard error is told how far a long run has read.
+    ReadProgress progress;
+    std::optional<TerminalProgress> shown;
+    if (err.isTerminal()) {
+        progress.size = several != nullptr   ? several->size
+                        : source->isStream() ? 0
+                                             : source->expectedSize();
+        source = std::make_unique<CountedSource>(std::move(source), options.recordEnd, progress);
+        shown.emplace(progress, err);
+    }
+    PrintedGroups printed(out, format->header());
+    ListingAfterProgress listing(printed, shown ? &*shown : nullptr);
+    // Whole groups are printed as counted, or for --repeated as their first lines.
+    const FirstLineFormat firstLines(*format);
+    const bool counted = options.countGroups && format->countsGroups();
+    const GroupFormat& groups =
+        options.firstOfGroups && !counted ? static_cast<const GroupFormat&>(firstLines) : *format;
     RepeatSearchOutcome found =
-        searchRepeats(std::move(source), search, memoryAvailable, space, format, printed);
+        searchRepeats(std::move(source), search, memoryAvailable, space, groups, listing);
+    if (shown) {
+        shown->end();
+    }
     if (const SearchFailure* failure = std::get_if<SearchFailure>(&found)) {
-        return searchFailed(*failure, path, space, err, options.copyOption);
+        return failed(*failure);
     }
     if (const SpilledRepeats* spilled = std::get_if<SpilledRepeats>(&found)) {
-        return endListing(nullptr, spilled->entries, options.summary, path, out, err);
+        return endListing(nullptr, spilled->entries, options.summary, named(), out, err);
     }
-    return listHeld(std::get<HeldRepeats>(found), options, path, activity, out, err);
+    return listHeld(std::get<HeldRepeats>(found), options, *format, named(), activity, out, err);
+}
+
+// Opens each of several files as one text: none is read yet. Fails naming the file.
+int reportFiles(const std::vector<std::string>& paths, const FileAccess& files,
+                const Options& options, const MemoryProbe& memoryAvailable, Activity& activity,
+                ScratchSpace& space, OutputStream& out, OutputStream& err) {
+    std::vector<std::unique_ptr<ByteSource>> sources;
+    JoinedFiles joined;
+    SearchedFiles several{joined, {}, 0, std::nullopt};
+    bool sizesKnown = true;
+    for (const std::string& path : paths) {
+        const bool standardInput = path == "-";
+        OpenOutcome opened = standardInput ? files.openStandardInput() : files.openStream(path);
+        if (opened.failed()) {
+            err.write(fileProblem(standardInput ? kStandardInput : path, opened.error));
+            return kTrouble;
+        }
+        if (standardInput) {
+            several.standardInput = sources.size();
+        }
+        sizesKnown = sizesKnown && !opened.source->isStream();
+        several.size += sizesKnown ? opened.source->expectedSize() : 0;
+        sources.push_back(std::move(opened.source));
+        several.names.push_back(listedName(path));
+    }
+    several.size = sizesKnown ? several.size : 0;
+    auto source = std::make_unique<JoinedSource>(std::move(sources), options.recordEnd, joined);
+    return report(std::move(source), &several, {}, options, memoryAvailable, activity, space, out,
+                  err);
 }
 
 // A copy rule given: the first, or the same again (--unique is --without-repeats).
@@ -290,7 +356,7 @@ std::optional<std::string> takeCopyRule(Options& options, RemovalRule::Kept kept
 int runWithArguments(std::span<const std::string_view> arguments, const FileAccess& files,
                      OutputStream& out, OutputStream& err, const MemoryProbe& memoryAvailable,
                      ScratchSpace* scratch) {
-    std::optional<std::string> path;
+    std::vector<std::string> paths;
     Options options;
     ComparisonOptions comparison;
     OptionReader reader(arguments, commandLineOptions());
@@ -299,16 +365,15 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
         if (given->problem) {
             return usageError(err, *given->problem);
         } else if (given->isFile()) {
-            if (path) {
-                return usageError(err, "only one FILE can be given");
-            }
-            path = std::string(value);
+            paths.emplace_back(value);
         } else if (given->is("--help")) {
             return answer(helpText(commandLineOptions()), out, err);
         } else if (given->is("--version")) {
             return answer(versionLine(), out, err);
         } else if (given->is("--count")) {
             options.countGroups = true;
+        } else if (given->is("--quiet")) {
+            options.quiet = true;
         } else if (given->is("--without-repeats") || given->is("--unique")) {
             if (const auto problem =
                     takeCopyRule(options, RemovalRule::Kept::First, *given->option)) {
@@ -332,8 +397,15 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
             comparison.ignoreCase();
         } else if (given->is("--ignore-space")) {
             comparison.ignoreSpace();
-        } else if (given->is("-0")) {
+        } else if (given->is("-0") || given->is("-z")) {
             options.recordEnd = RecordEnd::Nul;
+        } else if (given->is("--format")) {
+            const std::optional<ListingStyle> style = listingStyleNamed(value);
+            if (!style) {
+                return usageError(err, value.empty() ? "--format needs a FORMAT"
+                                                     : "unknown format " + quotedName(value));
+            }
+            options.style = *style;
         } else if (given->is("--no-summary")) {
             options.summary = false;
         } else if (given->is("--skip-fields")) {
@@ -381,14 +453,52 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
         return usageError(err, std::string(options.countGroups ? "--count" : "--repeated") +
                                    " and " + options.copyOption + " cannot be used together");
     }
+    if (options.quiet && options.copy) {
+        return usageError(err, "--quiet and " + options.copyOption + " cannot be used together");
+    }
+    if (options.style != ListingStyle::Plain && options.copy) {
+        return usageError(err, "--format and " + options.copyOption + " cannot be used together");
+    }
+    // Runs are printed as they are read, before their sizes are known.
+    if (options.adjacent && !options.copy && options.style != ListingStyle::Plain) {
+        return usageError(err, "--format and --adjacent cannot be used together");
+    }
+    // A group is one record of JSON already, which its first line alone would miscount.
+    if (options.firstOfGroups && options.style == ListingStyle::Json) {
+        return usageError(err, "--format json and --repeated cannot be used together");
+    }
+    if (options.adjacent && !options.copy && options.quiet) {
+        return usageError(err, "--quiet and --adjacent cannot be used together");
+    }
     if (const auto problem = comparison.problem()) {
         return usageError(err, *problem);
     }
+    if (std::count(paths.begin(), paths.end(), "-") > 1) {
+        return usageError(err, "standard input (-) can be given only once");
+    }
+    if (options.copy && paths.size() > 1) {
+        return usageError(err, options.copyOption + " takes exactly one FILE");
+    }
+    if (options.adjacent && paths.size() > 1) {
+        return usageError(err, "--adjacent takes exactly one FILE");
+    }
     options.comparison = comparison.comparison();
+    const std::optional<std::string> path =
+        paths.empty() ? std::nullopt : std::optional<std::string>(paths.front());
     const bool standardInput = !path || *path == "-";
-    const std::string name = standardInput ? std::string(kStandardInput) : *path;
+    // What trouble in a run of several files names, when it is in none of them: nothing.
+    const std::string name = paths.size() > 1 ? std::string()
+                             : standardInput  ? std::string(kStandardInput)
+                                              : *path;
+    options.listedFile = listedName(standardInput ? "-" : *path);
     Activity activity;
     try {
+        if (paths.size() > 1) {
+            const std::unique_ptr<ScratchSpace> folder =
+                scratch == nullptr ? temporaryFiles(options.temporaryDirectory) : nullptr;
+            return reportFiles(paths, files, options, memoryAvailable, activity,
+                               scratch == nullptr ? *folder : *scratch, out, err);
+        }
         OpenOutcome opened = standardInput ? files.openStandardInput() : files.openStream(*path);
         if (opened.failed()) {
             err.write(fileProblem(name, opened.error));
@@ -396,7 +506,7 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
         }
         const std::unique_ptr<ScratchSpace> folder =
             scratch == nullptr ? temporaryFiles(options.temporaryDirectory) : nullptr;
-        return report(std::move(opened.source), name, options, memoryAvailable, activity,
+        return report(std::move(opened.source), nullptr, name, options, memoryAvailable, activity,
                       scratch == nullptr ? *folder : *scratch, out, err);
     } catch (const NotEnoughMemory& error) {
         err.write(fileProblem(name, status::notEnoughMemory(error.shortage())));

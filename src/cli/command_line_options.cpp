@@ -9,6 +9,14 @@ constexpr OptionSpec kOptions[] = {
      "print one line per group instead of every occurrence: the group's number of lines, a "
      "tab, its first line number, a tab and the line; the count on standard error still "
      "counts occurrences"},
+    {'\0', "format", "FORMAT",
+     "print in FORMAT: plain, the default; grep, FILE:N:line for each entry (FILE:N:count:line "
+     "with --count), standard input named (standard input); csv, a header file,line,text (with "
+     "--count file,line,count,text), then a record an entry, a field with a comma, quote, CR "
+     "or LF quoted; json, JSON Lines, an object a group with its \"text\", \"count\" and "
+     "\"lines\", \"text_bytes\" in base64 in place of \"text\" for a line that is not UTF-8, "
+     "and --count changing nothing; not with --unique",
+     ValueCompletion::Choices, "plain grep csv json"},
     {'\0', "ignore-case", "",
      "compare lines with Unicode case folding (\xC3\x89 matches \xC3\xA9, \xC3\x9F "
      "matches SS); bytes that are not UTF-8 compare as they are"},
@@ -30,9 +38,9 @@ constexpr OptionSpec kOptions[] = {
      "print FILE without the later occurrences of its repeated lines, each taken out with its "
      "terminator; all else stays byte for byte, and a UTF-16 FILE stays UTF-16; with a key or "
      "--ignore options the first line of each group stays; the count and exit status are the "
-     "listing's; FILE must fit in the memory budget; not with --count or -d. One of each "
-     "repeated line stays: to leave out every line that occurs more than once, give "
-     "--only-once"},
+     "listing's; FILE must fit in the memory budget; one FILE only; not with --count or -d. "
+     "One of each repeated line stays: to leave out every line that occurs more than once, "
+     "give --only-once"},
     {'\0', "unique", "", "the same as --without-repeats"},
     {'\0', "keep-last", "",
      "print FILE as --without-repeats does, but keeping each repeated line's last occurrence "
@@ -43,12 +51,17 @@ constexpr OptionSpec kOptions[] = {
     {'\0', "adjacent", "",
      "only equal lines next to each other are repeats: each run of 2 or more is a group, listed "
      "in file order (with --count or -d too) in one pass, in the same memory for any size of "
-     "FILE; with a copy option, each run is what it takes lines out of"},
+     "FILE; one FILE only, in the plain format, not with -q; with a copy option, each run is "
+     "what it takes lines out of"},
     {'d', "repeated", "",
      "print one entry per group, its first line; with --count the count listing"},
+    {'q', "quiet", "",
+     "print nothing, not even the count, and stop reading at the first repeated line: the "
+     "exit status tells; not with the copy options"},
     {'0', "", "",
      "read records that end at NUL instead of lines; CR and LF are then ordinary bytes; each "
-     "printed entry still ends with LF"},
+     "printed entry, --count line or record of --format ends with NUL instead of LF"},
+    {'z', "", "", "the same as -0"},
     {'S', "memory", "SIZE",
      "take at most SIZE of memory: a whole number with K, M, G or T (powers of 1024), b for "
      "bytes, or no suffix for K; the default is what the system lets the process have (the "

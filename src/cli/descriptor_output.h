@@ -3,6 +3,8 @@
 #include "cli/output_stream.h"
 #include "platform/descriptor_writer.h"
 
+#include <unistd.h>
+
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -14,6 +16,8 @@ class DescriptorOutput final : public OutputStream {
 public:
     explicit DescriptorOutput(int fd, WriteCall call = nullptr)
         : m_fd(fd), m_call(std::move(call)) {}
+
+    bool isTerminal() const override { return isatty(m_fd) == 1; }
 
 private:
     std::optional<WriteFailure> put(std::string_view bytes) override {

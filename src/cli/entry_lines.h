@@ -1,29 +1,21 @@
 #pragma once
 
-#include "finder/result_entry.h"
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace lintwin {
 
-// The lines the command line tool prints, each with its LF. Lines are given by 0-based index.
-
-inline void appendEntryLine(std::string& out, std::uint64_t line, std::string_view text) {
-    appendResultEntry(out, line + 1, text);
-    out += '\n';
-}
-
-// One line for a whole group: its size, its first line's number and that line.
+// One line for a whole group: its size, its first line's number (0-based given, 1-based
+// printed) and that line, ended by `recordEnd`.
 inline void appendGroupCountLine(std::string& out, std::uint64_t size, std::uint64_t firstLine,
-                                 std::string_view text) {
+                                 std::string_view text, char recordEnd = '\n') {
     out += std::to_string(size);
     out += '\t';
     out += std::to_string(firstLine + 1);
     out += '\t';
     out += text;
-    out += '\n';
+    out += recordEnd;
 }
 
 }  // namespace lintwin

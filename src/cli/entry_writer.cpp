@@ -10,6 +10,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -61,78 +62,12 @@ private:
     std::size_t m_size = 0;
 };
 
-// Writes the entries of one group, all of one line's text. A text of up to 64 bytes is
-// copied in one move of a fixed size, with no call and no branch on its length; the size is
-// chosen once for the group. The move reads on past the line, in the text itself, which
-// `textEnd` ends; only a line too near that end is first copied to a padded place of its own.
-class GroupWriter {
-public:
-    static constexpr std::size_t kPadded = 64;
-
-    GroupWriter(std::string_view line, const char* textEnd) : m_line(line) {
-        const std::size_t move = moveSize(line.size());
-        if (move == 0) {
-            return;
-        }
-        m_moved = line.data();
-        if (static_cast<std::size_t>(textEnd - line.data()) < move) {
-            std::memset(m_padded, 0, kPadded);
-            std::memcpy(m_padded, line.data(), line.size());
-            m_moved = m_padded;
-        }
-    }
-
-    // The most bytes one entry may write, the move's overrun included.
-    std::size_t entryRoom() const {
-        return kEntryFrame + std::max(m_line.size(), moveSize(m_line.size()));
-    }
-
-    // Entries for the 0-based line numbers in [first, last); returns where they end.
-    char* write(char* out, const std::uint64_t* first, const std::uint64_t* last) const {
-        switch (moveSize(m_line.size())) {
-            case 16:
-                return writeMoved<16>(out, first, last);
-            case 32:
-                return writeMoved<32>(out, first, last);
-            case 64:
-                return writeMoved<64>(out, first, last);
-            default:
-                for (; first != last; ++first) {
-                    out = writeResultEntryHead(out, *first + 1);
-                    std::memcpy(out, m_line.data(), m_line.size());
-                    out += m_line.size();
-                    *out++ = '\n';
-                }
-                return out;
-        }
-    }
-
-private:
-    static std::size_t moveSize(std::size_t size) {
-        return size <= 16 ? 16 : size <= 32 ? 32 : size <= kPadded ? 64 : 0;
-    }
-
-    template <std::size_t kMove>
-    char* writeMoved(char* out, const std::uint64_t* first, const std::uint64_t* last) const {
-        for (; first != last; ++first) {
-            out = writeResultEntryHead(out, *first + 1);
-            std::memcpy(out, m_moved, kMove);
-            out += m_line.size();
-            *out++ = '\n';
-        }
-        return out;
-    }
-
-    std::string_view m_line;
-    const char* m_moved = nullptr;
-    char m_padded[kPadded];
-};
-
-// Cuts the entries into pieces of about kPieceBytes and formats one piece at a time.
+// Formats the entries of a held scan a piece at a time, any piece on any thread.
 class EntryFormatter {
 public:
-    EntryFormatter(const LoadedText& text, const ScanResults& results, GroupText groupText)
-        : m_text(text), m_results(results), m_groupText(groupText) {
+    EntryFormatter(const LoadedText& text, const ScanResults& results, GroupText groupText,
+                   const ListingFormat& format)
+        : m_text(text), m_results(results), m_groupText(groupText), m_format(format) {
         // Sized by bytes: a piece of long lines holds few entries, one of short lines many.
         const std::uint64_t lineBytes =
             text.lineCount() == 0 ? 0 : text.linesEnd() / text.lineCount();
@@ -155,6 +90,21 @@ public:
     }
 
 private:
+    std::size_t groupOf(std::size_t entry) const {
+        const auto& starts = m_results.groupStarts;
+        return static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), entry) -
+                                        starts.begin() - 1);
+    }
+    std::size_t groupEnd(std::size_t group) const {
+        return group + 1 < m_results.groupCount() ? m_results.groupStarts[group + 1]
+                                                  : m_results.entryCount();
+    }
+
+    void put(const GroupPart& part, PieceBuffer& buffer) const {
+        char* const out = buffer.reserve(m_format.room(part));
+        buffer.commit(m_format.write(out, part));
+    }
+
     // Every line of a group has the group's text: only the first line of each is looked up.
     void formatShared(std::size_t begin, std::size_t end, PieceBuffer& buffer) const {
         const auto& starts = m_results.groupStarts;
@@ -162,8 +112,7 @@ private:
         const std::size_t groupCount = m_results.groupCount();
         const std::string_view held = m_text.bytes(0, m_text.byteCount());
         const char* const textEnd = held.data() + held.size();
-        std::size_t group = static_cast<std::size_t>(
-            std::upper_bound(starts.begin(), starts.end(), begin) - starts.begin() - 1);
+        std::size_t group = groupOf(begin);
         std::size_t entry = begin;
         while (entry < end) {
             if (group + kStartsAhead < groupCount) {
@@ -172,18 +121,26 @@ private:
             if (group + kBytesAhead < groupCount) {
                 m_text.prefetchLineBytes(lines[starts[group + kBytesAhead]]);
             }
-            const std::size_t groupEnd =
-                std::min(end, group + 1 < groupCount ? starts[group + 1] : lines.size());
-            const GroupWriter writer(m_text.line(lines[starts[group]]), textEnd);
-            char* const out = buffer.reserve((groupEnd - entry) * writer.entryRoom());
-            buffer.commit(writer.write(out, lines.data() + entry, lines.data() + groupEnd));
-            entry = groupEnd;
+            const std::size_t wholeEnd = groupEnd(group);
+            const std::size_t partEnd = std::min(end, wholeEnd);
+            put({m_text.line(lines[starts[group]]),
+                 lines.data() + entry,
+                 lines.data() + partEnd,
+                 {entry - starts[group], wholeEnd - starts[group]},
+                 textEnd},
+                buffer);
+            entry = partEnd;
             ++group;
         }
     }
 
     void formatPerLine(std::size_t begin, std::size_t end, PieceBuffer& buffer) const {
+        const auto& starts = m_results.groupStarts;
         const auto& lines = m_results.entryLines;
+        const std::string_view held = m_text.bytes(0, m_text.byteCount());
+        const char* const textEnd = held.data() + held.size();
+        std::size_t group = groupOf(begin);
+        std::size_t wholeEnd = groupEnd(group);
         for (std::size_t entry = begin; entry < end; ++entry) {
             if (entry + kStartsAhead < end) {
                 m_text.prefetchLineStart(lines[entry + kStartsAhead]);
@@ -191,17 +148,22 @@ private:
             if (entry + kBytesAhead < end) {
                 m_text.prefetchLineBytes(lines[entry + kBytesAhead]);
             }
-            const std::string_view line = m_text.line(lines[entry]);
-            char* out =
-                writeResultEntry(buffer.reserve(line.size() + kEntryFrame), lines[entry] + 1, line);
-            *out++ = '\n';
-            buffer.commit(out);
+            if (entry == wholeEnd) {
+                wholeEnd = groupEnd(++group);
+            }
+            put({m_text.line(lines[entry]),
+                 lines.data() + entry,
+                 lines.data() + entry + 1,
+                 {entry - starts[group], wholeEnd - starts[group]},
+                 textEnd},
+                buffer);
         }
     }
 
     const LoadedText& m_text;
     const ScanResults& m_results;
     const GroupText m_groupText;
+    const ListingFormat& m_format;
     std::size_t m_entriesPerPiece;
     std::size_t m_pieceCount;
 };
@@ -361,8 +323,11 @@ bool writeOverlapped(const EntryFormatter& formatter, OutputStream& out, std::si
 }  // namespace
 
 void writeEntries(const LoadedText& text, const ScanResults& results, GroupText groupText,
-                  OutputStream& out, std::size_t workers) {
-    const EntryFormatter formatter(text, results, groupText);
+                  const ListingFormat& format, OutputStream& out, std::size_t workers) {
+    if (!format.header().empty() && !out.write(format.header())) {
+        return;
+    }
+    const EntryFormatter formatter(text, results, groupText, format);
     if (workers <= 1 || formatter.pieceCount() < kPiecesForThreads) {
         writeInTurn(formatter, out);
         return;
@@ -370,6 +335,26 @@ void writeEntries(const LoadedText& text, const ScanResults& results, GroupText 
     if (!writeOverlapped(formatter, out, workers)) {
         writeInTurn(formatter, out);
     }
+}
+
+void writeGroupCounts(const LoadedText& text, const ScanResults& results,
+                      const ListingFormat& format, OutputStream& out) {
+    constexpr std::size_t kCountsPiece = 1 << 20;
+    std::string piece(format.header());
+    for (std::size_t group = 0; group < results.groupCount(); ++group) {
+        const std::size_t begin = results.groupStarts[group];
+        const std::size_t end = group + 1 < results.groupCount() ? results.groupStarts[group + 1]
+                                                                 : results.entryCount();
+        const std::uint64_t firstLine = results.entryLines[begin];
+        format.appendGroup(piece, end - begin, firstLine, text.line(firstLine));
+        if (piece.size() >= kCountsPiece) {
+            if (!out.write(piece)) {
+                return;
+            }
+            piece.clear();
+        }
+    }
+    out.write(piece);
 }
 
 }  // namespace lintwin

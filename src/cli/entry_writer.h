@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/listing_format.h"
 #include "cli/output_stream.h"
 #include "finder/loaded_text.h"
 #include "finder/scan_results.h"
@@ -12,11 +13,15 @@ namespace lintwin {
 // when each occurrence is printed as it stands.
 enum class GroupText { Shared, PerLine };
 
-// Writes every result entry as "[number]" TAB line LF, in order. Pieces of about 256 KiB
+// Writes every result entry in `format`, in order, after its header. Pieces of about 256 KiB
 // are formatted on `workers` threads while the pieces before them are written, so the cache
 // misses of looking up lines overlap and so does the writing. The first write failure stops
 // the rest; it stays in `out`.
 void writeEntries(const LoadedText& text, const ScanResults& results, GroupText groupText,
-                  OutputStream& out, std::size_t workers);
+                  const ListingFormat& format, OutputStream& out, std::size_t workers);
+
+// Writes one record a group in `format`, after its header: its size, first line and text.
+void writeGroupCounts(const LoadedText& text, const ScanResults& results,
+                      const ListingFormat& format, OutputStream& out);
 
 }  // namespace lintwin

@@ -9,11 +9,16 @@ namespace lintwin {
 namespace {
 
 constexpr std::string_view kIntroduction =
-    "Usage: lintwin-zaru-cli [OPTION]... [FILE]\n"
+    "Usage: lintwin-zaru-cli [OPTION]... [FILE]...\n"
     "List every line of FILE that occurs more than once. With no FILE, or when FILE\n"
     "is -, read standard input. FILE is a regular file, or a FIFO (as <(cmd) gives),\n"
     "a character device or a file of /proc or /sys, which are read to their end;\n"
     "directories, sockets and block devices are refused.\n"
+    "Several FILEs are searched as one text, their lines in the order given, - among\n"
+    "them once at most. Each entry then starts with its file's name and a colon, as\n"
+    "in a.txt:[3]<tab>line, numbered in its file; --count puts the name before the\n"
+    "first line's number. Each file keeps its own byte order mark and last line; one\n"
+    "that starts with a UTF-16 byte order mark is refused among several.\n"
     "-- ends the options, so that a FILE after it may start with -. A value may be\n"
     "glued on to its option, as in -S512M or --memory=512M. A long option may be\n"
     "shortened to any prefix that names it alone, as --ignore-c, and short options\n"
@@ -44,6 +49,8 @@ constexpr std::string_view kClosing =
     "A text that does not fit in the memory budget is worked through in temporary\n"
     "files that take about its size plus 16 bytes a line; the output is the same.\n"
     "They are unlinked as soon as they are made, so none is left behind.\n"
+    "When standard error is a terminal, a run longer than a second shows there how\n"
+    "far it has read, bytes of the total or lines of a pipe, erased when it ends.\n"
     "\n"
     "Exit status: 0 if duplicates were found, 1 if none, 2 on wrong usage; when FILE\n"
     "is missing, unreadable, neither a regular file nor a pipe, or changed while it\n"
@@ -74,10 +81,12 @@ std::string optionColumn(const OptionSpec& option) {
         names += ", ";
     }
     if (!option.longName.empty()) {
-        names += "--" + std::string(option.longName);
+        names += "--";
+        names += option.longName;
     }
     if (option.takesValue()) {
-        names += " " + std::string(option.valueName);
+        names += ' ';
+        names += option.valueName;
     }
     return names;
 }

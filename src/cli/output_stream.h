@@ -21,6 +21,8 @@ public:
         return !m_failure;
     }
     const std::optional<WriteFailure>& failure() const { return m_failure; }
+    // Whether a person watches it: a line may then be redrawn in place.
+    virtual bool isTerminal() const { return false; }
 
 protected:
     // Writes all of `bytes`, or says why it could not.

@@ -13,7 +13,9 @@ namespace lintwin {
 // line or two. Lines decoded from UTF-16 go through WellFormedOutput, as in memory.
 class PrintedGroups final : public GroupListing {
 public:
-    explicit PrintedGroups(OutputStream& out) : m_out(out), m_wellFormed(out), m_listing(&out) {}
+    // `header` comes before the first group, even when there is none.
+    explicit PrintedGroups(OutputStream& out, std::string_view header = {})
+        : m_out(out), m_wellFormed(out), m_listing(&out), m_piece(header) {}
 
     bool start(bool decodedFromUtf16) override {
         m_listing = decodedFromUtf16 ? &m_wellFormed : &m_out;

@@ -11,8 +11,8 @@ namespace lintwin {
 
 // A listing of a text decoded from UTF-16 on its way to `out`: what the decoder wrote for
 // what it could not decode is printed as U+FFFD, so that a reader gets well-formed UTF-8
-// while the lines were compared by their own code units. Every listing ends its last line
-// with LF, so nothing is held at its end.
+// while the lines were compared by their own code units. Every listing ends its last record
+// with LF or NUL, so nothing is held at its end.
 class WellFormedOutput final : public OutputStream {
 public:
     explicit WellFormedOutput(OutputStream& out) : m_out(out) {}

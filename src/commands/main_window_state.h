@@ -109,6 +109,10 @@ public:
 
     // The path the last Open was given.
     const std::string& fileName() const { return m_fileName; }
+    // The file whose text is held, once a load has ended with one; empty otherwise.
+    std::string_view heldFileName() const {
+        return m_textHeld ? std::string_view(m_loadedPath) : std::string_view();
+    }
     // Set by Stop, cleared when a long command begins; may outlast the command it was for.
     bool stopRequested() const { return m_stopRequested; }
 

@@ -120,12 +120,15 @@ private:
         if (m_printing == RunPrinting::WholeRun) {
             return true;
         }
-        if (m_runSize == 2 && !(m_listing.begin(m_runFirstLine) && print([&] {
-                                    m_format.appendEntry(m_printed, m_runFirstLine, m_runFirstText);
-                                }))) {
+        if (m_runSize == 2 &&
+            !(m_listing.begin(m_runFirstLine) && print([&] {
+                  m_format.appendEntry(m_printed, m_runFirstLine, m_runFirstText, {0, 2});
+              }))) {
             return false;
         }
-        return print([&] { m_format.appendEntry(m_printed, number, line); });
+        return print([&] {
+            m_format.appendEntry(m_printed, number, line, {m_runSize - 1, m_runSize});
+        });
     }
 
     bool endRun() {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <vector>
 
 namespace lintwin {
@@ -19,27 +18,27 @@ struct LinePlace {
 class LinePlaces {
 public:
     LinePlaces() = default;
-    // `firstLines` ascending, starting at 0: file i holds lines firstLines[i] to the next's.
-    explicit LinePlaces(std::vector<std::uint64_t> firstLines)
-        : m_firstLines(std::move(firstLines)) {
-        if (m_firstLines.empty()) {
-            m_firstLines.push_back(0);
-        }
+    // Views `firstLines`, ascending from 0: file i holds lines firstLines[i] to the next's.
+    // The table may still grow while the text is read; places are asked for once it is.
+    explicit LinePlaces(const std::vector<std::uint64_t>& firstLines)
+        : m_firstLines(&firstLines) {}
+    explicit LinePlaces(const std::vector<std::uint64_t>&& firstLines) = delete;
+
+    std::size_t fileCount() const {
+        return m_firstLines == nullptr ? 1 : std::max<std::size_t>(m_firstLines->size(), 1);
     }
 
-    std::size_t fileCount() const { return m_firstLines.size(); }
-
     LinePlace place(std::uint64_t line) const {
-        if (m_firstLines.size() == 1) {
+        if (fileCount() == 1) {
             return {0, line};
         }
-        const auto after = std::upper_bound(m_firstLines.begin(), m_firstLines.end(), line);
-        const auto file = static_cast<std::size_t>(after - m_firstLines.begin()) - 1;
-        return {file, line - m_firstLines[file]};
+        const auto after = std::upper_bound(m_firstLines->begin(), m_firstLines->end(), line);
+        const auto file = static_cast<std::size_t>(after - m_firstLines->begin()) - 1;
+        return {file, line - (*m_firstLines)[file]};
     }
 
 private:
-    std::vector<std::uint64_t> m_firstLines{0};
+    const std::vector<std::uint64_t>* m_firstLines = nullptr;
 };
 
 }  // namespace lintwin

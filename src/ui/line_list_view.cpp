@@ -1,5 +1,6 @@
 #include "ui/line_list_view.h"
 
+#include "ui/line_number_gutter.h"
 #include "ui/row_tip.h"
 
 #include <QAccessible>
@@ -160,6 +161,9 @@ bool LineListView::viewportEvent(QEvent* event) {
 }
 
 void LineListView::scrollContentsBy(int, int dy) {
+    if (m_gutter != nullptr) {
+        m_gutter->update();
+    }
     if (std::abs(dy) < wholeRowsShown()) {
         viewport()->scroll(0, dy * m_rowHeight);
     } else {
@@ -378,6 +382,29 @@ void LineListView::updateGeometries() {
     bar->setRange(0, std::max(0, rowCount() - shown));
     horizontalScrollBar()->setRange(0, 0);
     QAbstractItemView::updateGeometries();
+    placeGutter();
+}
+
+void LineListView::showLineNumbers() {
+    if (m_gutter == nullptr) {
+        m_gutter = new LineNumberGutter(*this);
+        m_gutter->show();
+        updateGeometries();
+    }
+}
+
+void LineListView::placeGutter() {
+    if (m_gutter == nullptr) {
+        return;
+    }
+    // The rows give up the strip's width; the list itself keeps its place and size.
+    const int width = m_gutter->widthFor(rowCount());
+    if (viewportMargins().left() != width) {
+        setViewportMargins(width, 0, 0, 0);
+    }
+    const QRect rows = viewport()->geometry();
+    m_gutter->setGeometry(rows.left() - width, rows.top(), width, rows.height());
+    m_gutter->update();
 }
 
 bool LineListView::isIndexHidden(const QModelIndex&) const {

@@ -4,6 +4,8 @@
 
 namespace lintwin {
 
+class LineNumberGutter;
+
 // A list of rows of one height that scrolls by rows. It keeps no memory per row, so a list
 // of any length the model can count costs the same as one of ten rows, and its scroll bar
 // counts rows, not pixels, so every row can be reached. A list view still, so that it is
@@ -23,6 +25,10 @@ public:
     void keyboardSearch(const QString& search) override;
 
     int rowHeight() const { return m_rowHeight; }
+    // The row at the top of the viewport.
+    int firstShownRow() const;
+    // Paints each row's number in a strip at the left, outside the rows themselves.
+    void showLineNumbers();
 
 signals:
     // The list's palette changed, by a style sheet too.
@@ -58,7 +64,6 @@ protected:
 
 private:
     int rowCount() const;
-    int firstShownRow() const;
     // Rows that fit whole in the viewport; at least one.
     int wholeRowsShown() const;
     // The top of `row` in viewport coordinates, kept within what a QRect can hold.
@@ -66,7 +71,10 @@ private:
     int rowAt(int y) const;
     void measureRowHeight();
 
+    void placeGutter();
+
     int m_rowHeight = 1;
+    LineNumberGutter* m_gutter = nullptr;
 };
 
 }  // namespace lintwin

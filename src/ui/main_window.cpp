@@ -2,14 +2,20 @@
 
 #include "build_settings.h"
 #include "commands/comparison_texts.h"
+#include "commands/detail_texts.h"
 #include "platform/qt_window_platform.h"
 #include "program_version.h"
 #include "ui/about_dialog.h"
 #include "ui/button_column.h"
 #include "ui/comparison_dialog.h"
 #include "ui/dropped_file.h"
+#include "ui/file_details_label.h"
+#include "ui/group_order_choice.h"
+#include "ui/group_size_delegate.h"
+#include "ui/group_steps.h"
 #include "ui/held_key_filter.h"
 #include "ui/line_list_view.h"
+#include "ui/list_finding.h"
 #include "ui/marked_scroll_bar.h"
 #include "ui/object_names.h"
 #include "ui/occurrence_marks.h"
@@ -20,6 +26,7 @@
 #include "ui/result_navigation.h"
 #include "ui/shown_encoding_menu.h"
 #include "ui/source_lines_model.h"
+#include "ui/source_navigation.h"
 #include "ui/status_label.h"
 #include "ui/widget_display.h"
 
@@ -67,8 +74,8 @@ QGroupBox* createFrame(QWidget* parent, const char* name, const QString& caption
     return frame;
 }
 
-QListView* createLineList(QWidget* frame, const char* name, const QString& tip,
-                          GrowingListModel* model) {
+LineListView* createLineList(QWidget* frame, const char* name, const QString& tip,
+                             GrowingListModel* model) {
     auto* list = new LineListView(frame);
     // Row backgrounds suit the list as a style sheet leaves it.
     QObject::connect(list, &LineListView::paletteChanged, model,
@@ -111,6 +118,14 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     m_navigation = new ResultNavigation(m_state->sourceText(), m_state->results(), m_decoding,
                                         m_resultList, m_sourceList, this);
     m_resultActions = new ResultActions(*m_state, m_decoding, m_navigation->popupMenu(), this);
+    new SourceNavigation(m_state->results(), *m_navigation, *m_sourceList, *this);
+    m_finding = new ListFinding(*m_sourceList, *m_resultList, *this);
+    connect(m_finding, &ListFinding::barsChanged, this, &MainWindow::applyWindowSize);
+    m_navigation->followOrder(m_groupOrder);
+    new GroupOrderChoice(
+        m_groupOrder, m_results, m_resultList, m_navigation->popupMenu(), services.memoryAvailable,
+        [this](const QString& problem) { m_statusText->setText(problem); }, this);
+    new GroupSteps(m_groupOrder, m_state->results(), m_resultList);
     createCompareMenu();
     followSourceEncoding();
     followChosenGroup();
@@ -164,9 +179,11 @@ void MainWindow::createSourceFrame(QWidget* client) {
     m_sourceFrame = createFrame(client, object_name::kSourceFrame, QStringLiteral("Source"));
     m_marks = new OccurrenceMarks(this);
     m_sourceLines = new SourceLinesModel(m_state->sourceText(), m_decoding, *m_marks, this);
-    m_sourceList = createLineList(
+    LineListView* lines = createLineList(
         m_sourceFrame, object_name::kSourceList,
         QStringLiteral("This contains the source to be scanned for duplicates"), m_sourceLines);
+    lines->showLineNumbers();
+    m_sourceList = lines;
     m_sourceList->setAccessibleName(QStringLiteral("Source"));
     m_sourceList->setVerticalScrollBar(
         new MarkedScrollBar(*m_marks, [rows = m_sourceLines] { return rows->rowCount(); }));
@@ -175,13 +192,15 @@ void MainWindow::createSourceFrame(QWidget* client) {
 void MainWindow::createDuplicatesFrame(QWidget* client) {
     m_duplicatesFrame =
         createFrame(client, object_name::kDuplicatesFrame, QStringLiteral("Duplicates"));
-    m_results = new ResultEntriesModel(m_state->sourceText(), m_state->results(), m_decoding, this);
+    m_results = new ResultEntriesModel(m_state->sourceText(), m_state->results(), m_decoding,
+                                       m_groupOrder, this);
     m_resultList = createLineList(
         m_duplicatesFrame, object_name::kResultsList,
         QStringLiteral("This list contains all duplicates found. Left click to view source. "
                        "Right click to copy selected line to clipboard."),
         m_results);
     m_resultList->setAccessibleName(QStringLiteral("Duplicates"));
+    m_resultList->setItemDelegate(new GroupSizeDelegate(m_resultList));
 }
 
 void MainWindow::createStatusLine() {
@@ -192,6 +211,9 @@ void MainWindow::createStatusLine() {
     m_statusText = new StatusLabel(line);
     m_statusText->setObjectName(QLatin1String(object_name::kStatusText));
     line->addPermanentWidget(m_statusText, 1);
+    m_fileDetails = new FileDetailsLabel(m_statusText, line);
+    m_fileDetails->setObjectName(QLatin1String(object_name::kFileDetails));
+    line->addPermanentWidget(m_fileDetails);
 }
 
 void MainWindow::connectCommands() {
@@ -219,6 +241,8 @@ void MainWindow::connectCommands() {
     addKeys(QKeySequence(Qt::Key_F5), [this] { m_state->reload(); });
     addKeys(QKeySequence(Qt::CTRL | Qt::Key_O), [this] { m_state->open(); });
     addKeys(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { m_state->quit(); });
+    // A new scan's groups are not known until it ends.
+    connect(m_results, &QAbstractItemModel::modelReset, this, &MainWindow::showFileDetails);
 
     setTabOrder(m_open, m_scan);
     setTabOrder(m_scan, m_aboutButton);
@@ -259,8 +283,8 @@ void MainWindow::followChosenGroup() {
     connect(m_resultList->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
         const QModelIndexList chosen = m_resultList->selectionModel()->selectedRows();
         if (!chosen.isEmpty()) {
-            m_marks->markGroupOf(m_state->results(),
-                                 static_cast<std::size_t>(chosen.first().row()));
+            const auto row = static_cast<std::size_t>(chosen.first().row());
+            m_marks->markGroupOf(m_state->results(), m_groupOrder.entryOfRow(row));
         }
     });
     // A new file or a new scan leaves nothing to mark.
@@ -272,7 +296,29 @@ void MainWindow::showSourceEncoding() {
     const QString description = m_decoding.description();
     m_sourceFrame->setToolTip(description);
     m_sourceList->setAccessibleDescription(description);
-    // The status line's encoding field follows here once it exists.
+    showFileDetails();
+}
+
+void MainWindow::showFileDetails() {
+    const std::string_view path = m_state->heldFileName();
+    if (path.empty()) {
+        m_fileDetails->showDetails({}, 0, {});
+        return;
+    }
+    // The groups of a stopped scan are some of them; none are known before a scan ends.
+    const ScanResults& results = m_state->results();
+    const bool scanned = m_state->resultsComplete() || results.groupCount() > 0;
+    const QByteArray encoding = m_decoding.encodingName().toUtf8();
+    const std::string details = detail_text::fileDetails(
+        {.path = path,
+         .lineCount = m_state->sourceText().lineCount(),
+         .groupCount = scanned ? std::optional<std::uint64_t>(results.groupCount()) : std::nullopt,
+         .encoding = std::string_view(encoding.constData(), encoding.size())});
+    const std::string_view name = detail_text::fileName(path);
+    m_fileDetails->showDetails(
+        QString::fromStdString(details),
+        QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())).size(),
+        QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())));
 }
 
 void MainWindow::openFile(const std::string& path) {
@@ -284,7 +330,11 @@ Activity MainWindow::activity() const {
 }
 
 void MainWindow::runSlice() {
+    const bool wasBusy = m_state->isBusy();
     m_state->runSlice();
+    if (wasBusy && !m_state->isBusy()) {
+        showFileDetails();
+    }
     if (m_closeWhenIdle && !m_state->isBusy()) {
         m_closeWhenIdle = false;
         close();
@@ -395,6 +445,9 @@ void MainWindow::applyWindowSize() {
                                              m_layout.sourceListHeight));
     m_resultList->setGeometry(m_scale.pixels(L::kListLeft, L::kListTop, m_layout.resultListWidth,
                                              m_layout.resultListHeight));
+    if (m_finding != nullptr) {
+        m_finding->placeBars();
+    }
 }
 
 int MainWindow::placeButtons() {

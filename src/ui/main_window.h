@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/uchardet_detector.h"
+#include "ui/group_order.h"
 #include "ui/main_window_layout.h"
 #include "ui/source_decoding.h"
 #include "ui/twip_scale.h"
@@ -24,10 +25,12 @@ namespace lintwin {
 
 class AboutDialog;
 class ComparisonDialog;
+class FileDetailsLabel;
 class PictureButton;
 class QtWindowPlatform;
 class MarkedScrollBar;
 class OccurrenceMarks;
+class ListFinding;
 class ResultActions;
 class ResultNavigation;
 class ResultEntriesModel;
@@ -54,6 +57,10 @@ public:
 
     // Whether a load or a scan is running.
     Activity activity() const;
+
+    // Shows the held file's name, lines, groups and shown encoding in the status bar's
+    // details field; called whenever one of them may have changed.
+    void showFileDetails();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -100,6 +107,7 @@ private:
     UchardetDetector m_encodingDetector;
     SourceDecoding m_decoding{m_encodingDetector};
     std::string m_decodedFile;  // the file whose text m_decoding shows
+    GroupOrder m_groupOrder{m_state->results()};
 
     QGroupBox* m_actionFrame = nullptr;
     PictureButton* m_open = nullptr;
@@ -115,8 +123,10 @@ private:
     QListView* m_resultList = nullptr;
     ResultEntriesModel* m_results = nullptr;
     QLabel* m_statusText = nullptr;
+    FileDetailsLabel* m_fileDetails = nullptr;
     ResultNavigation* m_navigation = nullptr;
     ResultActions* m_resultActions = nullptr;
+    ListFinding* m_finding = nullptr;
     QPointer<AboutDialog> m_aboutDialog;
     QMenu* m_compareMenu = nullptr;
     QPointer<ComparisonDialog> m_comparisonDialog;

@@ -18,6 +18,7 @@ inline constexpr char kDuplicatesFrame[] = "frmDup";
 inline constexpr char kResultsList[] = "List2";
 inline constexpr char kStatusLine[] = "StatusBar";
 inline constexpr char kStatusText[] = "StatusBarText";
+inline constexpr char kFileDetails[] = "StatusBarDetails";
 inline constexpr char kResultsMenu[] = "mnuPopup";
 inline constexpr char kCopyEntry[] = "mnuCopy";
 inline constexpr char kSaveCopyEntry[] = "mnuSaveCopy";
@@ -26,9 +27,19 @@ inline constexpr char kSaveKeepingLastEntry[] = "mnuSaveKeepingLast";
 inline constexpr char kSaveOccurringOnceEntry[] = "mnuSaveOccurringOnce";
 inline constexpr char kCopyAllEntry[] = "mnuCopyAll";
 inline constexpr char kSaveEntriesEntry[] = "mnuSaveEntries";
+inline constexpr char kLargestFirstEntry[] = "mnuLargestFirst";
 inline constexpr char kCompareMenu[] = "mnuComparePopup";
 inline constexpr char kCompareEntry[] = "mnuCompare";
 inline constexpr char kShownAsMenu[] = "mnuShownAs";
+inline constexpr char kSourceFindField[] = "txtFindSource";
+inline constexpr char kSourceFindLabel[] = "lblFindSource";
+inline constexpr char kResultsFindField[] = "txtFindDup";
+inline constexpr char kResultsFindLabel[] = "lblFindDup";
+
+inline constexpr char kGoToLineDialog[] = "frmGoToLine";
+inline constexpr char kLineNumberBox[] = "txtLineNumber";
+inline constexpr char kLineNumberProblem[] = "lblLineProblem";
+inline constexpr char kGoToLineButtons[] = "cmdGoToLineButtons";
 
 inline constexpr char kCompareDialog[] = "frmCompare";
 inline constexpr char kIgnoreCaseBox[] = "chkIgnoreCase";

@@ -2,6 +2,7 @@
 
 #include "finder/result_entry.h"
 #include "platform/system_clipboard.h"
+#include "ui/group_order.h"
 #include "ui/line_text.h"
 #include "ui/object_names.h"
 
@@ -91,13 +92,30 @@ bool ResultNavigation::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
+void ResultNavigation::showEntry(std::size_t entry) {
+    if (entry >= static_cast<std::size_t>(m_results->model()->rowCount())) {
+        return;
+    }
+    // The entry's row, where the list shows its groups in an order of its own.
+    const std::size_t row = m_order != nullptr ? m_order->rowOfEntry(entry) : entry;
+    const QModelIndex index = m_results->model()->index(static_cast<int>(row), 0);
+    m_followingSource = true;
+    m_results->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_followingSource = false;
+    m_results->scrollTo(index, QAbstractItemView::PositionAtCenter);
+}
+
 void ResultNavigation::showSourceOfSelectedResult() {
+    if (m_followingSource) {
+        return;
+    }
     const QModelIndexList selected = m_results->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         return;
     }
+    const auto row = static_cast<std::size_t>(selected.first().row());
     const std::optional<std::size_t> line =
-        sourceLineOfResult(m_scanResults, static_cast<std::size_t>(selected.first().row()));
+        sourceLineOfResult(m_scanResults, m_order != nullptr ? m_order->entryOfRow(row) : row);
     if (!line || *line >= static_cast<std::size_t>(m_source->model()->rowCount())) {
         return;
     }

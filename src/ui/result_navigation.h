@@ -13,6 +13,7 @@ class QPoint;
 
 namespace lintwin {
 
+class GroupOrder;
 class LoadedText;
 class SourceDecoding;
 struct ScanResults;
@@ -33,6 +34,12 @@ public:
 
     // The results menu, for entries of others below its own.
     QMenu* popupMenu() const { return m_popup; }
+    // The rows of the results list show the entries in `order`, which outlives this.
+    void followOrder(const GroupOrder& order) { m_order = &order; }
+
+    // Selects result `entry` and brings it into view, for a source line chosen already: the
+    // source list stays where it is.
+    void showEntry(std::size_t entry);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,8 +60,11 @@ private:
     QListView* m_source;
     QMenu* m_popup;
     QAction* m_copy;
+    const GroupOrder* m_order = nullptr;
     // Counts copies asked for and texts replaced; a late copy of an older count is dropped.
     std::uint64_t m_copyGeneration = 0;
+    // An entry is being selected for the source line chosen already.
+    bool m_followingSource = false;
 };
 
 }  // namespace lintwin

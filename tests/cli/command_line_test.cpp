@@ -128,11 +128,11 @@ TEST(CommandLine, OptionsFoldTheComparisonButPrintEachLineAsItStands) {
          " Gr\xC3\xBC\xC3\x9F\n\tGR\xC3\x9CSS \nx\ngr\xC3\xBCss\n",
          {"--ignore-space", "--count", "--ignore-case"},
          "3\t1\t Gr\xC3\xBC\xC3\x9F\n"},
-        {"NUL-ended records", nulRecords, {"-0"}, "[1]\ta\nb\n[4]\ta\nb\n"},
+        {"NUL-ended records", nulRecords, {"-0"}, "[1]\ta\nb\0[4]\ta\nb\0"s},
         {"NUL-ended records, folded",
          nulRecords,
          {"-0", "--ignore-case", "--ignore-space"},
-         "[1]\ta\nb\n[2]\tA\nb\n[3]\t a\nb\n[4]\ta\nb\n"},
+         "[1]\ta\nb\0[2]\tA\nb\0[3]\t a\nb\0[4]\ta\nb\0"s},
         {"options after the file", "q\nQ\n", {"f", "--ignore-case"}, "[1]\tq\n[2]\tQ\n"},
         {"UTF-16 is printed as UTF-8",
          "\xFF\xFE\xE9\0\r\0\n\0\xC9\0"s,
@@ -250,6 +250,39 @@ TEST(CommandLine, CountsAndFoldsManyGroupsInOrder) {
     EXPECT_EQ(run(files, {"--ignore-case", "f"}).out, "") << "a blank is still compared";
 }
 
+TEST(CommandLine, QuietTellsOnlyByItsExitStatus) {
+    testing::InMemoryFiles files;
+    files.add("repeated", "a\nb\na\n");
+    files.add("distinct", "a\nb\n");
+    files.add("keyed", "1 a\n2 a\n");
+    files.add("broken", "a\nb\n").failAfter = 2;
+    files.standardInput("b\n");
+    struct Case {
+        std::vector<std::string_view> arguments;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"-q", "repeated"}, 0, ""},
+        {{"--quiet", "distinct"}, 1, ""},
+        {{"-q", "keyed"}, 1, ""},
+        {{"-q", "-f", "1", "keyed"}, 0, ""},
+        {{"-q", "--count", "repeated"}, 0, ""},
+        {{"-q", "distinct", "-"}, 0, ""},
+        {{"-q", "distinct", "keyed"}, 1, ""},
+        {{"-q", "distinct", "broken"}, 2, "lintwin-zaru-cli: broken: Input/output error\n"},
+        {{"-q", "missing"}, 2, "lintwin-zaru-cli: missing: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun result = run(files, c.arguments);
+        EXPECT_EQ(result.status, c.status) << c.arguments[1];
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+    }
+    EXPECT_TRUE(run(files, {"-q", "--unique", "repeated"})
+                    .err.starts_with("lintwin-zaru-cli: --quiet and --unique cannot be used"));
+}
+
 TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
     testing::InMemoryFiles files;
     files.add("locked", "a\n").openError = "Permission denied";
@@ -263,13 +296,18 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
     };
     const Case cases[] = {
         {{}, "lintwin-zaru-cli: standard input: Bad file descriptor\n"},
-        {{"a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
+        {{"missing", "broken"}, "lintwin-zaru-cli: missing: No such file or directory\n"},
+        {{"-", "locked"}, "lintwin-zaru-cli: standard input: Bad file descriptor\n"},
+        {{"shrunk", "locked"}, "lintwin-zaru-cli: locked: Permission denied\n"},
+        {{"shrunk", "broken"}, "lintwin-zaru-cli: shrunk changed while it was read\n"},
+        {{"broken", "shrunk"}, "lintwin-zaru-cli: broken: Input/output error\n"},
+        {{"-0", "shrunk", "shrunk"}, "lintwin-zaru-cli: shrunk changed while it was read\n"},
         {{"--bogus"}, "lintwin-zaru-cli: unknown option --bogus\n"},
         {{"--count=1", "f"}, "lintwin-zaru-cli: --count takes no value\n"},
         {{"--Ignore-case", "f"}, "lintwin-zaru-cli: unknown option --Ignore-case\n"},
         {{"-0O", "f"}, "lintwin-zaru-cli: unknown option -O in -0O\n"},
         {{"-0", "--ignore-case", "-"}, "lintwin-zaru-cli: standard input: Bad file descriptor\n"},
-        {{"--count", "a", "b"}, "lintwin-zaru-cli: only one FILE can be given\n"},
+        {{"--count", "a", "b"}, "lintwin-zaru-cli: a: No such file or directory\n"},
         {{"--unique", "f", "--count"},
          "lintwin-zaru-cli: --count and --unique cannot be used together\nUsage:"},
         {{"missing"}, "lintwin-zaru-cli: missing: No such file or directory\n"},
@@ -459,14 +497,15 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongInThreeLines) {
     testing::InMemoryFiles files;
     files.add("f", "a\n");
     const std::string usage =
-        "Usage: lintwin-zaru-cli [OPTION]... [FILE]\n"
+        "Usage: lintwin-zaru-cli [OPTION]... [FILE]...\n"
         "Try 'lintwin-zaru-cli --help' for more information.\n";
     struct Case {
         std::vector<std::string_view> arguments;
         std::string problem;
     };
     const Case cases[] = {
-        {{"f", "f"}, "only one FILE can be given"},
+        {{"--unique", "f", "f"}, "--unique takes exactly one FILE"},
+        {{"-", "f", "-"}, "standard input (-) can be given only once"},
         {{"-S", "f"}, "invalid memory size f"},
         {{"-S0", "f"}, "invalid memory size 0"},
         {{"--memory=8X", "f"}, "invalid memory size 8X"},
@@ -508,6 +547,12 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongInThreeLines) {
          "--only-once and --without-repeats cannot be used together"},
         {{"--keep-last", "--count", "f"}, "--count and --keep-last cannot be used together"},
         {{"-d", "--only-once", "f"}, "--repeated and --only-once cannot be used together"},
+        {{"--adjacent", "--format=csv", "f"}, "--format and --adjacent cannot be used together"},
+        {{"--adjacent", "-q", "f"}, "--quiet and --adjacent cannot be used together"},
+        {{"--adjacent", "f", "f"}, "--adjacent takes exactly one FILE"},
+        {{"--keep-last", "f", "f"}, "--keep-last takes exactly one FILE"},
+        {{"--only-once", "-q", "f"}, "--quiet and --only-once cannot be used together"},
+        {{"-d", "--format", "json", "f"}, "--format json and --repeated cannot be used together"},
     };
     for (const Case& c : cases) {
         const CliRun result = run(files, c.arguments);
@@ -629,7 +674,7 @@ TEST(CommandLine, KeysCompareFieldsAndCharactersOnEveryPath) {
         {"NUL records",
          std::string("a\nx\0b\nx\0c\ny\0", 12),
          {"-0", "-s", "2"},
-         std::string("[1]\ta\nx\n[2]\tb\nx\n", 16)},
+         std::string("[1]\ta\nx\0[2]\tb\nx\0", 16)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -749,7 +794,7 @@ TEST(CommandLine, AnswersHelpAndVersion) {
     EXPECT_EQ(run(files, {"--bogus", "--help"}).status, 2) << "options are read in order";
     const CliRun help = run(files, {"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru-cli [OPTION]... [FILE]\n"));
+    EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru-cli [OPTION]... [FILE]...\n"));
     EXPECT_NE(help.out.find("Exit status: 0 if duplicates were found, 1 if none, 2"),
               std::string::npos);
     for (const char* option : {"--count",
@@ -767,6 +812,8 @@ TEST(CommandLine, AnswersHelpAndVersion) {
                                "-S, --memory SIZE",
                                "--no-summary",
                                "-T, --temporary-directory DIR",
+                               "-z ",
+                               "--format FORMAT",
                                "--without-repeats",
                                "--keep-last",
                                "--only-once",

@@ -118,6 +118,7 @@ taken() {
     local option=$1 value=()
     case $option in
         -S | --memory) value=(64M) ;;
+        --format) value=(grep) ;;
         -T | --temporary-directory) value=("$work") ;;
         -f | --skip-fields | -s | --skip-chars | -w | --check-chars | -k | --key) value=(1) ;;
         -t | --field-separator) value=("," -k 1) ;;

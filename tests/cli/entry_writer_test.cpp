@@ -1,5 +1,6 @@
 #include "cli/entry_writer.h"
 
+#include "cli/entry_line_format.h"
 #include "finder/loaded_text_builder.h"
 #include "finder/result_entry.h"
 #include "support/captured_output.h"
@@ -73,7 +74,7 @@ TEST(EntryWriter, WritesEveryEntryInOrderOnAnyNumberOfThreads) {
         const GroupedText made = groupedText(c.groups, c.length, c.groupText);
         for (const std::size_t workers : {1, 3, 8}) {
             CapturedOutput out;
-            writeEntries(made.text, made.results, c.groupText, out, workers);
+            writeEntries(made.text, made.results, c.groupText, EntryLineFormat(), out, workers);
             EXPECT_FALSE(out.failure()) << c.name;
             EXPECT_TRUE(out.text == made.expected) << c.name << " on " << workers << " threads";
         }
@@ -91,7 +92,7 @@ TEST(EntryWriter, WritesAGroupWhoseTextEndsTheFile) {
         results.entryLines = {0, 1};
         for (const GroupText groupText : {GroupText::Shared, GroupText::PerLine}) {
             CapturedOutput out;
-            writeEntries(text, results, groupText, out, 1);
+            writeEntries(text, results, groupText, EntryLineFormat(), out, 1);
             EXPECT_EQ(out.text, "[1]\t" + line + "\n[2]\t" + line + '\n') << length;
         }
     }
@@ -118,7 +119,7 @@ TEST(EntryWriter, AFailedWriteStopsTheRestAndStaysInTheOutput) {
     const GroupedText made = groupedText(200000, 12, GroupText::Shared);
     for (const std::size_t workers : {1, 8}) {
         FailingOutput out(2);
-        writeEntries(made.text, made.results, GroupText::Shared, out, workers);
+        writeEntries(made.text, made.results, GroupText::Shared, EntryLineFormat(), out, workers);
         ASSERT_TRUE(out.failure());
         EXPECT_EQ(out.failure()->reason, "No space left on device");
         EXPECT_FALSE(out.text.empty());

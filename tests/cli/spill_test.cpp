@@ -50,7 +50,7 @@ TEST(SpilledScan, PrintsWhatARunInMemoryPrints) {
     const std::string surrogates = utf16WithLoneSurrogates(60000);
     const std::string records = nulRecords(60000);
     // The ways the tool prints a group: its entries as they stand, folded or not, its count
-    // line, lines decoded from UTF-16 made well-formed, and NUL records ended with LF.
+    // line, lines decoded from UTF-16 made well-formed, and NUL records ended with NUL.
     const Case cases[] = {
         {"mixed", mixedLines(120000), {}},
         {"mixed, counted", mixedLines(120000), {"--count"}},

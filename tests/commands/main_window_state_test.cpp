@@ -284,6 +284,22 @@ TEST_F(MainWindowStateTest, AFileThatCannotBeReadSaysWhyAndReturnsToIdle) {
     EXPECT_FALSE(state.isBusy());
 }
 
+TEST_F(MainWindowStateTest, TheHeldFileIsNamedOnlyWhileItsTextIsHeld) {
+    files.add("notes", "a\na\n");
+    files.add("locked", "b\n").openError = "Permission denied";
+    EXPECT_EQ(state.heldFileName(), "") << "before any Open";
+    platform.dialogAnswers.push_back("notes");
+    state.open();
+    EXPECT_EQ(state.heldFileName(), "") << "while it loads";
+    runSlices();
+    EXPECT_EQ(state.heldFileName(), "notes");
+    state.openNamedFile("missing");
+    EXPECT_EQ(state.heldFileName(), "notes") << "a name not opened leaves the text held";
+    openFile("locked");
+    EXPECT_EQ(state.heldFileName(), "") << "a failed load leaves no text";
+    EXPECT_EQ(state.fileName(), "locked");
+}
+
 TEST_F(MainWindowStateTest, AFileThatShrankWhileReadSaysSoInsteadOfFileLoaded) {
     files.add("shrunk", "a\na\n").reportedSize = 40;
     openFile("shrunk");

@@ -192,7 +192,8 @@ public:
 
 class PlainFormat final : public GroupFormat {
 public:
-    void appendEntry(std::string& out, std::uint64_t line, std::string_view text) const override {
+    void appendEntry(std::string& out, std::uint64_t line, std::string_view text,
+                     GroupPosition) const override {
         out += formatResultEntry(line + 1, text) + "\n";
     }
     void appendGroup(std::string& out, std::uint64_t size, std::uint64_t firstLine,

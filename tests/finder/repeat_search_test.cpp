@@ -31,8 +31,10 @@ constexpr std::uint64_t kRoomyBudget = std::uint64_t{1} << 30;
 // A format of the test's own, so that what arrives shows the printing is the caller's.
 class TaggedFormat final : public GroupFormat {
 public:
-    void appendEntry(std::string& out, std::uint64_t line, std::string_view text) const override {
-        out += "entry " + std::to_string(line) + " [";
+    void appendEntry(std::string& out, std::uint64_t line, std::string_view text,
+                     GroupPosition position) const override {
+        out += "entry " + std::to_string(position.index) + " of " + std::to_string(position.size) +
+               ", " + std::to_string(line) + " [";
         out += text;
         out += "]\n";
     }
@@ -103,7 +105,8 @@ std::vector<Group> printedFromMemory(const HeldRepeats& held, bool countGroups) 
         }
         for (std::size_t entry = begin; entry < end && !countGroups; ++entry) {
             const std::uint64_t line = results.entryLines[entry];
-            format.appendEntry(printed.printed, line, held.text.line(line));
+            format.appendEntry(printed.printed, line, held.text.line(line),
+                               {entry - begin, end - begin});
         }
         groups.push_back(std::move(printed));
     }

@@ -2,6 +2,7 @@
 // model can count are shown and reached alike, with no memory kept per row.
 #include "ui/line_list_view.h"
 #include "ui/growing_list_model.h"
+#include "ui/line_number_gutter.h"
 
 #include <QImage>
 #include <QScrollBar>
@@ -130,6 +131,38 @@ TEST_P(LineListViewTest, AChangeOfEveryRowRedrawsTheRowsShownAndLooksAtNoOthers)
     EXPECT_LT(m_model.indexesMade, 1000U);
     QCoreApplication::processEvents();
     EXPECT_NE(m_view.viewport()->grab().toImage(), before);
+}
+
+TEST_P(LineListViewTest, LineNumbersSitBesideTheRowsInAStripAsWideAsTheLastNumber) {
+    const int rowsLeft = m_view.viewport()->geometry().left();
+    const int rowsWidth = m_view.viewport()->width();
+    m_view.showLineNumbers();
+    auto* gutter = m_view.findChild<LineNumberGutter*>();
+    ASSERT_NE(gutter, nullptr);
+    const int width = gutter->widthFor(m_model.rowCount());
+    EXPECT_GT(width, gutter->widthFor(9));
+    EXPECT_EQ(gutter->width(), width);
+    EXPECT_EQ(m_view.viewport()->geometry().left(), rowsLeft + width);
+    EXPECT_EQ(m_view.viewport()->width(), rowsWidth - width);
+    EXPECT_EQ(gutter->geometry().right() + 1, m_view.viewport()->geometry().left());
+
+    // The last rows' numbers are drawn, and the rows are still reached where they are shown.
+    QScrollBar* bar = m_view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    const QModelIndex last = lastRow();
+    const QRect band = m_view.visualRect(last);
+    const QImage strip = gutter->grab().toImage();
+    const QColor background = strip.pixelColor(0, band.top());
+    bool numbered = false;
+    for (int x = 0; x < strip.width() && !numbered; ++x) {
+        for (int y = band.top(); y <= band.bottom() && !numbered; ++y) {
+            numbered = strip.pixelColor(x, y) != background;
+        }
+    }
+    EXPECT_TRUE(numbered);
+    EXPECT_EQ(m_view.indexAt(band.center()), last);
+    EXPECT_EQ(m_model.index(last.row()).data().toString(), QString::number(m_model.rowCount()))
+        << "the rows' text is as it was";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -61,20 +61,22 @@ const std::string kWords = [] {
 }();
 
 TEST_F(ListRowsTest, LongEntriesEndAtTheListsEdgeWhateverTheirNumbersWidth) {
-    std::string bytes = kWords + "\n";
+    // The group's first row carries its size at the edge: the two after it are compared.
+    std::string bytes = kWords + "\n" + kWords + "\n";
     for (int line = 0; line < 12345; ++line) {
         bytes += "filler " + std::to_string(line) + "\n";
     }
     bytes += kWords + "\n";
     openAndScan(writeFile("long.txt", bytes));
     QListView* results = list(object_name::kResultsList);
-    ASSERT_EQ(rows(object_name::kResultsList).size(), 2);
-    ASSERT_TRUE(rows(object_name::kResultsList)[1].startsWith(QLatin1String("[12347]\t")));
+    ASSERT_EQ(rows(object_name::kResultsList).size(), 3);
+    ASSERT_TRUE(rows(object_name::kResultsList)[1].startsWith(QLatin1String("[2]\t")));
+    ASSERT_TRUE(rows(object_name::kResultsList)[2].startsWith(QLatin1String("[12348]\t")));
     results->clearSelection();
     results->setCurrentIndex({});
-    const int first = lastDrawnColumn(results, 0);
-    EXPECT_GT(first, results->viewport()->width() * 9 / 10) << "drawn up to the edge";
-    EXPECT_EQ(lastDrawnColumn(results, 1), first);
+    const int second = lastDrawnColumn(results, 1);
+    EXPECT_GT(second, results->viewport()->width() * 9 / 10) << "drawn up to the edge";
+    EXPECT_EQ(lastDrawnColumn(results, 2), second);
 }
 
 TEST_F(ListRowsTest, ARowCutAtTheEdgeShowsItsStartWrappedInItsTip) {

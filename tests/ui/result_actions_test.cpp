@@ -86,10 +86,11 @@ TEST_F(ResultActionsTest, TheEntriesComeBelowCopyAndWaitForACompleteScan) {
         names << action->objectName();
     }
     EXPECT_EQ(names, QStringList({object_name::kCopyEntry, object_name::kSaveCopyEntry, "",
-                                  object_name::kCopyAllEntry, object_name::kSaveEntriesEntry}));
-    EXPECT_EQ(texts,
-              QStringList({"Copy selected line to clipboard", "Save Copy Without Repeats...",
-                           "Save Copy by Another Rule", "Copy All Entries", "Save Entries As..."}));
+                                  object_name::kCopyAllEntry, object_name::kSaveEntriesEntry,
+                                  object_name::kLargestFirstEntry}));
+    EXPECT_EQ(texts, QStringList({"Copy selected line to clipboard", "Save Copy Without Repeats...",
+                                  "Save Copy by Another Rule", "Copy All Entries",
+                                  "Save Entries As...", "Largest Groups First"}));
     const QMenu* byRule = child<QMenu>(object_name::kSaveByRuleMenu);
     ASSERT_EQ(popup()->actions()[2], byRule->menuAction());
     QStringList ruleTexts;

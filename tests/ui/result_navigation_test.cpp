@@ -174,7 +174,10 @@ TEST_F(ResultNavigationTest, OtherButtonsShowNoMenu) {
 
 TEST_F(ResultNavigationTest, CopyTakesTheLineSelectedInTheSourceItself) {
     clickRow(object_name::kResultsList, 3);
-    clickRow(object_name::kSourceList, 6);
+    // Moved to with the keys: a click on the repeated line would select its own entry.
+    clickRow(object_name::kSourceList, 5);
+    QTest::keyClick(list(object_name::kSourceList), Qt::Key_Down);
+    ASSERT_EQ(selectedRow(object_name::kSourceList), 6);
     rightClickBelowTheEntries();
     EXPECT_EQ(selectedRow(object_name::kResultsList), 3);
     ASSERT_TRUE(QTest::qWaitFor([this] { return popup()->isVisible(); }));

@@ -119,7 +119,8 @@ GroupingOutcome groupInMemory(const Partition& partition, const SpillSettings& s
         } else {
             for (std::size_t entry = begin; entry < end; ++entry) {
                 const std::uint64_t line = results.entryLines[entry];
-                format.appendEntry(writer.piece(), lineNumbers[line], text.line(line));
+                format.appendEntry(writer.piece(), lineNumbers[line], text.line(line),
+                                   {entry - begin, end - begin});
                 if (!writer.maybeFlush()) {
                     return GroupingOutcome::Failed;
                 }
@@ -238,6 +239,7 @@ GroupingOutcome groupByPasses(const Partition& partition, const SpillSettings& s
         }
         const bool straight = last == first + 1 && guess > passBytes;
         std::vector<std::string> printed(straight ? 0 : last - first);
+        std::vector<std::uint64_t> entriesPrinted(last - first, 0);
         for (std::size_t i = first; i < last; ++i) {
             groups[i]->second.slot = i - first;
         }
@@ -250,13 +252,15 @@ GroupingOutcome groupByPasses(const Partition& partition, const SpillSettings& s
             if (found == counts.end() || found->second.slot == SIZE_MAX) {
                 continue;
             }
+            const std::size_t slot = found->second.slot;
+            const GroupPosition position{entriesPrinted[slot]++, found->second.count};
             if (straight) {
-                format.appendEntry(writer.piece(), record->line, record->text);
+                format.appendEntry(writer.piece(), record->line, record->text, position);
                 if (!writer.maybeFlush()) {
                     return GroupingOutcome::Failed;
                 }
             } else {
-                format.appendEntry(printed[found->second.slot], record->line, record->text);
+                format.appendEntry(printed[slot], record->line, record->text, position);
             }
         }
         if (readFailed(reader, error)) {
