@@ -4,6 +4,7 @@
 #include "cli/comparison_options.h"
 #include "cli/entry_writer.h"
 #include "cli/file_entries.h"
+#include "cli/first_line_format.h"
 #include "cli/help_text.h"
 #include "cli/listing_formats.h"
 #include "cli/memory_budget.h"
@@ -13,12 +14,15 @@
 #include "cli/well_formed_output.h"
 #include "commands/status_texts.h"
 #include "commands/terminal_messages.h"
+#include "finder/adjacent_runs.h"
 #include "finder/comparison_keys.h"
 #include "finder/copy_without_repeats.h"
 #include "finder/duplicate_scan.h"
+#include "finder/group_first_lines.h"
 #include "finder/joined_source.h"
 #include "finder/loaded_text.h"
 #include "finder/memory_need.h"
+#include "finder/removal_rule.h"
 #include "finder/search/first_repeat.h"
 #include "finder/search/repeat_search.h"
 #include "finder/spill/scratch_space.h"
@@ -44,8 +48,11 @@ constexpr std::string_view kProgram = "lintwin-zaru-cli";
 
 struct Options {
     bool countGroups = false;
-    bool unique = false;
-    bool quiet = false;  // only the exit status tells
+    bool firstOfGroups = false;             // --repeated: a group's first line alone
+    bool adjacent = false;                  // only runs of equal consecutive lines
+    std::optional<RemovalRule::Kept> copy;  // the text without repeats, by this rule
+    std::string copyOption;                 // the rule, by its name
+    bool quiet = false;                     // only the exit status tells
     Comparison comparison;
     RecordEnd recordEnd = RecordEnd::LineBreak;
     ListingStyle style = ListingStyle::Plain;
@@ -121,7 +128,7 @@ std::string tooLargeForBudget(std::uint64_t budget) {
 
 // Ends a run that found no repeated lines to print, with the message that says why.
 int searchFailed(const SearchFailure& failure, std::string_view path, const ScratchSpace& space,
-                 OutputStream& err) {
+                 OutputStream& err, std::string_view copyOption = {}) {
     if (std::holds_alternative<ChangedWhileRead>(failure)) {
         return changedWhileRead(path, err);
     }
@@ -143,7 +150,7 @@ int searchFailed(const SearchFailure& failure, std::string_view path, const Scra
                              status::memorySize(*lines->leastBudget) + " with -S"
                        : ": its longest lines do not fit; give more with -S");
     } else if (const TooLargeToCopy* copy = std::get_if<TooLargeToCopy>(&failure)) {
-        problem = tooLargeForBudget(copy->budget) + ", which --unique needs";
+        problem = tooLargeForBudget(copy->budget) + ", which " + std::string(copyOption) + " needs";
     } else if (const ScanRefused* refused = std::get_if<ScanRefused>(&failure)) {
         problem = status::scanRefused(ScanStart{nullptr, refused->refusal, refused->shortage});
     } else if (const MemoryRanOut* memory = std::get_if<MemoryRanOut>(&failure)) {
@@ -158,26 +165,65 @@ int searchFailed(const SearchFailure& failure, std::string_view path, const Scra
     return kTrouble;
 }
 
-// Prints the repeated lines of a text held in memory: each entry, each group's count line, or
-// the text without its repeats.
-int listHeld(const HeldRepeats& found, const Options& options, const ListingFormat& format,
+// Prints the repeated lines of a text held in memory: each entry, each group's count line or
+// first line, or the text without its repeats.
+int listHeld(HeldRepeats& found, const Options& options, const ListingFormat& format,
              std::string_view path, Activity& activity, OutputStream& out, OutputStream& err) {
     activity.now = MemoryUse::WriteDuplicates;
     const LoadedText& text = found.text;
     WellFormedOutput wellFormed(out);
     OutputStream& listing = text.decodedFromUtf16() ? wellFormed : out;
-    if (options.unique) {
-        CopyWithoutRepeats(text, found.results).writeTo([&](std::string_view piece) {
-            return out.write(piece);
-        });
-    } else if (options.countGroups && format.countsGroups()) {
+    if (options.copy) {
+        const CopyWithoutRepeats copy(text, found.results, {*options.copy, options.adjacent});
+        copy.writeTo([&](std::string_view piece) { return out.write(piece); });
+        return endListing(&text, copy.repeatedLineCount(), options.summary, path, out, err);
+    }
+    const std::uint64_t entries = found.results.entryCount();
+    if (options.countGroups && format.countsGroups()) {
         writeGroupCounts(text, found.results, format, listing);
     } else {
+        if (options.firstOfGroups) {
+            keepGroupFirstLines(found.results);
+        }
         writeEntries(text, found.results,
                      options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, format,
                      listing, WorkerPool::defaultWorkerCount());
     }
-    return endListing(&text, found.results.entryCount(), options.summary, path, out, err);
+    return endListing(&text, entries, options.summary, path, out, err);
+}
+
+// Lists the runs of equal consecutive lines in one pass over the source, held or not.
+int reportRuns(const ByteSource& source, const std::string& path, const Options& options,
+               const ListingFormat& format, std::uint64_t budget, const ScratchSpace& space,
+               OutputStream& out, OutputStream& err) {
+    const FirstLineFormat firstLines(format);
+    const bool counted = options.countGroups && format.countsGroups();
+    PrintedGroups printed(out, format.header());
+    const AdjacentRunsOutcome listed = listAdjacentRuns(
+        source, options.recordEnd, options.comparison, runsLongestLine(budget),
+        counted || options.firstOfGroups ? RunPrinting::WholeRun : RunPrinting::EveryLine,
+        options.firstOfGroups && !counted ? static_cast<const GroupFormat&>(firstLines) : format,
+        printed);
+    const SourceLinesEnd& end = listed.end;
+    if (end.inputError) {
+        return searchFailed(ReadFailed{*end.inputError}, path, space, err);
+    }
+    if (end.utf32) {
+        return searchFailed(
+            LoadFailed{.failure = TextLoader::Failure::Utf32, .systemReason = {}, .shortage = {}},
+            path, space, err);
+    }
+    if (end.changed) {
+        return changedWhileRead(path, err);
+    }
+    if (end.lineTooLong) {
+        const std::optional<std::uint64_t>& bytes = end.tooLongLineBytes;
+        return searchFailed(
+            LinesDoNotFit{budget, bytes,
+                          bytes ? std::optional(runsBudgetForLine(*bytes)) : std::nullopt},
+            path, space, err);
+    }
+    return endListing(nullptr, listed.entries, options.summary, path, out, err);
 }
 
 // The file of several that a run failed in, as messages name it; none when it failed in none.
@@ -205,8 +251,9 @@ int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
     const std::unique_ptr<ListingFormat> format =
         makeListingFormat(options.style, std::move(listed),
                           options.recordEnd == RecordEnd::Nul ? '\0' : '\n', options.countGroups);
-    search.countGroups = options.countGroups && format->countsGroups();
-    search.forCopy = options.unique;
+    // Each group's first line alone is printed as a whole group is.
+    search.countGroups = (options.countGroups && format->countsGroups()) || options.firstOfGroups;
+    search.forCopy = options.copy.has_value();
     // No more than the system lets the process have, however much is asked for: what does
     // not fit is worked through in scratch files rather than taken and then killed for.
     search.budget = defaultMemoryBudget(memoryAvailable);
@@ -219,8 +266,11 @@ int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
         if (several != nullptr && several->joined.changed) {
             return changedWhileRead(named(), err);
         }
-        return searchFailed(failure, named(), space, err);
+        return searchFailed(failure, named(), space, err, options.copyOption);
     };
+    if (options.adjacent && !options.copy) {
+        return reportRuns(*source, path, options, *format, *search.budget, space, out, err);
+    }
     if (options.quiet) {
         const std::variant<bool, SearchFailure> repeated =
             hasRepeatedLine(std::move(source), search, memoryAvailable, space);
@@ -241,8 +291,13 @@ int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
     }
     PrintedGroups printed(out, format->header());
     ListingAfterProgress listing(printed, shown ? &*shown : nullptr);
-    const RepeatSearchOutcome found =
-        searchRepeats(std::move(source), search, memoryAvailable, space, *format, listing);
+    // Whole groups are printed as counted, or for --repeated as their first lines.
+    const FirstLineFormat firstLines(*format);
+    const bool counted = options.countGroups && format->countsGroups();
+    const GroupFormat& groups =
+        options.firstOfGroups && !counted ? static_cast<const GroupFormat&>(firstLines) : *format;
+    RepeatSearchOutcome found =
+        searchRepeats(std::move(source), search, memoryAvailable, space, groups, listing);
     if (shown) {
         shown->end();
     }
@@ -284,6 +339,20 @@ int reportFiles(const std::vector<std::string>& paths, const FileAccess& files,
                   err);
 }
 
+// A copy rule given: the first, or the same again (--unique is --without-repeats).
+std::optional<std::string> takeCopyRule(Options& options, RemovalRule::Kept kept,
+                                        const OptionSpec& option) {
+    const std::string name = option.canonicalName();
+    if (options.copy && *options.copy != kept) {
+        return options.copyOption + " and " + name + " cannot be used together";
+    }
+    if (!options.copy) {
+        options.copyOption = name;
+    }
+    options.copy = kept;
+    return std::nullopt;
+}
+
 int runWithArguments(std::span<const std::string_view> arguments, const FileAccess& files,
                      OutputStream& out, OutputStream& err, const MemoryProbe& memoryAvailable,
                      ScratchSpace* scratch) {
@@ -305,8 +374,25 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
             options.countGroups = true;
         } else if (given->is("--quiet")) {
             options.quiet = true;
-        } else if (given->is("--unique")) {
-            options.unique = true;
+        } else if (given->is("--without-repeats") || given->is("--unique")) {
+            if (const auto problem =
+                    takeCopyRule(options, RemovalRule::Kept::First, *given->option)) {
+                return usageError(err, *problem);
+            }
+        } else if (given->is("--keep-last")) {
+            if (const auto problem =
+                    takeCopyRule(options, RemovalRule::Kept::Last, *given->option)) {
+                return usageError(err, *problem);
+            }
+        } else if (given->is("--only-once")) {
+            if (const auto problem =
+                    takeCopyRule(options, RemovalRule::Kept::None, *given->option)) {
+                return usageError(err, *problem);
+            }
+        } else if (given->is("--adjacent")) {
+            options.adjacent = true;
+        } else if (given->is("--repeated")) {
+            options.firstOfGroups = true;
         } else if (given->is("--ignore-case")) {
             comparison.ignoreCase();
         } else if (given->is("--ignore-space")) {
@@ -363,14 +449,26 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
             return usageError(err, "unknown option " + given->option->canonicalName());
         }
     }
-    if (options.countGroups && options.unique) {
-        return usageError(err, "--count and --unique cannot be used together");
+    if (options.copy && (options.countGroups || options.firstOfGroups)) {
+        return usageError(err, std::string(options.countGroups ? "--count" : "--repeated") +
+                                   " and " + options.copyOption + " cannot be used together");
     }
-    if (options.quiet && options.unique) {
-        return usageError(err, "--quiet and --unique cannot be used together");
+    if (options.quiet && options.copy) {
+        return usageError(err, "--quiet and " + options.copyOption + " cannot be used together");
     }
-    if (options.style != ListingStyle::Plain && options.unique) {
-        return usageError(err, "--format and --unique cannot be used together");
+    if (options.style != ListingStyle::Plain && options.copy) {
+        return usageError(err, "--format and " + options.copyOption + " cannot be used together");
+    }
+    // Runs are printed as they are read, before their sizes are known.
+    if (options.adjacent && !options.copy && options.style != ListingStyle::Plain) {
+        return usageError(err, "--format and --adjacent cannot be used together");
+    }
+    // A group is one record of JSON already, which its first line alone would miscount.
+    if (options.firstOfGroups && options.style == ListingStyle::Json) {
+        return usageError(err, "--format json and --repeated cannot be used together");
+    }
+    if (options.adjacent && !options.copy && options.quiet) {
+        return usageError(err, "--quiet and --adjacent cannot be used together");
     }
     if (const auto problem = comparison.problem()) {
         return usageError(err, *problem);
@@ -378,8 +476,11 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
     if (std::count(paths.begin(), paths.end(), "-") > 1) {
         return usageError(err, "standard input (-) can be given only once");
     }
-    if (options.unique && paths.size() > 1) {
-        return usageError(err, "--unique takes exactly one FILE");
+    if (options.copy && paths.size() > 1) {
+        return usageError(err, options.copyOption + " takes exactly one FILE");
+    }
+    if (options.adjacent && paths.size() > 1) {
+        return usageError(err, "--adjacent takes exactly one FILE");
     }
     options.comparison = comparison.comparison();
     const std::optional<std::string> path =

@@ -34,14 +34,30 @@ constexpr OptionSpec kOptions[] = {
      "in ascending order; not with -f, -s or -w"},
     {'t', "field-separator", "SEP",
      "split fields for -k at SEP, one character, a UTF-8 one too (default: tab); needs -k"},
-    {'\0', "unique", "",
+    {'\0', "without-repeats", "",
      "print FILE without the later occurrences of its repeated lines, each taken out with its "
      "terminator; all else stays byte for byte, and a UTF-16 FILE stays UTF-16; with a key or "
      "--ignore options the first line of each group stays; the count and exit status are the "
-     "listing's; FILE must fit in the memory budget; one FILE only; not with --count"},
+     "listing's; FILE must fit in the memory budget; one FILE only; not with --count or -d. "
+     "One of each repeated line stays: to leave out every line that occurs more than once, "
+     "give --only-once"},
+    {'\0', "unique", "", "the same as --without-repeats"},
+    {'\0', "keep-last", "",
+     "print FILE as --without-repeats does, but keeping each repeated line's last occurrence "
+     "instead of its first"},
+    {'\0', "only-once", "",
+     "print FILE with every occurrence of each repeated line taken out: only the lines that "
+     "occur once stay"},
+    {'\0', "adjacent", "",
+     "only equal lines next to each other are repeats: each run of 2 or more is a group, listed "
+     "in file order (with --count or -d too) in one pass, in the same memory for any size of "
+     "FILE; one FILE only, in the plain format, not with -q; with a copy option, each run is "
+     "what it takes lines out of"},
+    {'d', "repeated", "",
+     "print one entry per group, its first line; with --count the count listing"},
     {'q', "quiet", "",
      "print nothing, not even the count, and stop reading at the first repeated line: the "
-     "exit status tells; not with --unique"},
+     "exit status tells; not with the copy options"},
     {'0', "", "",
      "read records that end at NUL instead of lines; CR and LF are then ordinary bytes; each "
      "printed entry, --count line or record of --format ends with NUL instead of LF"},

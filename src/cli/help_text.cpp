@@ -55,7 +55,7 @@ constexpr std::string_view kClosing =
     "Exit status: 0 if duplicates were found, 1 if none, 2 on wrong usage; when FILE\n"
     "is missing, unreadable, neither a regular file nor a pipe, or changed while it\n"
     "was read; when the temporary files fail, the longest lines do not fit in the\n"
-    "budget, or --unique's FILE does not; when a part of the run does not fit in the\n"
+    "budget, or a copy's FILE does not; when a part of the run does not fit in the\n"
     "memory left; or when the output cannot be written; then no count is printed.\n";
 
 // The option column and where the help of an option starts.

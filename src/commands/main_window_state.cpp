@@ -286,7 +286,7 @@ void MainWindowState::finishScanning(ScanResults results, std::uint64_t steps, b
     leaveBusy(status::scanEnding(m_results.entryCount(), interrupted), false);
 }
 
-void MainWindowState::saveCopyWithoutRepeats() {
+void MainWindowState::saveCopyWithoutRepeats(RemovalRule rule) {
     if (!copyWithoutRepeatsAvailable()) {
         return;
     }
@@ -294,7 +294,7 @@ void MainWindowState::saveCopyWithoutRepeats() {
     if (m_writing == nullptr) {
         return;
     }
-    m_copy = std::make_unique<CopyWithoutRepeats>(m_source, m_results);
+    m_copy = std::make_unique<CopyWithoutRepeats>(m_source, m_results, rule);
     m_nextPart = 0;
     enterBusy(Activity::Saving);
     m_display.setStatusText(status::kSaving);

@@ -11,6 +11,7 @@
 #include "finder/copy_without_repeats.h"
 #include "finder/duplicate_scan.h"
 #include "finder/loaded_text.h"
+#include "finder/removal_rule.h"
 #include "finder/scan_results.h"
 #include "finder/text_loader.h"
 
@@ -68,8 +69,9 @@ public:
     // Save Copy Without Repeats: asks where, proposing the file's name with " (no repeats)"
     // in its folder; asks before replacing a file, the open one above all; writes the copy
     // whole or not at all, in slices that Stop can end, and the status line says how many
-    // lines went and where, or why not.
-    void saveCopyWithoutRepeats();
+    // lines went and where, or why not. `rule` says which occurrences go; by default the
+    // later ones.
+    void saveCopyWithoutRepeats(RemovalRule rule = {});
 
     // Copy All Entries: puts every entry of complete results on the clipboard, with whole
     // lines read as `lines` reads them, which must stay as it is meanwhile. The text is made

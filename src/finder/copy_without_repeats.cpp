@@ -17,10 +17,14 @@ constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 // A kept range this long is passed on as it stands rather than copied into a piece.
 constexpr std::size_t kDirectBytes = std::size_t{1} << 16;
 
-// Gathers short ranges into one piece and passes long ones straight on.
+// Gathers short ranges into one piece and passes long ones straight on. The piece is the
+// copy's, kept from part to part: memory this large freshly taken for each would cost the
+// system more to clear and give back than the copying itself.
 class PieceWriter {
 public:
-    explicit PieceWriter(const CopyWithoutRepeats::Writer& write) : m_write(write) {
+    PieceWriter(const CopyWithoutRepeats::Writer& write, std::string& piece)
+        : m_write(write), m_piece(piece) {
+        m_piece.clear();
         m_piece.reserve(kPieceBytes);
     }
 
@@ -45,21 +49,35 @@ public:
 
 private:
     const CopyWithoutRepeats::Writer& m_write;
-    std::string m_piece;
+    std::string& m_piece;
 };
 
 }  // namespace
 
-CopyWithoutRepeats::CopyWithoutRepeats(const LoadedText& text, const ScanResults& results)
+CopyWithoutRepeats::CopyWithoutRepeats(const LoadedText& text, const ScanResults& results,
+                                       RemovalRule rule)
     : m_text(text), m_removed((text.lineCount() + kBitsPerWord - 1) / kBitsPerWord, 0) {
     for (std::size_t group = 0; group < results.groupCount(); ++group) {
         const std::size_t end = group + 1 < results.groupCount() ? results.groupStarts[group + 1]
                                                                  : results.entryCount();
-        for (std::size_t entry = results.groupStarts[group] + 1; entry < end; ++entry) {
-            const std::uint64_t line = results.entryLines[entry];
-            m_removed[line / kBitsPerWord] |= std::uint64_t{1} << (line % kBitsPerWord);
+        const std::span<const std::uint64_t> lines(
+            results.entryLines.data() + results.groupStarts[group],
+            end - results.groupStarts[group]);
+        if (!rule.adjacentOnly) {
+            removeGroup(lines, rule.kept);
+            continue;
         }
-        m_removedCount += end - results.groupStarts[group] - 1;
+        // A group's lines ascend, so its runs of consecutive lines are runs of its entries.
+        for (std::size_t first = 0; first < lines.size();) {
+            std::size_t last = first;
+            while (last + 1 < lines.size() && lines[last + 1] == lines[last] + 1) {
+                ++last;
+            }
+            if (last > first) {
+                removeGroup(lines.subspan(first, last - first + 1), rule.kept);
+            }
+            first = last + 1;
+        }
     }
     if (text.decodedFromUtf16()) {
         std::uint64_t textAt = 0;
@@ -71,6 +89,28 @@ CopyWithoutRepeats::CopyWithoutRepeats(const LoadedText& text, const ScanResults
             textAt = partStart;
         }
     }
+}
+
+void CopyWithoutRepeats::removeGroup(std::span<const std::uint64_t> lines, RemovalRule::Kept kept) {
+    m_repeatedCount += lines.size();
+    switch (kept) {
+        case RemovalRule::Kept::First:
+            remove(lines.subspan(1));
+            break;
+        case RemovalRule::Kept::Last:
+            remove(lines.first(lines.size() - 1));
+            break;
+        case RemovalRule::Kept::None:
+            remove(lines);
+            break;
+    }
+}
+
+void CopyWithoutRepeats::remove(std::span<const std::uint64_t> lines) {
+    for (const std::uint64_t line : lines) {
+        m_removed[line / kBitsPerWord] |= std::uint64_t{1} << (line % kBitsPerWord);
+    }
+    m_removedCount += lines.size();
 }
 
 std::size_t CopyWithoutRepeats::partCount() const {
@@ -116,7 +156,7 @@ bool CopyWithoutRepeats::writePart(std::size_t part, const Writer& write) const 
 }
 
 bool CopyWithoutRepeats::writeBytes(std::size_t part, const Writer& write) const {
-    PieceWriter pieces(write);
+    PieceWriter pieces(write, m_piece);
     return forEachKeptRange(part,
                             [&](std::uint64_t begin, std::uint64_t end) {
                                 return pieces.add(m_text.bytes(begin, end));
@@ -133,7 +173,7 @@ bool CopyWithoutRepeats::writeUtf16(std::size_t part, const Writer& write) const
         textAt = textOffset;
         return fileAt;
     };
-    PieceWriter pieces(write);
+    PieceWriter pieces(write, m_piece);
     if (part == 0 && !pieces.add(m_text.fileBytes(0, kUtf16ByteOrderMarkSize))) {
         return false;
     }

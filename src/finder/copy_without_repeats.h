@@ -1,23 +1,26 @@
 #pragma once
 
 #include "finder/loaded_text.h"
+#include "finder/removal_rule.h"
 #include "finder/scan_results.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
 namespace lintwin {
 
-// A text's file with every later occurrence of a repeated line taken out together with its
-// terminator. First occurrences, unique lines and empty lines stay in file order with their
-// own bytes and terminators; a byte order mark stays, and a last line without terminator
-// stays without one. The lines taken out are the scan's entries less each group's first, so
-// the results list shows exactly what goes. A UTF-16 file's bytes are copied as they stand
-// too, whatever they decode to: its lines are placed in them by counting what the decoder
-// read for each.
+// A text's file with the occurrences of its repeated lines that a RemovalRule names taken out,
+// each together with its terminator: by default every later occurrence. What stays keeps file
+// order with its own bytes and terminators; a byte order mark stays, and a last line without
+// terminator stays without one. The lines taken out are among the scan's entries (by default
+// all but each group's first), so the results list shows what goes. A UTF-16 file's bytes are
+// copied as they stand too, whatever they decode to: its lines are placed in them by counting what
+// the decoder read for each.
 class CopyWithoutRepeats {
 public:
     // Receives the copy a piece at a time, in order; returns false when it cannot take more.
@@ -25,9 +28,12 @@ public:
 
     // `results` come from a complete scan of `text`, or of keys made line for line from it;
     // both must outlive this copy. A text decoded from UTF-16 holds its file's bytes.
-    CopyWithoutRepeats(const LoadedText& text, const ScanResults& results);
+    CopyWithoutRepeats(const LoadedText& text, const ScanResults& results, RemovalRule rule = {});
 
     std::uint64_t removedLineCount() const { return m_removedCount; }
+    // The lines the rule counts as repeats, those it keeps among them too: the scan's entries,
+    // or for adjacentOnly those in runs.
+    std::uint64_t repeatedLineCount() const { return m_repeatedCount; }
 
     // Writes the copy. False as soon as `write` refuses a piece.
     bool writeTo(const Writer& write) const;
@@ -39,6 +45,8 @@ public:
     bool writePart(std::size_t part, const Writer& write) const;
 
 private:
+    void removeGroup(std::span<const std::uint64_t> lines, RemovalRule::Kept kept);
+    void remove(std::span<const std::uint64_t> lines);
     template <typename Emit>
     bool forEachKeptRange(std::size_t part, const Emit& emit) const;
     bool writeBytes(std::size_t part, const Writer& write) const;
@@ -47,8 +55,10 @@ private:
     const LoadedText& m_text;
     std::vector<std::uint64_t> m_removed;  // one bit per line, set for the lines taken out
     std::uint64_t m_removedCount = 0;
+    std::uint64_t m_repeatedCount = 0;
     // For a UTF-16 file: where in it each part's first line starts.
     std::vector<std::uint64_t> m_partFileStarts;
+    mutable std::string m_piece;  // what is gathered for the writer, part after part
 };
 
 }  // namespace lintwin

@@ -22,6 +22,13 @@ QAction* addEntry(QMenu* popup, const char* name, const QString& text, const QKe
     return entry;
 }
 
+// The rules of removal besides the first, one entry away, so that the popup stays short.
+QMenu* addSubmenu(QMenu* popup, const char* name, const QString& text) {
+    QMenu* submenu = popup->addMenu(text);
+    submenu->setObjectName(QLatin1String(name));
+    return submenu;
+}
+
 }  // namespace
 
 ResultActions::ResultActions(MainWindowState& state, const SourceDecoding& decoding, QMenu* popup,
@@ -32,6 +39,14 @@ ResultActions::ResultActions(MainWindowState& state, const SourceDecoding& decod
       m_saveCopy(addEntry(popup, object_name::kSaveCopyEntry,
                           QStringLiteral("Save Copy Without Repeats..."),
                           QKeySequence(Qt::CTRL | Qt::Key_S))),
+      m_saveByRule(addSubmenu(popup, object_name::kSaveByRuleMenu,
+                              QStringLiteral("Save Copy by Another Rule"))),
+      m_saveKeepingLast(addSaveEntry(m_saveByRule, object_name::kSaveKeepingLastEntry,
+                                     QStringLiteral("Save Copy Keeping Last Occurrences..."),
+                                     {RemovalRule::Kept::Last, false})),
+      m_saveOccurringOnce(addSaveEntry(m_saveByRule, object_name::kSaveOccurringOnceEntry,
+                                       QStringLiteral("Save Copy of Lines That Occur Once..."),
+                                       {RemovalRule::Kept::None, false})),
       m_copyAll(addEntry(popup, object_name::kCopyAllEntry, QStringLiteral("Copy All Entries"),
                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C))),
       m_saveEntries(addEntry(popup, object_name::kSaveEntriesEntry,
@@ -53,6 +68,9 @@ ResultActions::ResultActions(MainWindowState& state, const SourceDecoding& decod
 
 void ResultActions::updateEnabled() {
     m_saveCopy->setEnabled(m_state.copyWithoutRepeatsAvailable());
+    m_saveByRule->menuAction()->setEnabled(m_state.copyWithoutRepeatsAvailable());
+    m_saveKeepingLast->setEnabled(m_state.copyWithoutRepeatsAvailable());
+    m_saveOccurringOnce->setEnabled(m_state.copyWithoutRepeatsAvailable());
     const bool entries = m_state.resultsComplete() && m_state.results().entryCount() > 0;
     m_copyAll->setEnabled(entries);
     m_saveEntries->setEnabled(entries);
@@ -61,6 +79,16 @@ void ResultActions::updateEnabled() {
 void ResultActions::saveCopyWithoutRepeats() {
     // The keys come here whatever the state; the command itself knows when it can run.
     m_state.saveCopyWithoutRepeats();
+}
+
+// The other rules of removal, saved the same way; they have no keys of their own.
+QAction* ResultActions::addSaveEntry(QMenu* popup, const char* name, const QString& text,
+                                     RemovalRule rule) {
+    QAction* entry = popup->addAction(text);
+    entry->setObjectName(QLatin1String(name));
+    connect(entry, &QAction::triggered, this,
+            [this, rule] { m_state.saveCopyWithoutRepeats(rule); });
+    return entry;
 }
 
 void ResultActions::copyAllEntries() {

@@ -78,6 +78,20 @@ std::string contentsOf(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// The copy rules by their options.
+struct RuleOptions {
+    std::vector<std::string_view> options;
+    RemovalRule rule;
+};
+const RuleOptions kRules[] = {
+    {{"--without-repeats"}, {RemovalRule::Kept::First, false}},
+    {{"--keep-last"}, {RemovalRule::Kept::Last, false}},
+    {{"--only-once"}, {RemovalRule::Kept::None, false}},
+    {{"--adjacent", "--without-repeats"}, {RemovalRule::Kept::First, true}},
+    {{"--adjacent", "--keep-last"}, {RemovalRule::Kept::Last, true}},
+    {{"--adjacent", "--only-once"}, {RemovalRule::Kept::None, true}},
+};
+
 TEST_F(BadInput, FilesOfEveryShapeGiveTheLinesTheLineRuleSays) {
     struct Row {
         const char* name;
@@ -130,6 +144,17 @@ TEST_F(BadInput, FilesOfEveryShapeGiveTheLinesTheLineRuleSays) {
                                        ": The file is UTF-32, which is not read; save it as "
                                        "UTF-8 or UTF-16\n");
         }
+        // Every rule of removal gives back the bytes the plain reference keeps.
+        for (const RuleOptions& rule : kRules) {
+            if (utf32) {
+                break;
+            }
+            std::vector<std::string_view> arguments = rule.options;
+            arguments.push_back(path);
+            EXPECT_TRUE(run(arguments).out ==
+                        testing::copyWithoutRepeatsPlainly(row.bytes, false, rule.rule))
+                << row.name << " " << rule.options.back();
+        }
         if (std::string_view(row.name).starts_with("UTF-")) {
             continue;  // printed otherwise than held
         }
@@ -157,6 +182,21 @@ TEST_F(BadInput, FilesOfEveryShapeGiveTheLinesTheLineRuleSays) {
                 expected += entry + "\n";
             }
             EXPECT_EQ(run(arguments).out, expected) << row.name << " " << key.options[0];
+            arguments.insert(arguments.begin(), "--adjacent");
+            expected.clear();
+            for (const std::string& entry :
+                 testing::adjacentEntriesPlainly(views, key.comparison)) {
+                expected += entry + "\n";
+            }
+            EXPECT_EQ(run(arguments).out, expected) << row.name << " --adjacent";
+            for (const RuleOptions& rule : kRules) {
+                std::vector<std::string_view> copying = key.options;
+                copying.insert(copying.end(), rule.options.begin(), rule.options.end());
+                copying.push_back(path);
+                EXPECT_EQ(run(copying).out, testing::copyWithoutRepeatsPlainly(
+                                                row.bytes, false, rule.rule, key.comparison))
+                    << row.name << " " << key.options[0] << " " << rule.options.back();
+            }
         }
     }
 }

@@ -540,6 +540,19 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongInThreeLines) {
         {{"-t", ",", "f"}, "-t separates key fields; give them with -k"},
         {{"-k", "1", "-f", "1", "f"}, "-k cannot be used with -f, -s or -w"},
         {{"-w", "3", "--key=2", "f"}, "-k cannot be used with -f, -s or -w"},
+        {{"--keep-last", "--only-once", "f"},
+         "--keep-last and --only-once cannot be used together"},
+        {{"--unique", "--keep-last", "f"}, "--unique and --keep-last cannot be used together"},
+        {{"--only-once", "--adjacent", "--without-repeats", "f"},
+         "--only-once and --without-repeats cannot be used together"},
+        {{"--keep-last", "--count", "f"}, "--count and --keep-last cannot be used together"},
+        {{"-d", "--only-once", "f"}, "--repeated and --only-once cannot be used together"},
+        {{"--adjacent", "--format=csv", "f"}, "--format and --adjacent cannot be used together"},
+        {{"--adjacent", "-q", "f"}, "--quiet and --adjacent cannot be used together"},
+        {{"--adjacent", "f", "f"}, "--adjacent takes exactly one FILE"},
+        {{"--keep-last", "f", "f"}, "--keep-last takes exactly one FILE"},
+        {{"--only-once", "-q", "f"}, "--quiet and --only-once cannot be used together"},
+        {{"-d", "--format", "json", "f"}, "--format json and --repeated cannot be used together"},
     };
     for (const Case& c : cases) {
         const CliRun result = run(files, c.arguments);
@@ -784,11 +797,28 @@ TEST(CommandLine, AnswersHelpAndVersion) {
     EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru-cli [OPTION]... [FILE]...\n"));
     EXPECT_NE(help.out.find("Exit status: 0 if duplicates were found, 1 if none, 2"),
               std::string::npos);
-    for (const char* option :
-         {"--count", "--unique", "--ignore-case", "--ignore-space", "-0 ", "-h, --help",
-          "-f, --skip-fields N", "-s, --skip-chars N", "-w, --check-chars N", "-k, --key LIST",
-          "-t, --field-separator SEP", "-V, --version", "-S, --memory SIZE", "--no-summary",
-          "-T, --temporary-directory DIR", "-z ", "--format FORMAT"}) {
+    for (const char* option : {"--count",
+                               "--unique",
+                               "--ignore-case",
+                               "--ignore-space",
+                               "-0 ",
+                               "-h, --help",
+                               "-f, --skip-fields N",
+                               "-s, --skip-chars N",
+                               "-w, --check-chars N",
+                               "-k, --key LIST",
+                               "-t, --field-separator SEP",
+                               "-V, --version",
+                               "-S, --memory SIZE",
+                               "--no-summary",
+                               "-T, --temporary-directory DIR",
+                               "-z ",
+                               "--format FORMAT",
+                               "--without-repeats",
+                               "--keep-last",
+                               "--only-once",
+                               "--adjacent",
+                               "-d, --repeated"}) {
         EXPECT_NE(help.out.find(std::string("\n  ") + option), std::string::npos) << option;
     }
     // A terminal of 80 columns shows every line whole: columns are counted in characters,

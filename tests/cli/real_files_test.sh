@@ -96,6 +96,13 @@ expect_bytes "unique, half unit" '\xff\xfea\x00\n\x00b'
 printf '\xff\xfe\x00\xd8\n\x00\x00\xdc\n\x00\x00\xd8\n\x00\x41' >"$work/lone.txt"
 expect 0 "unique, lone surrogates" "$cli" --unique "$work/lone.txt"
 expect_bytes "unique, lone surrogates" '\xff\xfe\x00\xd8\n\x00\x00\xdc\n\x00\x41'
+# The rules of removal and the runs, through a real pipe.
+for rule in "--keep-last:a\nc\nb\n" "--only-once:c\n" "--without-repeats:a\nb\nc\n"; do
+    expect 0 "${rule%%:*}, piped" bash -c 'printf "a\nb\na\nc\nb\n" | "$0" "$1"' "$cli" "${rule%%:*}"
+    expect_bytes "${rule%%:*}, piped" "${rule#*:}"
+done
+expect 0 "adjacent, piped" bash -c 'printf "a\na\nb\na\n" | "$0" --adjacent' "$cli"
+expect_bytes "adjacent, piped" '[1]\ta\n[2]\ta\n'
 expect 0 "lone surrogates, piped" bash -c 'printf "\xff\xfe\x00\xd8\n\x00\x00\xd8\n\x00" | "$0"' "$cli"
 expect_bytes "lone surrogates, piped" '[1]\t\xef\xbf\xbd\n[2]\t\xef\xbf\xbd\n'
 expect 2 "UTF-32, piped" bash -c 'printf "\xff\xfe\x00\x00a\x00\x00\x00" | "$0"' "$cli"

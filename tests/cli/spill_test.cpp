@@ -60,6 +60,8 @@ TEST(SpilledScan, PrintsWhatARunInMemoryPrints) {
         {"NUL records", records, {"-0"}},
         {"mixed, by characters", mixedLines(120000), {"-s", "2", "-w", "9", "--ignore-case"}},
         {"mixed, by key fields", mixedLines(120000), {"-t", " ", "-k", "2-last", "--count"}},
+        {"mixed, first lines", mixedLines(120000), {"--repeated"}},
+        {"UTF-16 with lone surrogates and a half unit, first lines", surrogates, {"-d"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,6 +156,20 @@ TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
          {"-S", "1M", "--unique", "file"},
          UINT64_MAX,
          "lintwin-zaru-cli: file: Larger than the memory budget of 1 MB, which --unique needs\n"},
+        {"--only-once, named as given",
+         {"-S", "1M", "--adjacent", "--only-once", "file"},
+         UINT64_MAX,
+         "lintwin-zaru-cli: file: Larger than the memory budget of 1 MB, which --only-once "
+         "needs\n"},
+        {"--adjacent, a stream with no line break",
+         {"-S", "8M", "--adjacent", "endless-stream"},
+         UINT64_MAX,
+         "lintwin-zaru-cli: endless-stream: Larger than the memory budget of 8 MB: its longest "
+         "lines do not fit; give more with -S\n"},
+        {"--adjacent, input failing part way",
+         {"-S", "1M", "--adjacent", "broken"},
+         UINT64_MAX,
+         "lintwin-zaru-cli: broken: Input/output error\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -251,5 +251,61 @@ TEST_F(SavingTest, WaitsForAScanThatRanToItsEndOverTheWholeFile) {
     EXPECT_EQ(platform.proposedSavePaths, std::vector<std::string>{"/d/f (no repeats)"});
 }
 
+// The other rules go through the same save: the same proposed name and question before a
+// file is replaced, and the status line counts the lines each took out; keys decide too.
+TEST_F(SavingTest, EachRuleSavesItsOwnCopyTheSameWay) {
+    const std::string bytes = "a\r\nb\nA\n\n\nc\nb";
+    Comparison caseless;
+    caseless.ignoreCase = true;
+    struct Case {
+        const char* name;
+        RemovalRule rule;
+        Comparison comparison;
+        std::string saved;
+        std::string status;
+    };
+    const Case cases[] = {
+        {"keeping last",
+         {RemovalRule::Kept::Last, false},
+         {},
+         "a\r\nA\n\n\nc\nb",
+         "1 Repeated Line Removed, Copy Saved as /d/f"},
+        {"occurring once",
+         {RemovalRule::Kept::None, false},
+         {},
+         "a\r\nA\n\n\nc\n",
+         "2 Repeated Lines Removed, Copy Saved as /d/f"},
+        {"occurring once, caseless",
+         {RemovalRule::Kept::None, false},
+         caseless,
+         "\n\nc\n",
+         "4 Repeated Lines Removed, Copy Saved as /d/f"},
+        {"keeping last, caseless",
+         {RemovalRule::Kept::Last, false},
+         caseless,
+         "A\n\n\nc\nb",
+         "2 Repeated Lines Removed, Copy Saved as /d/f"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.add("/d/f", bytes);
+        state.setComparison(c.comparison);
+        openAndScan("/d/f");
+        ASSERT_TRUE(state.copyWithoutRepeatsAvailable());
+        platform.proposedSavePaths.clear();
+        platform.replaceQuestions.clear();
+        platform.saveAnswer = "/d/f";  // over the open file, once it says so
+        platform.replaceAnswer = true;
+        state.saveCopyWithoutRepeats(c.rule);
+        runSlices();
+        EXPECT_EQ(platform.proposedSavePaths, std::vector<std::string>{"/d/f (no repeats)"});
+        EXPECT_EQ(platform.replaceQuestions.size(), 1u);
+        ASSERT_EQ(testing::copyWithoutRepeatsPlainly(bytes, false, c.rule, c.comparison), c.saved)
+            << "the reference";
+        EXPECT_EQ(platform.savedFiles["/d/f"], c.saved);
+        EXPECT_EQ(display.status, c.status);
+    }
+}
+
 }  // namespace
 }  // namespace lintwin

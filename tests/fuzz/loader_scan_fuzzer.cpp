@@ -1,6 +1,6 @@
 // Loads arbitrary bytes as a file, in slices, with reads of arbitrary size, scans them,
-// stopped or not, and checks every result, and the copy without repeats, against the plain
-// reference.
+// stopped or not, and checks every result, and the copy without repeats by a drawn rule,
+// against the plain reference.
 #include "finder/comparison_keys.h"
 #include "finder/copy_without_repeats.h"
 #include "finder/duplicate_scan.h"
@@ -182,6 +182,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (entriesOf(text, keyScan.results()) != testing::entriesPlainly(lines, comparison)) {
             mismatch("entries by key differ from the plain reference's");
+        }
+        // A rule of removal drawn from the second byte, under that key.
+        const auto drawn = static_cast<unsigned char>(data[1]) / 2 % 6;
+        const RemovalRule rule{static_cast<RemovalRule::Kept>(drawn % 3), drawn >= 3};
+        std::string written;
+        CopyWithoutRepeats(text, keyScan.results(), rule).writeTo([&](std::string_view piece) {
+            written += piece;
+            return true;
+        });
+        if (written != testing::copyWithoutRepeatsPlainly(bytes, nulRecords, rule, comparison)) {
+            mismatch("the copy by a drawn rule and key differs from the plain one");
         }
     }
     return 0;

@@ -2,6 +2,7 @@
 
 #include "finder/case_folder.h"
 #include "finder/comparison.h"
+#include "finder/removal_rule.h"
 #include "finder/result_entry.h"
 
 #include <algorithm>
@@ -122,54 +123,6 @@ inline std::vector<std::string> splitPlainly(std::string_view bytes, bool nulRec
         lines.push_back(std::move(line));
     }
     return lines;
-}
-
-// The copy without repeats made plainly: the file taken line by line, each with its own
-// terminator; a non-empty line whose text came before goes, with its terminator. A UTF-8 mark
-// stays; a UTF-16 file is cut into lines unit by unit after its mark, and each line is
-// compared as the loader holds it and kept as its own bytes.
-inline std::string copyWithoutRepeatsPlainly(std::string_view bytes, bool nulRecords = false) {
-    const bool littleEndian = bytes.starts_with("\xFF\xFE");
-    const bool utf16 = littleEndian || bytes.starts_with("\xFE\xFF");
-    const std::size_t width = utf16 ? 2 : 1;
-    std::string kept;
-    if (bytes.starts_with("\xEF\xBB\xBF") || utf16) {
-        kept = bytes.substr(0, utf16 ? 2 : 3);
-        bytes.remove_prefix(kept.size());
-    }
-    // The character at `i`, as a number: a byte, or a UTF-16 unit.
-    const auto at = [&](std::size_t i) -> unsigned {
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        if (!utf16) {
-            return first;
-        }
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        return littleEndian ? second * 256u + first : first * 256u + second;
-    };
-    std::set<std::string> seen;
-    std::size_t lineStart = 0;
-    const auto endLine = [&](std::size_t lineEnd, std::size_t next) {
-        const std::string_view line = bytes.substr(lineStart, lineEnd - lineStart);
-        const std::string text = utf16 ? utf16ToUtf8Plainly(line, littleEndian) : std::string(line);
-        if (text.empty() || seen.insert(text).second) {
-            kept += bytes.substr(lineStart, next - lineStart);
-        }
-        lineStart = next;
-    };
-    std::size_t i = 0;
-    for (; i + width <= bytes.size(); i += width) {
-        const unsigned c = at(i);
-        if (nulRecords ? c == 0 : c == '\n' || c == '\r') {
-            const bool crLf =
-                !nulRecords && c == '\r' && i + 2 * width <= bytes.size() && at(i + width) == '\n';
-            endLine(i, i + (crLf ? 2 : 1) * width);
-            i += crLf ? width : 0;
-        }
-    }
-    if (lineStart < bytes.size()) {
-        endLine(bytes.size(), bytes.size());  // a last line without terminator, odd byte and all
-    }
-    return kept;
 }
 
 // What a scan must find, defined plainly: every non-empty text seen twice or more, groups in
@@ -317,6 +270,104 @@ inline std::string comparisonKeyPlainly(std::string_view line, const Comparison&
         }
     }
     return key;
+}
+
+// The copy without repeats made plainly: the file taken line by line, each with its own
+// terminator, and each line's key made plainly from the line as the loader holds it. A line
+// whose key is empty stays; any other goes, with its terminator, as `rule` says: after an
+// equal one (First), before one (Last), or when there is another (None), where for
+// adjacentOnly the other is the line just before or after. A UTF-8 mark stays; a UTF-16 file
+// is cut into lines unit by unit after its mark, and kept as its own bytes.
+inline std::string copyWithoutRepeatsPlainly(std::string_view bytes, bool nulRecords = false,
+                                             RemovalRule rule = {},
+                                             const Comparison& comparison = {}) {
+    const bool littleEndian = bytes.starts_with("\xFF\xFE");
+    const bool utf16 = littleEndian || bytes.starts_with("\xFE\xFF");
+    const std::size_t width = utf16 ? 2 : 1;
+    std::string kept;
+    if (bytes.starts_with("\xEF\xBB\xBF") || utf16) {
+        kept = bytes.substr(0, utf16 ? 2 : 3);
+        bytes.remove_prefix(kept.size());
+    }
+    // The character at `i`, as a number: a byte, or a UTF-16 unit.
+    const auto at = [&](std::size_t i) -> unsigned {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        if (!utf16) {
+            return first;
+        }
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        return littleEndian ? second * 256u + first : first * 256u + second;
+    };
+    std::vector<std::string_view> lines;  // each with its terminator
+    std::vector<std::string> keys;
+    std::size_t lineStart = 0;
+    const auto endLine = [&](std::size_t lineEnd, std::size_t next) {
+        const std::string_view line = bytes.substr(lineStart, lineEnd - lineStart);
+        const std::string text = utf16 ? utf16ToUtf8Plainly(line, littleEndian) : std::string(line);
+        lines.push_back(bytes.substr(lineStart, next - lineStart));
+        keys.push_back(comparisonKeyPlainly(text, comparison));
+        lineStart = next;
+    };
+    std::size_t i = 0;
+    for (; i + width <= bytes.size(); i += width) {
+        const unsigned c = at(i);
+        if (nulRecords ? c == 0 : c == '\n' || c == '\r') {
+            const bool crLf =
+                !nulRecords && c == '\r' && i + 2 * width <= bytes.size() && at(i + width) == '\n';
+            endLine(i, i + (crLf ? 2 : 1) * width);
+            i += crLf ? width : 0;
+        }
+    }
+    if (lineStart < bytes.size()) {
+        endLine(bytes.size(), bytes.size());  // a last line without terminator, odd byte and all
+    }
+    // Whether an equal line comes before line `n`, and after it: next to it for adjacentOnly.
+    std::map<std::string, std::size_t> left;  // of each key, the lines not yet passed
+    for (const std::string& key : keys) {
+        ++left[key];
+    }
+    std::set<std::string> passed;
+    const auto equalAt = [&](std::size_t n, std::size_t other) {
+        return !keys[n].empty() && keys[other] == keys[n];
+    };
+    const auto before = [&](std::size_t n) {
+        return rule.adjacentOnly ? n > 0 && equalAt(n, n - 1)
+                                 : !keys[n].empty() && passed.contains(keys[n]);
+    };
+    const auto after = [&](std::size_t n) {
+        return rule.adjacentOnly ? n + 1 < lines.size() && equalAt(n, n + 1)
+                                 : !keys[n].empty() && left[keys[n]] > 1;
+    };
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const bool goes = rule.kept == RemovalRule::Kept::First  ? before(n)
+                          : rule.kept == RemovalRule::Kept::Last ? after(n)
+                                                                 : before(n) || after(n);
+        if (!goes) {
+            kept += lines[n];
+        }
+        passed.insert(keys[n]);
+        --left[keys[n]];
+    }
+    return kept;
+}
+
+// The runs the listing finds with --adjacent, made plainly: each line whose key is not empty
+// and equal to the key of the line just before or just after it, in file order.
+inline std::vector<std::string> adjacentEntriesPlainly(const std::vector<std::string_view>& lines,
+                                                       const Comparison& comparison = {}) {
+    std::vector<std::string> keys;
+    for (const std::string_view line : lines) {
+        keys.push_back(comparisonKeyPlainly(line, comparison));
+    }
+    std::vector<std::string> entries;
+    for (std::size_t n = 0; n < lines.size(); ++n) {
+        const bool withBefore = n > 0 && keys[n - 1] == keys[n];
+        const bool withAfter = n + 1 < lines.size() && keys[n + 1] == keys[n];
+        if (!keys[n].empty() && (withBefore || withAfter)) {
+            entries.push_back(formatResultEntry(n + 1, lines[n]));
+        }
+    }
+    return entries;
 }
 
 // What a scan under `comparison` must find: the groups of lines whose keys are equal and not

@@ -85,12 +85,24 @@ TEST_F(ResultActionsTest, TheEntriesComeBelowCopyAndWaitForACompleteScan) {
         texts << action->text();
         names << action->objectName();
     }
-    EXPECT_EQ(names, QStringList({object_name::kCopyEntry, object_name::kSaveCopyEntry,
+    EXPECT_EQ(names, QStringList({object_name::kCopyEntry, object_name::kSaveCopyEntry, "",
                                   object_name::kCopyAllEntry, object_name::kSaveEntriesEntry,
                                   object_name::kLargestFirstEntry}));
-    EXPECT_EQ(texts,
-              QStringList({"Copy selected line to clipboard", "Save Copy Without Repeats...",
-                           "Copy All Entries", "Save Entries As...", "Largest Groups First"}));
+    EXPECT_EQ(texts, QStringList({"Copy selected line to clipboard", "Save Copy Without Repeats...",
+                                  "Save Copy by Another Rule", "Copy All Entries",
+                                  "Save Entries As...", "Largest Groups First"}));
+    const QMenu* byRule = child<QMenu>(object_name::kSaveByRuleMenu);
+    ASSERT_EQ(popup()->actions()[2], byRule->menuAction());
+    QStringList ruleTexts;
+    QStringList ruleNames;
+    for (const QAction* action : byRule->actions()) {
+        ruleTexts << action->text();
+        ruleNames << action->objectName();
+    }
+    EXPECT_EQ(ruleNames, QStringList({object_name::kSaveKeepingLastEntry,
+                                      object_name::kSaveOccurringOnceEntry}));
+    EXPECT_EQ(ruleTexts, QStringList({"Save Copy Keeping Last Occurrences...",
+                                      "Save Copy of Lines That Occur Once..."}));
     EXPECT_EQ(entry(object_name::kSaveCopyEntry)->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
     EXPECT_EQ(entry(object_name::kCopyAllEntry)->shortcut(),
               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
@@ -150,6 +162,45 @@ TEST_F(ResultActionsTest, SavingProposesTheNameInTheFilesFolderAndWritesTheCopy)
     press(Qt::CTRL | Qt::Key_S);
     ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(contentsOf(notes), QByteArray("b\r\na\n\n\n"));
+}
+
+// The other rules wait for a complete scan as the first does, and save the same way.
+TEST_F(ResultActionsTest, TheOtherRulesSaveTheirOwnCopies) {
+    const auto enabled = [this](const char* name) {
+        popUp();
+        const bool isEnabled = entry(name)->isEnabled();
+        popup()->hide();
+        return isEnabled;
+    };
+    EXPECT_FALSE(enabled(object_name::kSaveKeepingLastEntry)) << "before any file";
+    EXPECT_FALSE(enabled(object_name::kSaveOccurringOnceEntry)) << "before any file";
+    const std::string notes = writeFile("notes.txt", "b\r\na\nb\r\n\n\nc");
+    openAndScan(notes);
+    struct Case {
+        const char* entry;
+        const char* saved;
+        const char* status;
+    };
+    const Case cases[] = {
+        {object_name::kSaveKeepingLastEntry, "a\nb\r\n\n\nc", "1 Repeated Line Removed"},
+        {object_name::kSaveOccurringOnceEntry, "a\n\n\nc", "2 Repeated Lines Removed"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(enabled(c.entry));
+        m_saveChooser.proposed.clear();
+        m_saveChooser.answer = inFolder("kept.txt");
+        m_saveChooser.replace = true;
+        popUp();
+        entry(c.entry)->trigger();
+        popup()->hide();
+        ASSERT_TRUE(waitUntilIdle());
+        EXPECT_EQ(m_saveChooser.proposed,
+                  std::vector<std::string>{inFolder("notes (no repeats).txt")});
+        EXPECT_EQ(contentsOf(inFolder("kept.txt")), QByteArray(c.saved)) << c.entry;
+        EXPECT_EQ(statusText(), QString::fromStdString(std::string(c.status) + ", Copy Saved as " +
+                                                       inFolder("kept.txt")));
+    }
+    EXPECT_EQ(contentsOf(notes), QByteArray("b\r\na\nb\r\n\n\nc")) << "the file itself is kept";
 }
 
 TEST_F(ResultActionsTest, AFailingSaveLeavesTheOldFileAndSaysWhy) {

@@ -1,0 +1,208 @@
+#include "cli/command_line.h"
+
+#include "support/captured_output.h"
+#include "support/in_memory_files.h"
+#include "support/memory_scratch.h"
+#include "support/mixed_lines.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace lintwin {
+namespace {
+
+using namespace std::string_literals;
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+CliRun run(const testing::InMemoryFiles& files, std::vector<std::string_view> arguments) {
+    testing::CapturedOutput out;
+    testing::CapturedOutput err;
+    const int status = runCommandLine(arguments, files, out, err, systemMemoryAvailable);
+    return {status, out.text, err.text};
+}
+
+struct Case {
+    const char* name;
+    std::string input;
+    std::vector<std::string_view> options;
+    std::string out;
+    std::string err;
+};
+
+// Each case read from a pipe and from a file, which give the same.
+void expectCases(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::InMemoryFiles files;
+        files.standardInput(c.input).bytesPerRead = 3;
+        files.add("f", c.input);
+        for (const bool fromFile : {false, true}) {
+            std::vector<std::string_view> arguments = c.options;
+            if (fromFile) {
+                arguments.push_back("f");
+            }
+            const CliRun result = run(files, arguments);
+            EXPECT_EQ(result.out, c.out) << (fromFile ? "file" : "pipe");
+            EXPECT_EQ(result.err, c.err) << (fromFile ? "file" : "pipe");
+            EXPECT_EQ(result.status, c.err.starts_with("No") ? 1 : 0);
+        }
+    }
+}
+
+TEST(RemovalOptions, EachRuleCopiesTheTextWithoutWhatItTakesOut) {
+    expectCases({
+        {"keep last", "a\nb\na\nc\nb\n", {"--keep-last"}, "a\nc\nb\n", "4 Duplicates Found\n"},
+        {"only once", "a\nb\na\nc\nb\n", {"--only-once"}, "c\n", "4 Duplicates Found\n"},
+        {"without repeats",
+         "a\nb\na\nc\nb\n",
+         {"--without-repeats"},
+         "a\nb\nc\n",
+         "4 Duplicates Found\n"},
+        {"--unique names it too",
+         "a\nb\na\nc\nb\n",
+         {"--unique", "--without-repeats"},
+         "a\nb\nc\n",
+         "4 Duplicates Found\n"},
+        {"adjacent keeps the first of each run, and counts the lines in runs",
+         "a\na\nb\na\r\na\nb\n",
+         {"--adjacent", "--without-repeats"},
+         "a\nb\na\r\nb\n",
+         "4 Duplicates Found\n"},
+        {"adjacent keeps the last of each run",
+         "a\na\nb\na\r\na",
+         {"--keep-last", "--adjacent"},
+         "a\nb\na",
+         "4 Duplicates Found\n"},
+        {"adjacent only once",
+         "a\na\nb\na\nc\nc\n",
+         {"--adjacent", "--only-once"},
+         "b\na\n",
+         "4 Duplicates Found\n"},
+        {"adjacent with no runs: the text as it is",
+         "a\nb\na\n",
+         {"--adjacent", "--only-once"},
+         "a\nb\na\n",
+         "No Duplicates Found\n"},
+        {"by a key, the last of each group as it stands",
+         "1 x\n2 y\n3 x\n",
+         {"-f", "1", "--keep-last"},
+         "2 y\n3 x\n",
+         "2 Duplicates Found\n"},
+        {"folded, only once",
+         "Apple\npear\n apple \nplum\n",
+         {"--ignore-case", "--ignore-space", "--only-once"},
+         "pear\nplum\n",
+         "2 Duplicates Found\n"},
+        {"records", "a\nb\0a\nb\0c"s, {"-0", "--keep-last"}, "a\nb\0c"s, "2 Duplicates Found\n"},
+        {"UTF-16 stays UTF-16",
+         "\xFF\xFEx\0\n\0y\0\n\0x\0"s,
+         {"--only-once"},
+         "\xFF\xFEy\0\n\0"s,
+         "2 Duplicates Found\n"},
+        {"no repeats: the text as it is",
+         "a\rb\r\nc",
+         {"--only-once"},
+         "a\rb\r\nc",
+         "No Duplicates Found\n"},
+    });
+}
+
+TEST(RemovalOptions, AdjacentListsRunsOfEqualConsecutiveLinesInFileOrder) {
+    expectCases({
+        {"runs only", "a\na\nb\na\n", {"--adjacent"}, "[1]\ta\n[2]\ta\n", "2 Duplicates Found\n"},
+        {"in file order, parted by empty lines",
+         "b\nb\n\nb\na\r\na\ra\n",
+         {"--adjacent"},
+         "[1]\tb\n[2]\tb\n[5]\ta\n[6]\ta\n[7]\ta\n",
+         "5 Duplicates Found\n"},
+        {"counted",
+         "b\nb\nc\na\na\na\n",
+         {"--adjacent", "--count"},
+         "2\t1\tb\n3\t4\ta\n",
+         "5 Duplicates Found\n"},
+        {"first lines",
+         "b\nb\nc\na\na\na\n",
+         {"--adjacent", "-d"},
+         "[1]\tb\n[4]\ta\n",
+         "5 Duplicates Found\n"},
+        {"by a key, each line as it stands",
+         "Ab\naB\nab \n",
+         {"--adjacent", "--ignore-case"},
+         "[1]\tAb\n[2]\taB\n",
+         "2 Duplicates Found\n"},
+        {"records, each entry ended with NUL",
+         "a\nb\0a\nb\0a\0"s,
+         {"--adjacent", "-0"},
+         "[1]\ta\nb\0[2]\ta\nb\0"s,
+         "2 Duplicates Found\n"},
+        {"UTF-16 printed as UTF-8",
+         "\xFF\xFE\xE9\0\n\0\xE9\0\n\0"s,
+         {"--adjacent"},
+         "[1]\t\xC3\xA9\n[2]\t\xC3\xA9\n",
+         "2 Duplicates Found\n"},
+        {"none", "a\nb\na\n", {"--adjacent"}, "", "No Duplicates Found\n"},
+    });
+}
+
+TEST(RemovalOptions, RepeatedListsEachGroupsFirstLine) {
+    expectCases({
+        {"first lines",
+         "a\nb\na\nc\nb\n",
+         {"--repeated"},
+         "[1]\ta\n[2]\tb\n",
+         "4 Duplicates Found\n"},
+        {"-d", "x\r\ny\ny\nx\n", {"-d"}, "[1]\tx\n[2]\ty\n", "4 Duplicates Found\n"},
+        {"with --count the count listing",
+         "a\nb\na\n",
+         {"-d", "--count"},
+         "2\t1\ta\n",
+         "2 Duplicates Found\n"},
+        {"by a key, the first as it stands",
+         "1 x\n2 x\n",
+         {"-d", "-f", "1"},
+         "[1]\t1 x\n",
+         "2 Duplicates Found\n"},
+    });
+}
+
+// The runs are listed as the lines are read: a text far larger than the budget needs no
+// scratch file and is listed whole.
+TEST(RemovalOptions, AdjacentListsAnySizeInTheSameMemoryWithoutScratchFiles) {
+    std::string input;
+    std::string expected;
+    for (int i = 0; i < 100000; ++i) {
+        const std::string line = "line " + std::to_string(i / 2) + std::string(30, 'x');
+        input += line + "\n";
+        expected += "[" + std::to_string(i + 1) + "]\t" + line + "\n";
+    }
+    testing::InMemoryFiles files;
+    files.standardInput(input).bytesPerRead = 4096;
+    testing::MemoryScratch scratch;
+    testing::CapturedOutput out;
+    testing::CapturedOutput err;
+    const std::vector<std::string_view> arguments = {"--adjacent", "-S", "1M"};
+    EXPECT_EQ(runCommandLine(arguments, files, out, err, systemMemoryAvailable, &scratch), 0);
+    EXPECT_EQ(scratch.created(), 0);
+    EXPECT_TRUE(out.text == expected);
+    EXPECT_EQ(err.text, "100000 Duplicates Found\n");
+}
+
+TEST(RemovalOptions, AnAdjacentLineTooLongForTheBudgetIsTrouble) {
+    testing::InMemoryFiles files;
+    files.add("f", "a\n" + std::string(3 << 20, 'z') + "\n");
+    const CliRun result = run(files, {"--adjacent", "-S", "1M", "f"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err,
+              "lintwin-zaru-cli: f: Larger than the memory budget of 1 MB: a line of 3 MB does "
+              "not fit; give at least 28 MB with -S\n");
+}
+
+}  // namespace
+}  // namespace lintwin
