@@ -1,13 +1,14 @@
 #include "finder/adjacent_runs.h"
-#include "finder/comparison_keys.h"
 #include "finder/copy_without_repeats.h"
 #include "finder/duplicate_scan.h"
+#include "finder/scan_keys.h"
 #include "support/in_memory_files.h"
 #include "support/plain_reference.h"
 #include "support/text_fixtures.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,8 +20,11 @@ using Kept = RemovalRule::Kept;
 
 // The results a run gives: of the text itself, or of its keys when lines are compared by them.
 ScanResults scanFor(const LoadedText& text, const Comparison& comparison) {
-    const LoadedText keys = comparison.exact() ? LoadedText{} : comparisonKeys(text, comparison);
-    DuplicateScan scan(comparison.exact() ? text : keys, 2);
+    std::optional<ScanKeys> keys;
+    if (!comparison.exact()) {
+        keys.emplace(keysForScan(text, comparison, systemMemoryAvailable, 2));
+    }
+    DuplicateScan scan(keys ? keys->lines() : ComparedLines(text), 2);
     runToEnd(scan);
     return scan.takeResults();
 }
