@@ -233,8 +233,7 @@ TEST_F(GroupDetailsTest, ALongNameShortensInTheFieldAndLeavesTheStatusTextRoom) 
     const auto statusWhole = [status] {
         return status->width() >= status->fontMetrics().horizontalAdvance(status->text());
     };
-    QTest::qWaitFor(statusWhole, 2000);
-    EXPECT_GE(status->width(), status->fontMetrics().horizontalAdvance(status->text()))
+    EXPECT_TRUE(QTest::qWaitFor(statusWhole, 2000))
         << "\"" << status->text().toStdString() << "\" is shown whole";
     EXPECT_GT(field->width(), status->width()) << "the field takes the room left";
     // The counts stay whole; only the name gives way, and a reader hears it all.
