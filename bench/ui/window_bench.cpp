@@ -704,7 +704,7 @@ PhaseStops stopInPhases(WindowBench& bench, ScanPhaseWatch& watch, double loadMs
     const double keysMs = hashing ? millisecondsBetween(clicked, *hashing) : 0;
     std::printf("%-22s %9.0f ms %12s %18s %10.1f ms %14s   %s\n", "(ignore-case scan)",
                 folded.seconds * 1000, "", "", folded.longestGapMs, "", folded.status.c_str());
-    for (const double share : {0.3, 0.9}) {
+    for (const double share : {0.02, 0.3, 0.9}) {
         bench.run(bench.openButton());
         watch.begin(Clock::now());
         const WindowBench::StopRun run =
