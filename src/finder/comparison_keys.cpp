@@ -164,7 +164,7 @@ LoadedText comparisonKeys(const LoadedText& text, Comparison comparison,
     requireRoom(need - folding);
     LoadedTextBuilder keys(text.recordEnd());
     keys.reserve(text.byteCount() + lineCount, lineCount);
-    keys.faultInRoom(pool);
+    keys.faultInRoom(pool, stop);
     // Folding is most of the work, and each unit folds on its own.
     const KeyMaker maker(text, comparison);
     const std::vector<KeyUnit> units = maker.units();
