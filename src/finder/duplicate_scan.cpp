@@ -21,6 +21,25 @@ constexpr std::size_t kNoPartition = ~std::size_t{0};
 // covered by the check when the scan starts.
 constexpr std::uint64_t kCheckedPartitionLines = std::uint64_t{1} << 20;
 
+// The table is fresh memory, faulted in these many bytes at a time before the blocks are
+// partitioned: as the blocks wrote to every partition, the first of them would take most of
+// the faults, with no look for a stop between them.
+constexpr std::size_t kTablePieceBytes = std::size_t{8} << 20;
+
+std::size_t tableBytes(const HashPartitions& partitions) {
+    return static_cast<std::size_t>(partitions.tableLines() * sizeof(HashedLine));
+}
+
+std::size_t tablePieces(const HashPartitions& partitions) {
+    return (tableBytes(partitions) + kTablePieceBytes - 1) / kTablePieceBytes;
+}
+
+void faultInTablePiece(const HashPartitions& partitions, std::size_t piece) {
+    const std::size_t from = piece * kTablePieceBytes;
+    faultInForWriting(reinterpret_cast<char*>(partitions.table()) + from,
+                      std::min(kTablePieceBytes, tableBytes(partitions) - from));
+}
+
 std::size_t workersFor(const ComparedLines& text, std::size_t workers) {
     return text.lineCount() < kLinesForThreads && text.linesEnd() < kBytesForThreads ? 1 : workers;
 }
@@ -120,6 +139,12 @@ void DuplicateScan::runPhase(const SliceBudget& budget) {
             break;
         case Phase::Partitioning:
             if (runWave(
+                    tablePieces(m_partitions),
+                    [this](std::size_t piece, std::size_t) {
+                        faultInTablePiece(m_partitions, piece);
+                    },
+                    budget, false) == tablePieces(m_partitions) &&
+                runWave(
                     blocks,
                     [this](std::size_t block, std::size_t) { m_partitions.partitionBlock(block); },
                     budget) == blocks) {

@@ -17,7 +17,7 @@ void LoadedTextBuilder::reserve(std::uint64_t bytes, std::size_t lines) {
     starts.reserve(starts.size() + lines);
 }
 
-void LoadedTextBuilder::faultInRoom(WorkerPool& pool) {
+void LoadedTextBuilder::faultInRoom(WorkerPool& pool, const std::atomic<bool>* stop) {
     static constexpr std::size_t kPieceBytes = std::size_t{8} << 20;
     LineStartTable& starts = m_text.lineStartTable();
     const struct {
@@ -30,7 +30,10 @@ void LoadedTextBuilder::faultInRoom(WorkerPool& pool) {
     };
     for (const auto& room : rooms) {
         pool.run(0, (room.bytes + kPieceBytes - 1) / kPieceBytes,
-                 [&room](std::size_t piece, std::size_t) {
+                 [&room, stop](std::size_t piece, std::size_t) {
+                     if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+                         return;
+                     }
                      const std::size_t from = piece * kPieceBytes;
                      faultInForWriting(room.begin + from, std::min(kPieceBytes, room.bytes - from));
                  });

@@ -3,6 +3,7 @@
 #include "finder/loaded_text.h"
 #include "finder/worker_pool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -20,7 +21,8 @@ public:
     void reserve(std::uint64_t bytes, std::size_t lines);
     // Backs the room reserved with memory now, a piece on each of `pool`'s workers: fresh
     // memory faulted in by one thread as the lines are added costs several times as long.
-    void faultInRoom(WorkerPool& pool);
+    // Once `stop` is set the pieces left are not faulted in.
+    void faultInRoom(WorkerPool& pool, const std::atomic<bool>* stop = nullptr);
     void addLine(std::string_view line);
     // Lines that follow each other in `ended`, each with its terminator; `ends` says where each
     // ends, terminator included. One copy for them all.
