@@ -196,7 +196,9 @@ bool DuplicateScan::list(const SliceBudget& budget) {
     beginListing();
     const std::size_t ranges = runWave(
         kListingRanges,
-        [this, &budget](std::size_t range, std::size_t) { m_listing.listRange(range, budget); },
+        [this, &budget](std::size_t range, std::size_t worker) {
+            m_listing.listRange(range, worker, budget);
+        },
         budget);
     // A stop may have cut a range short as well as left some untaken.
     m_listedRanges = std::min(ranges, m_listing.unlistedFrom());
@@ -330,10 +332,12 @@ void DuplicateScan::beginListing() {
     m_lanes.clear();
     // The kept hashes are done with, and their memory already holds as many entries as lines.
     const bool entriesInHashes = m_partitions.keepsLineHashes();
+    const std::size_t workers = m_pool->workerCount();
     requireMemory(MemoryUse::ListDuplicates,
-                  memory_need::results(entriesInHashes ? 0 : totals.entries, totals.groups),
+                  memory_need::results(entriesInHashes ? 0 : totals.entries, totals.groups) +
+                      memory_need::listingRangeTables(m_lineCount, kListingRanges, workers),
                   m_memoryAvailable);
-    m_listing.begin(m_partitions.takeLineHashes());
+    m_listing.begin(m_partitions.takeLineHashes(), workers);
 }
 
 void DuplicateScan::releaseWorkingMemory() {
