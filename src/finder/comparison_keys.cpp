@@ -1,9 +1,11 @@
 #include "finder/comparison_keys.h"
 
+#include "finder/bulk_memory.h"
 #include "finder/memory_need.h"
 #include "finder/worker_pool.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace lintwin {
 
@@ -85,12 +87,16 @@ CopiedKeys comparisonKeys(const LoadedText& text, const Comparison& comparison,
     CopiedKeys keys;
     keys.m_keys.resize(lineCount);
     keys.m_blocks.resize(units);
+    // A unit's keys go where its lines stand, when they fit there, as they do unless folded
+    // longer: one block of memory, faulted in by the workers that fill it.
+    keys.m_arena = allocateBulkBytes(static_cast<std::size_t>(text.linesEnd()));
     // Keys that fold longer than their lines are counted as they grow.
     std::atomic<std::uint64_t> grown = need - folding;
     std::atomic<bool> tooLarge = false;
     std::atomic<bool> stopped = false;
     std::vector<KeyScratch> scratch(pool.workerCount());
     std::vector<std::vector<std::size_t>> ends(pool.workerCount());
+    std::vector<std::string> unitKeys(pool.workerCount());  // a unit's keys, on each worker
     pool.run(0, units, [&](std::size_t unit, std::size_t worker) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
             stopped.store(true, std::memory_order_relaxed);
@@ -101,27 +107,35 @@ CopiedKeys comparisonKeys(const LoadedText& text, const Comparison& comparison,
         }
         const std::size_t first = starts[unit];
         const std::size_t last = starts[unit + 1];
-        std::string& block = keys.m_blocks[unit];
-        block.reserve(static_cast<std::size_t>(startOf(text, last) - text.lineStart(first)));
+        std::string& made = unitKeys[worker];
+        made.clear();
         std::vector<std::size_t>& lineEnds = ends[worker];
         lineEnds.clear();
         for (std::size_t line = first; line < last; ++line) {
-            appendComparisonKey(text.line(line), comparison, scratch[worker], block);
-            lineEnds.push_back(block.size());
+            appendComparisonKey(text.line(line), comparison, scratch[worker], made);
+            lineEnds.push_back(made.size());
         }
-        const std::uint64_t lines = startOf(text, last) - text.lineStart(first);
-        if (block.size() > lines &&
-            grown.fetch_add(block.size() - lines, std::memory_order_relaxed) + folding +
-                    (block.size() - lines) >
+        const std::uint64_t at = text.lineStart(first);
+        const std::uint64_t lines = startOf(text, last) - at;
+        const char* place = keys.m_arena.get() + at;
+        if (made.size() <= lines) {
+            if (!made.empty()) {
+                std::memcpy(keys.m_arena.get() + at, made.data(), made.size());
+            }
+        } else {
+            if (grown.fetch_add(made.size() - lines, std::memory_order_relaxed) + folding +
+                    (made.size() - lines) >
                 mostBytes) {
-            tooLarge.store(true, std::memory_order_relaxed);
-            return;
+                tooLarge.store(true, std::memory_order_relaxed);
+                return;
+            }
+            keys.m_blocks[unit] = made;
+            place = keys.m_blocks[unit].data();
         }
-        // Views are taken once the block no longer moves.
         std::size_t start = 0;
         for (std::size_t line = first; line < last; ++line) {
             const std::size_t end = lineEnds[line - first];
-            keys.m_keys[line] = std::string_view(block.data() + start, end - start);
+            keys.m_keys[line] = std::string_view(place + start, end - start);
             start = end;
         }
     });

@@ -29,8 +29,8 @@ void appendComparisonKey(std::string_view line, const Comparison& comparison, Ke
 void appendComparisonKey(std::string_view line, const Comparison& comparison, CaseFolder& folder,
                          std::string& key);
 
-// The keys of a text's lines made as copies, folded or joined from pieces: blocks of keys,
-// each made by one worker, and one view a line into them.
+// The keys of a text's lines made as copies, folded or joined from pieces, each unit of lines
+// by one worker, and one view a line into them.
 class CopiedKeys {
 public:
     using KeyTable = std::vector<std::string_view, UninitializedAllocator<std::string_view>>;
@@ -50,7 +50,8 @@ private:
     friend CopiedKeys comparisonKeys(const LoadedText&, const Comparison&, const MemoryProbe&,
                                      std::uint64_t, std::size_t, const std::atomic<bool>*);
 
-    std::vector<std::string> m_blocks;
+    BulkBytes m_arena;                  // each unit's keys where its lines stand in the text
+    std::vector<std::string> m_blocks;  // a unit's keys folded longer than its lines
     KeyTable m_keys;
     bool m_stopped = false;
 };
