@@ -118,8 +118,8 @@ std::size_t CopyWithoutRepeats::partCount() const {
 }
 
 // Calls emit(begin, end) for every run of bytes that stays in lines [firstLine, endLine),
-// firstLine on a word's first bit; line 0 starts at the first byte held, a byte order mark
-// included, and the last line ends at the end of the lines.
+// each on a word's first bit unless past the last line; line 0 starts at the first byte held, a
+// byte order mark included, and the last line ends at the end of the lines.
 template <typename Emit>
 bool CopyWithoutRepeats::forEachKeptRange(std::size_t firstLine, std::size_t endLine,
                                           const Emit& emit) const {
@@ -133,9 +133,6 @@ bool CopyWithoutRepeats::forEachKeptRange(std::size_t firstLine, std::size_t end
         for (std::uint64_t bits = m_removed[word]; bits != 0; bits &= bits - 1) {
             const std::size_t line =
                 word * kBitsPerWord + static_cast<std::size_t>(std::countr_zero(bits));
-            if (line >= endLine) {
-                break;
-            }
             if (m_text.lineStart(line) > kept && !emit(kept, m_text.lineStart(line))) {
                 return false;
             }

@@ -47,8 +47,9 @@ public:
     // Whether writeLines() can copy the text: its bytes are its file's.
     bool copiesLines() const { return !m_text.decodedFromUtf16(); }
     // Calls `write` with each run of kept bytes of lines [firstLine, endLine) as the text holds
-    // them, gathering nothing, so any lines may be written on any thread at once. `firstLine`
-    // is a multiple of kLinesPerWord; line 0 starts at the first byte held.
+    // them, gathering nothing, so any lines may be written on any thread at once. Both are
+    // multiples of kLinesPerWord, or `endLine` is past the last line; line 0 starts at the
+    // first byte held.
     static constexpr std::size_t kLinesPerWord = 64;
     bool writeLines(std::size_t firstLine, std::size_t endLine, const Writer& write) const;
 
