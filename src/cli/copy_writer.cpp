@@ -14,13 +14,9 @@ namespace {
 class CopyFormatter final : public PieceSource {
 public:
     CopyFormatter(const CopyWithoutRepeats& copy, const LoadedText& text) : m_copy(copy) {
+        // Whole words of the copy's marks a piece.
         constexpr std::size_t kWord = CopyWithoutRepeats::kLinesPerWord;
-        const std::uint64_t lineBytes =
-            text.lineCount() == 0 ? 1
-                                  : std::max<std::uint64_t>(1, text.linesEnd() / text.lineCount());
-        const std::size_t lines = std::clamp<std::size_t>(
-            kPieceBytes / static_cast<std::size_t>(lineBytes), kWord, std::size_t{1} << 16);
-        m_linesPerPiece = lines / kWord * kWord;
+        m_linesPerPiece = std::max(kWord, recordsPerPiece(meanLineBytes(text)) / kWord * kWord);
         // One piece even for no lines: a text of a byte order mark alone still has it.
         m_pieceCount =
             std::max<std::size_t>(1, (text.lineCount() + m_linesPerPiece - 1) / m_linesPerPiece);

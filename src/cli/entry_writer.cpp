@@ -18,16 +18,6 @@ constexpr std::size_t kEntryFrame = kResultEntryFrame + 1;
 constexpr std::size_t kStartsAhead = 16;
 constexpr std::size_t kBytesAhead = 8;
 
-// How many records of about `bytes` each a piece holds: a piece of long lines holds few,
-// one of short lines many.
-std::size_t perPiece(std::uint64_t bytes) {
-    return std::clamp<std::size_t>(kPieceBytes / static_cast<std::size_t>(bytes), 16, 1 << 16);
-}
-
-std::uint64_t meanLineBytes(const LoadedText& text) {
-    return text.lineCount() == 0 ? 0 : text.linesEnd() / text.lineCount();
-}
-
 std::size_t groupEnd(const ScanResults& results, std::size_t group) {
     return group + 1 < results.groupCount() ? results.groupStarts[group + 1] : results.entryCount();
 }
@@ -38,7 +28,7 @@ public:
     EntryFormatter(const LoadedText& text, const ScanResults& results, GroupText groupText,
                    const ListingFormat& format)
         : m_text(text), m_results(results), m_groupText(groupText), m_format(format) {
-        m_entriesPerPiece = perPiece(meanLineBytes(text) + kEntryFrame);
+        m_entriesPerPiece = recordsPerPiece(meanLineBytes(text) + kEntryFrame);
         m_pieceCount = (results.entryCount() + m_entriesPerPiece - 1) / m_entriesPerPiece;
     }
 
@@ -137,7 +127,7 @@ public:
     GroupCountFormatter(const LoadedText& text, const ScanResults& results,
                         const ListingFormat& format)
         : m_text(text), m_results(results), m_format(format) {
-        m_groupsPerPiece = perPiece(meanLineBytes(text) + kGroupFrame);
+        m_groupsPerPiece = recordsPerPiece(meanLineBytes(text) + kGroupFrame);
         m_pieceCount = (results.groupCount() + m_groupsPerPiece - 1) / m_groupsPerPiece;
     }
 

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "cli/output_stream.h"
+#include "finder/loaded_text.h"
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -12,6 +14,16 @@ namespace lintwin {
 
 // About how many bytes a piece of output holds.
 inline constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
+
+// How many records of about `bytes` each a piece holds: a piece of long lines holds few,
+// one of short lines many.
+inline std::size_t recordsPerPiece(std::uint64_t bytes) {
+    return std::clamp<std::size_t>(kPieceBytes / std::max<std::size_t>(1, bytes), 16, 1 << 16);
+}
+
+inline std::uint64_t meanLineBytes(const LoadedText& text) {
+    return text.lineCount() == 0 ? 0 : text.linesEnd() / text.lineCount();
+}
 
 // The formatted bytes of one piece; grows only for pieces longer than foreseen. Bytes are
 // written through a cursor of the caller's and the size is set once per run, so that
