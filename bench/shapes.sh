@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the command line tool against the floor (a bare read() + memchr line count) on every
 # shape of file a user may bring, side by side in one hyperfine run per file: on all cores
-# and on 1, 2, 4 and 8 of them (taskset). Then the tool's peak memory. Builds nothing.
+# and on 1, 2, 4 and 8 of them (taskset). Then the tool's peak memory. Builds nothing. On a
+# shared machine, --first-core keeps every run on cores of its own.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -16,6 +17,7 @@ core_counts="1 2 4 8"
 awk_command="awk"
 check=no
 update_readme=no
+first_core=""
 
 usage() {
     cat <<USAGE
@@ -27,6 +29,9 @@ Usage: bench/shapes.sh [options] [CLI]
   --runs N         timed runs of every command (default: $runs)
   --warmup N       untimed runs first (default: $warmup)
   --cores LIST     the core counts to time besides all of them (default: "$core_counts")
+  --first-core N   pin every run to cores from N on: the floor and the peak memory run to
+                   core N, a run on C cores to N..N+C-1, the check to the most cores
+                   of --cores; the run on all cores is left out
   --awk PROGRAM    the awk to run bench/grouped_lines.awk with (default: awk)
   --check          first make sure the tool, on all cores and on one, prints what the
                    awk program prints
@@ -41,6 +46,7 @@ while [ $# -gt 0 ]; do
         --runs) runs=${2:?--runs needs a number}; shift ;;
         --warmup) warmup=${2:?--warmup needs a number}; shift ;;
         --cores) core_counts=${2?--cores needs a list}; shift ;;
+        --first-core) first_core=${2:?--first-core needs a core number}; shift ;;
         --awk) awk_command=${2:?--awk needs a program}; shift ;;
         --check) check=yes ;;
         --update-readme) update_readme=yes ;;
@@ -68,6 +74,19 @@ shapes=(
 )
 
 all_cores=$(nproc)
+# taskset words for a run on `count` cores, nothing for all of them.
+pinned() {
+    local count=$1 first=${first_core:-0} most=${core_counts##* }
+    if [ "$count" = all ]; then
+        [ -z "$first_core" ] || echo "taskset -c $first-$((first + ${most:-1} - 1))"
+    elif [ "$count" = 1 ]; then
+        echo "taskset -c $first"
+    else
+        echo "taskset -c $first-$((first + count - 1))"
+    fi
+}
+one_core=""
+[ -z "$first_core" ] || one_core=$(pinned 1)
 
 rows=()
 for shape in "${shapes[@]}"; do
@@ -85,20 +104,22 @@ for shape in "${shapes[@]}"; do
     if [ "$check" = yes ]; then
         expected="$data/$name.expected"
         "$awk_command" -f "$here/grouped_lines.awk" "$file" > "$expected"
-        cmp <("$cli" "$file" 2> /dev/null || true) "$expected" ||
+        # shellcheck disable=SC2046  # the taskset words
+        cmp <($(pinned all) "$cli" "$file" 2> /dev/null || true) "$expected" ||
             die "the tool and the awk program disagree on $name"
-        cmp <(taskset -c 0 "$cli" "$file" 2> /dev/null || true) "$expected" ||
+        # shellcheck disable=SC2046
+        cmp <($(pinned 1) "$cli" "$file" 2> /dev/null || true) "$expected" ||
             die "the tool on one core and the awk program disagree on $name"
         rm -f "$expected"
         echo "The tool, on all cores and on one, and the awk program print the same."
     fi
 
     # The tool exits with 1 when it finds no duplicates; that is a result, not a failure.
-    commands=(-n floor "$(q "$floor") $(q "$file")"
-              -n cli "$(q "$cli") $(q "$file")")
+    commands=(-n floor "${one_core:+$one_core }$(q "$floor") $(q "$file")")
+    [ -n "$first_core" ] || commands+=(-n cli "$(q "$cli") $(q "$file")")
     for cores in $core_counts; do
         [ "$cores" -lt "$all_cores" ] || continue
-        commands+=(-n "cli on $cores" "taskset -c 0-$((cores - 1)) $(q "$cli") $(q "$file")")
+        commands+=(-n "cli on $cores" "$(pinned "$cores") $(q "$cli") $(q "$file")")
     done
     hyperfine -N -i --warmup "$warmup" --runs "$runs" --output=null \
         --export-json "$results/$base.json" --export-markdown "$results/$base.md" \
@@ -120,7 +141,8 @@ for shape in "${shapes[@]}"; do
     done
     row+=" ≤ $goal× |"
 
-    /usr/bin/time -v "$cli" "$file" > /dev/null 2> "$results/$base.time" || true
+    # shellcheck disable=SC2086  # the taskset words
+    $one_core /usr/bin/time -v "$cli" "$file" > /dev/null 2> "$results/$base.time" || true
     peakKb=$(sed -n 's/^\s*Maximum resident set size (kbytes): //p' "$results/$base.time")
     row+=$(awk -v peak="$peakKb" -v budget="$((bytes + 40 * lines))" \
         'BEGIN { printf " %.0f MB | %.0f MB |", peak * 1024 / 1e6, budget / 1e6 }')
@@ -139,6 +161,7 @@ for cores in $core_counts; do
 done
 {
     echo "Measured $(date -u +%Y-%m-%d) on $all_cores cores ($cpu), commit $commit, file in page cache,"
+    [ -z "$first_core" ] || echo "every run pinned to cores from $first_core on (floor on one core),"
     echo "medians of $runs runs after $warmup warm-up; output to /dev/null; load average at the end"
     echo "$(cut -d' ' -f1-3 /proc/loadavg) (a shared machine makes the all-core ratio the noisiest)."
     echo

@@ -9,13 +9,16 @@
 #include "platform/link_opener.h"
 #include "platform/posix_file_access.h"
 #include "platform/text_file_chooser.h"
+#include "scan_phase_watch.h"
 #include "ui/main_window.h"
 #include "ui/object_names.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
@@ -44,10 +47,12 @@ namespace {
 
 using lintwin::bench::EventLoopGaps;
 using lintwin::bench::parseNumber;
+using lintwin::bench::ScanPhaseWatch;
 using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kUsage =
     "Usage: window-bench [--file PATH | --lines N | --long-lines MB] [--stop-after MS,...]\n"
+    "                    [--stop-in-phases]\n"
     "Loads and scans a file in the real window, copies the line of the first result and then\n"
     "all entries, finds a text in either list, scrolls the numbered source and selects a\n"
     "source line's entry, and reports the longest time the event loop went without handling\n"
@@ -59,10 +64,13 @@ constexpr std::string_view kUsage =
     "  --long-lines MB     generate instead two equal lines of MB megabytes each, with a\n"
     "                      short line between them\n"
     "  --stop-after LIST   click Stop this many milliseconds into a load and into a scan\n"
-    "                      (50,200,500)\n";
+    "                      (50,200,500)\n"
+    "  --stop-in-phases    after the first load and scan, click Stop in each phase of a load\n"
+    "                      and of a scan, and in the key making of an ignore-case scan,\n"
+    "                      instead of the other commands\n";
 
 constexpr double kGapTargetMs = 50;
-constexpr double kStopTargetMs = 100;
+constexpr double kStopTargetMs = 50;
 // Long enough for the lists to lay out ten million rows in the background.
 constexpr int kSettleMs = 1500;
 
@@ -71,6 +79,7 @@ struct Options {
     std::uint64_t lines = 10'000'000;
     std::uint64_t longLineMegabytes = 0;
     std::vector<int> stopAfterMs{50, 200, 500};
+    bool stopInPhases = false;
     bool help = false;
     std::string error;
 };
@@ -82,6 +91,10 @@ Options parseOptions(int argc, char** argv) {
         if (name == "--help") {
             options.help = true;
             return options;
+        }
+        if (name == "--stop-in-phases") {
+            options.stopInPhases = true;
+            continue;
         }
         if (i + 1 >= argc) {
             options.error = "missing value for " + std::string(name);
@@ -192,19 +205,33 @@ public:
 
     // Clicks `button`, and Stop `afterMs` later from outside, as a user's click arrives.
     StopRun stopAfter(QAbstractButton* button, int afterMs) {
+        StopRun run = stopWhen(button, [afterMs](const std::atomic<bool>&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+        });
+        run.afterMs = afterMs;
+        return run;
+    }
+
+    // Clicks `button`, and Stop from outside once `wait` returns on a thread of its own; it
+    // is told when the command has ended.
+    StopRun stopWhen(QAbstractButton* button,
+                     const std::function<void(const std::atomic<bool>& ended)>& wait) {
         QEventLoop loop;
         Clock::time_point idleAt{};
+        std::atomic<bool> ended = false;
         m_gaps.start([&] {
             if (idle()) {
                 idleAt = Clock::now();
+                ended = true;
                 loop.quit();
             }
         });
         std::atomic<Clock::time_point::rep> clickedAt{0};
         bool busyWhenClicked = false;
+        const Clock::time_point started = Clock::now();
         button->click();
         std::thread user([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(afterMs));
+            wait(ended);
             clickedAt = Clock::now().time_since_epoch().count();
             QMetaObject::invokeMethod(
                 m_quit,
@@ -216,11 +243,14 @@ public:
         });
         if (!idle()) {
             loop.exec();
+        } else {
+            ended = true;
         }
         user.join();
         m_gaps.stop();
-        StopRun result{afterMs, std::nullopt, m_gaps.longestMs(), m_status->text().toStdString()};
+        StopRun result{0, std::nullopt, m_gaps.longestMs(), m_status->text().toStdString()};
         const Clock::time_point clicked{Clock::duration(clickedAt.load())};
+        result.afterMs = static_cast<int>(millisecondsBetween(started, clicked));
         if (idleAt > clicked) {
             // Handled while the command still ran; it then ended when it saw the request.
             QCoreApplication::processEvents();
@@ -232,6 +262,25 @@ public:
             QCoreApplication::processEvents();
         }
         return result;
+    }
+
+    // Chooses Ignore Case in the Compare dialog, as the popup's entry opens it.
+    bool chooseIgnoreCase() {
+        child<QAction>(lintwin::object_name::kCompareEntry)->trigger();
+        auto* dialog =
+            m_window.findChild<QDialog*>(QLatin1String(lintwin::object_name::kCompareDialog));
+        if (dialog == nullptr) {
+            return false;
+        }
+        auto* box =
+            dialog->findChild<QCheckBox*>(QLatin1String(lintwin::object_name::kIgnoreCaseBox));
+        if (box == nullptr) {
+            return false;
+        }
+        box->setChecked(true);
+        dialog->accept();
+        QCoreApplication::processEvents();
+        return true;
     }
 
     // Selects the first result, as a click does, and copies its line; `ms` of the idle
@@ -533,6 +582,139 @@ void printStop(const char* name, const WindowBench::StopRun& run) {
                 run.longestGapMs, run.status.c_str());
 }
 
+const char* phaseName(ScanPhaseWatch::Phase phase) {
+    switch (phase) {
+        case ScanPhaseWatch::Phase::Hashing:
+            return "hashing";
+        case ScanPhaseWatch::Phase::Partitioning:
+            return "partitioning";
+        case ScanPhaseWatch::Phase::Grouping:
+            return "sifting, grouping";
+        case ScanPhaseWatch::Phase::Listing:
+            return "listing";
+        case ScanPhaseWatch::Phase::Done:
+            break;
+    }
+    return "done";
+}
+
+// How long each phase of the last scan took, in milliseconds.
+std::vector<double> phaseLengthsMs(const ScanPhaseWatch& watch) {
+    std::vector<double> lengths;
+    for (std::size_t i = 0; i < ScanPhaseWatch::kPhases; ++i) {
+        const auto phase = static_cast<ScanPhaseWatch::Phase>(i);
+        const std::optional<Clock::time_point> began = watch.beganAt(phase);
+        std::optional<Clock::time_point> next =
+            i + 1 < ScanPhaseWatch::kPhases
+                ? watch.beganAt(static_cast<ScanPhaseWatch::Phase>(i + 1))
+                : std::optional(watch.lastLookAt());
+        lengths.push_back(began && next ? millisecondsBetween(*began, *next) : 0);
+    }
+    return lengths;
+}
+
+void printPhaseStop(const char* name, double lengthMs, const WindowBench::StopRun& run,
+                    double intoMs, double lookGapMs) {
+    char stop[32] = "ended before Stop";
+    if (run.stopMs) {
+        std::snprintf(stop, sizeof stop, "%.1f ms", *run.stopMs);
+    }
+    char look[32] = "";
+    if (lookGapMs > 0) {
+        std::snprintf(look, sizeof look, "%.1f ms", lookGapMs);
+    }
+    std::printf("%-22s %9.0f ms %9.0f ms %18s %10.1f ms %14s   %s\n", name, lengthMs, intoMs, stop,
+                run.longestGapMs, look, run.status.c_str());
+}
+
+struct PhaseStops {
+    double slowestStop = 0;
+    double longestGap = 0;
+    void add(const WindowBench::StopRun& run) {
+        slowestStop = std::max(slowestStop, run.stopMs.value_or(0));
+        longestGap = std::max(longestGap, run.longestGapMs);
+    }
+};
+
+// Clicks Stop in each phase of a load and of a scan, and in the key making of an
+// ignore-case scan, at a share of the time the phase took in a whole run before.
+PhaseStops stopInPhases(WindowBench& bench, ScanPhaseWatch& watch, double loadMs) {
+    using Phase = ScanPhaseWatch::Phase;
+    PhaseStops stops;
+    std::printf("\n%-22s %12s %12s %18s %13s %14s   %s\n", "Stop in", "phase took", "clicked at",
+                "took effect in", "longest gap", "longest look", "status");
+    for (const double share : {0.5, 0.97}) {
+        const WindowBench::StopRun run =
+            bench.stopAfter(bench.openButton(), static_cast<int>(loadMs * share));
+        printPhaseStop("load", loadMs, run, run.afterMs, 0);
+        stops.add(run);
+    }
+
+    bench.run(bench.openButton());
+    watch.begin(Clock::now());
+    const WindowBench::CommandRun whole = bench.run(bench.scanButton());
+    const Clock::time_point ended = Clock::now();
+    const std::vector<double> lengths = phaseLengthsMs(watch);
+    std::vector<double> lookGaps;
+    for (std::size_t i = 0; i < ScanPhaseWatch::kPhases; ++i) {
+        lookGaps.push_back(watch.longestLookGapMs(static_cast<Phase>(i)));
+    }
+    const double releaseMs = millisecondsBetween(watch.lastLookAt(), ended);
+    std::printf("%-22s %9.0f ms %12s %18s %10.1f ms %14s   %s\n", "(whole scan)",
+                whole.seconds * 1000, "", "", whole.longestGapMs, "", whole.status.c_str());
+    std::printf("%-22s %9.1f ms   (from the last look for a stop to the idle window)\n",
+                "(release, hand-over)", releaseMs);
+
+    const struct {
+        Phase phase;
+        double share;
+    } points[] = {{Phase::Hashing, 0.5},  {Phase::Partitioning, 0.5}, {Phase::Grouping, 0.05},
+                  {Phase::Grouping, 0.6}, {Phase::Listing, 0.5},      {Phase::Listing, 0.98}};
+    for (const auto& point : points) {
+        bench.run(bench.openButton());
+        const double lengthMs = lengths[static_cast<std::size_t>(point.phase)];
+        const double intoMs = lengthMs * point.share;
+        watch.begin(Clock::now());
+        const WindowBench::StopRun run =
+            bench.stopWhen(bench.scanButton(), [&](const std::atomic<bool>& ended) {
+                std::optional<Clock::time_point> began;
+                while (!ended && !(began = watch.beganAt(point.phase))) {
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+                if (began) {
+                    std::this_thread::sleep_until(
+                        *began + std::chrono::duration_cast<Clock::duration>(
+                                     std::chrono::duration<double, std::milli>(intoMs)));
+                }
+            });
+        printPhaseStop(phaseName(point.phase), lengthMs, run, intoMs,
+                       lookGaps[static_cast<std::size_t>(point.phase)]);
+        stops.add(run);
+    }
+
+    if (!bench.chooseIgnoreCase()) {
+        std::printf("(no Compare dialog: the key making was not timed)\n");
+        return stops;
+    }
+    bench.run(bench.openButton());
+    const Clock::time_point clicked = Clock::now();
+    watch.begin(clicked);
+    const WindowBench::CommandRun folded = bench.run(bench.scanButton());
+    const std::optional<Clock::time_point> hashing = watch.beganAt(Phase::Hashing);
+    const double keysMs = hashing ? millisecondsBetween(clicked, *hashing) : 0;
+    std::printf("%-22s %9.0f ms %12s %18s %10.1f ms %14s   %s\n", "(ignore-case scan)",
+                folded.seconds * 1000, "", "", folded.longestGapMs, "", folded.status.c_str());
+    for (const double share : {0.02, 0.3, 0.9}) {
+        bench.run(bench.openButton());
+        watch.begin(Clock::now());
+        const WindowBench::StopRun run =
+            bench.stopAfter(bench.scanButton(), static_cast<int>(keysMs * share));
+        printPhaseStop("ignore-case keys", keysMs, run, run.afterMs, 0);
+        stops.add(run);
+    }
+    return stops;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -578,11 +760,17 @@ int main(int argc, char** argv) {
     lintwin::FileDialogSaveChooser saveChooser;  // never asked
     NoLinks links;
     int programEnds = 0;
+    ScanPhaseWatch watch;
+    lintwin::WorkPacing pacing;
+    if (options.stopInPhases) {
+        pacing.beforeScanPhase = watch.hook();
+    }
     lintwin::MainWindow window({.files = files,
                                 .chooser = chooser,
                                 .saveChooser = saveChooser,
                                 .links = links,
-                                .endProgram = [&] { ++programEnds; }});
+                                .endProgram = [&] { ++programEnds; },
+                                .pacing = pacing});
     window.showCentred();
     if (!QTest::qWaitForWindowExposed(&window)) {
         std::fprintf(stderr, "window-bench: the window was never shown\n");
@@ -602,6 +790,14 @@ int main(int argc, char** argv) {
     printCommand("scan", scan);
     const WindowBench::CommandRun afterScan = bench.idleFor(kSettleMs);
     printCommand("idle after the scan", afterScan);
+    if (options.stopInPhases) {
+        const PhaseStops stops = stopInPhases(bench, watch, load.seconds * 1000);
+        std::printf("\nlongest gap %.1f ms, slowest Stop %.1f ms (target under %.0f ms)\n",
+                    std::max({load.longestGapMs, afterLoad.longestGapMs, scan.longestGapMs,
+                              afterScan.longestGapMs, stops.longestGap}),
+                    stops.slowestStop, kStopTargetMs);
+        return 0;
+    }
     const std::optional<WindowBench::CommandRun> copy = bench.copyFirstResult(kSettleMs);
     if (copy) {
         printCommand("copy a result's line", *copy);

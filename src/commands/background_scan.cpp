@@ -37,17 +37,17 @@ std::optional<ScanKeys> BackgroundScan::makeKeys(const LoadedText& text,
 void BackgroundScan::run(const LoadedText& text, const Comparison& comparison, std::size_t workers,
                          const MemoryProbe& memoryAvailable) {
     Outcome outcome;
-    std::unique_ptr<DuplicateScan> scan;
+    // Declared first, ended last: the scan reads them.
     std::optional<ScanKeys> keys;
+    std::unique_ptr<DuplicateScan> scan;
     if (!comparison.exact()) {
         keys = makeKeys(text, comparison, memoryAvailable, workers, outcome);
         if (keys && m_stop.load(std::memory_order_relaxed)) {
             outcome.stopped = true;  // nothing listed yet
-            keys.reset();
         }
     }
     try {
-        if (comparison.exact() || keys) {
+        if (comparison.exact() || (keys && !outcome.stopped)) {
             ScanStart started = DuplicateScan::start(keys ? keys->lines() : ComparedLines(text),
                                                      workers, memoryAvailable);
             scan = std::move(started.scan);
@@ -71,15 +71,14 @@ void BackgroundScan::run(const LoadedText& text, const Comparison& comparison, s
         m_finalTotal = m_scan->workTotal();
         scan = std::move(m_scan);
     }
-    // Its tables and the keys may be gigabytes: freed here, not while the window waits.
-    scan.reset();
-    keys.reset();
     {
         const std::lock_guard lock(m_mutex);
         m_outcome = std::move(outcome);
         m_done = true;
     }
     m_ended.notify_all();
+    // Its tables and the keys may be gigabytes: freed as they go out of scope here, once the
+    // outcome is handed back, so that neither the window nor a Stop waits for them.
 }
 
 void BackgroundScan::runScan(Outcome& outcome) {

@@ -28,9 +28,9 @@ using ScanPhaseHook = std::function<void(DuplicateScan::Phase next,
                                          const std::atomic<bool>& stopping, SliceBudget& budget)>;
 
 // Runs a scan to its end on a thread of its own, as the command line tool runs it: every
-// phase hands all its work to the workers at once, with no wait between slices, and the
-// scan's tables are freed on that thread too. The event loop only looks in to show the
-// progress, and takes the results once the scan has ended.
+// phase hands all its work to the workers at once, with no wait between slices. The event
+// loop only looks in to show the progress, and takes the results once the scan has ended;
+// the scan's tables are freed on that thread after that.
 class BackgroundScan {
 public:
     // What the scan handed back.
@@ -49,7 +49,7 @@ public:
     // scan has ended. Throws std::system_error when the thread cannot start.
     BackgroundScan(const LoadedText& text, Comparison comparison, std::size_t workers,
                    MemoryProbe memoryAvailable, ScanPhaseHook beforePhase = {});
-    // Stops the scan and waits for its thread.
+    // Stops the scan and waits for its thread, which may still be freeing the tables.
     ~BackgroundScan();
 
     BackgroundScan(const BackgroundScan&) = delete;

@@ -105,6 +105,7 @@ void MainWindowState::scan() {
     m_display.setStatusText(status::processing(0, m_source.lineCount()));
     m_scanLines = m_source.lineCount();
     startMeter(1);
+    m_endingScan.reset();  // the memory it freed counts for this scan
     try {
         m_background = std::make_unique<BackgroundScan>(
             m_source, m_comparison, WorkerPool::defaultWorkerCount(), m_memoryAvailable,
@@ -255,7 +256,8 @@ void MainWindowState::continueScanning() {
         return;
     }
     BackgroundScan::Outcome outcome = m_background->takeOutcome();
-    m_background.reset();
+    // Its thread may still be freeing the scan's tables: let go of it once it has.
+    m_endingScan = std::move(m_background);
     if (outcome.refused) {
         refuseScan(*outcome.refused);
     } else if (outcome.failed) {

@@ -156,6 +156,7 @@ private:
     ScanResults m_results;
     std::unique_ptr<TextLoader> m_loader;
     std::unique_ptr<BackgroundScan> m_background;
+    std::unique_ptr<BackgroundScan> m_endingScan;  // ended, and perhaps still freeing its tables
     std::uint64_t m_scanLines = 0;
     // While a copy without repeats is being saved, a part of its lines at a time.
     std::unique_ptr<CopyWithoutRepeats> m_copy;

@@ -52,7 +52,18 @@ std::size_t nextSeparator(std::string_view line, std::size_t from, std::string_v
     if (separator.size() != 1) {
         return line.find(separator, from);
     }
-    const void* found = std::memchr(line.data() + from, separator[0], line.size() - from);
+    // Fields are mostly short: a byte loop finds their end before a call to memchr would.
+    constexpr std::size_t kLooked = 16;
+    const std::size_t looked = std::min(line.size(), from + kLooked);
+    for (std::size_t at = from; at < looked; ++at) {
+        if (line[at] == separator[0]) {
+            return at;
+        }
+    }
+    if (looked == line.size()) {
+        return std::string_view::npos;
+    }
+    const void* found = std::memchr(line.data() + looked, separator[0], line.size() - looked);
     return found == nullptr
                ? std::string_view::npos
                : static_cast<std::size_t>(static_cast<const char*>(found) - line.data());

@@ -21,6 +21,25 @@ constexpr std::size_t kNoPartition = ~std::size_t{0};
 // covered by the check when the scan starts.
 constexpr std::uint64_t kCheckedPartitionLines = std::uint64_t{1} << 20;
 
+// The table is fresh memory, faulted in these many bytes at a time before the blocks are
+// partitioned: as the blocks wrote to every partition, the first of them would take most of
+// the faults, with no look for a stop between them.
+constexpr std::size_t kTablePieceBytes = std::size_t{8} << 20;
+
+std::size_t tableBytes(const HashPartitions& partitions) {
+    return static_cast<std::size_t>(partitions.tableLines() * sizeof(HashedLine));
+}
+
+std::size_t tablePieces(const HashPartitions& partitions) {
+    return (tableBytes(partitions) + kTablePieceBytes - 1) / kTablePieceBytes;
+}
+
+void faultInTablePiece(const HashPartitions& partitions, std::size_t piece) {
+    const std::size_t from = piece * kTablePieceBytes;
+    faultInForWriting(reinterpret_cast<char*>(partitions.table()) + from,
+                      std::min(kTablePieceBytes, tableBytes(partitions) - from));
+}
+
 std::size_t workersFor(const ComparedLines& text, std::size_t workers) {
     return text.lineCount() < kLinesForThreads && text.linesEnd() < kBytesForThreads ? 1 : workers;
 }
@@ -120,6 +139,12 @@ void DuplicateScan::runPhase(const SliceBudget& budget) {
             break;
         case Phase::Partitioning:
             if (runWave(
+                    tablePieces(m_partitions),
+                    [this](std::size_t piece, std::size_t) {
+                        faultInTablePiece(m_partitions, piece);
+                    },
+                    budget, false) == tablePieces(m_partitions) &&
+                runWave(
                     blocks,
                     [this](std::size_t block, std::size_t) { m_partitions.partitionBlock(block); },
                     budget) == blocks) {
@@ -171,7 +196,9 @@ bool DuplicateScan::list(const SliceBudget& budget) {
     beginListing();
     const std::size_t ranges = runWave(
         kListingRanges,
-        [this, &budget](std::size_t range, std::size_t) { m_listing.listRange(range, budget); },
+        [this, &budget](std::size_t range, std::size_t worker) {
+            m_listing.listRange(range, worker, budget);
+        },
         budget);
     // A stop may have cut a range short as well as left some untaken.
     m_listedRanges = std::min(ranges, m_listing.unlistedFrom());
@@ -305,10 +332,12 @@ void DuplicateScan::beginListing() {
     m_lanes.clear();
     // The kept hashes are done with, and their memory already holds as many entries as lines.
     const bool entriesInHashes = m_partitions.keepsLineHashes();
+    const std::size_t workers = m_pool->workerCount();
     requireMemory(MemoryUse::ListDuplicates,
-                  memory_need::results(entriesInHashes ? 0 : totals.entries, totals.groups),
+                  memory_need::results(entriesInHashes ? 0 : totals.entries, totals.groups) +
+                      memory_need::listingRangeTables(m_lineCount, kListingRanges, workers),
                   m_memoryAvailable);
-    m_listing.begin(m_partitions.takeLineHashes());
+    m_listing.begin(m_partitions.takeLineHashes(), workers);
 }
 
 void DuplicateScan::releaseWorkingMemory() {

@@ -45,7 +45,7 @@ FirstLineListing::Totals FirstLineListing::totals() const {
 }
 
 void FirstLineListing::begin(
-    std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> reused) {
+    std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> reused, std::size_t workers) {
     const Totals all = totals();
     if (!reused.empty()) {
         m_listing.entryLines = std::move(reused);
@@ -58,6 +58,13 @@ void FirstLineListing::begin(
         adviseHugePages(m_listing.entryLines.data(), all.entries * sizeof(std::uint64_t));
     }
     m_listing.groupStarts.resize(all.groups);
+    // The last range is the largest.
+    const auto rangeLines = static_cast<std::size_t>(m_lineCount - rangeStartLine(kRanges - 1));
+    m_rangeTables.resize(workers);
+    for (RangeTable& table : m_rangeTables) {
+        table.startingAt.resize(rangeLines);
+        table.marked.assign((rangeLines + 63) / 64, 0);
+    }
 }
 
 FirstLineListing::RangeStart FirstLineListing::rangeStart(std::size_t range) const {
@@ -79,15 +86,17 @@ std::uint64_t FirstLineListing::rangeStartLine(std::size_t range) const {
     return range >= kRanges ? m_lineCount : m_lineCount / kRanges * range;
 }
 
-void FirstLineListing::listRange(std::size_t range, const SliceBudget& budget) {
+void FirstLineListing::listRange(std::size_t range, std::size_t worker, const SliceBudget& budget) {
     // Puts the partitions' groups that start in this range in the order of their first
     // lines: each first line has one place in a table of the range's lines, so the order
     // costs one pass however many partitions there are (a range is 1/256 of the lines).
     // Only the places a bit marks are written and read, so few groups cost little.
     const std::uint64_t begin = rangeStartLine(range);
     const auto lines = static_cast<std::size_t>(rangeStartLine(range + 1) - begin);
-    std::vector<const HashedLine*, UninitializedAllocator<const HashedLine*>> startingAt(lines);
-    std::vector<std::uint64_t> marked((lines + 63) / 64, 0);
+    RangeTable& table = m_rangeTables[worker];
+    const HashedLine** const startingAt = table.startingAt.data();
+    std::uint64_t* const marked = table.marked.data();
+    const std::size_t words = (lines + 63) / 64;
     const std::size_t runs = m_runs.size();
     for (std::size_t index = 0; index < runs; ++index) {
         const RepeatedRun& run = m_runs[index];
@@ -102,11 +111,14 @@ void FirstLineListing::listRange(std::size_t range, const SliceBudget& budget) {
     const RangeStart start = rangeStart(range);
     std::uint64_t entry = start.firstEntry;
     std::uint64_t group = start.firstGroup;
-    for (std::size_t word = 0; word < marked.size(); ++word) {
-        for (std::uint64_t bits = marked[word]; bits != 0; bits &= bits - 1) {
+    for (std::size_t word = 0; word < words; ++word) {
+        const std::uint64_t wordBits = marked[word];
+        marked[word] = 0;
+        for (std::uint64_t bits = wordBits; bits != 0; bits &= bits - 1) {
             const HashedLine* const first =
                 startingAt[64 * word + static_cast<std::size_t>(std::countr_zero(bits))];
             if (!listGroup(first, entry, group, budget)) {
+                std::fill(marked + word, marked + words, 0);
                 leaveUnlisted(range);
                 return;
             }
@@ -150,6 +162,7 @@ ScanResults FirstLineListing::takeListedBefore(std::size_t range) {
 void FirstLineListing::release() {
     releaseVector(m_runs);
     releaseVector(m_rangePlaces);
+    releaseVector(m_rangeTables);
     m_listing = ScanResults{};
 }
 

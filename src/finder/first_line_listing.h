@@ -38,10 +38,13 @@ public:
     Totals totals() const;
     // Sizes the results for the totals; the entries in `reused` when it is not empty, memory
     // that is faulted in already (fresh memory would cost the system as much again to clear).
-    void begin(std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> reused);
-    // Lists the groups whose first lines fall in `range`; a stop may cut it short, and then
-    // the ranges from unlistedFrom() on are not complete.
-    void listRange(std::size_t range, const SliceBudget& budget);
+    // Each of `workers` is given a range table (memory_need::listingRangeTables()).
+    void begin(std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>> reused,
+               std::size_t workers);
+    // Lists the groups whose first lines fall in `range`, through the range table of
+    // `worker`; a stop may cut it short, and then the ranges from unlistedFrom() on are not
+    // complete.
+    void listRange(std::size_t range, std::size_t worker, const SliceBudget& budget);
     std::size_t unlistedFrom() const { return m_unlistedFrom.load(std::memory_order_relaxed); }
 
     ScanResults takeResults() { return std::move(m_listing); }
@@ -63,6 +66,14 @@ private:
         std::uint64_t group;
     };
 
+    // Where a range's groups start, by their first lines, while it is listed: one place a
+    // line of the range, and a bit a line for the places written. A worker's table serves
+    // every range it takes, so that listing makes no fresh memory range after range.
+    struct RangeTable {
+        std::vector<const HashedLine*, UninitializedAllocator<const HashedLine*>> startingAt;
+        std::vector<std::uint64_t> marked;  // all clear between ranges
+    };
+
     RangeStart rangeStart(std::size_t range) const;
     std::uint64_t rangeStartLine(std::size_t range) const;
     // Lists one group's lines; false when a stop cut it short.
@@ -73,6 +84,7 @@ private:
     const std::uint64_t m_lineCount;
     std::vector<RepeatedRun> m_runs;
     std::vector<RunPlace> m_rangePlaces;
+    std::vector<RangeTable> m_rangeTables;
     std::atomic<std::size_t> m_unlistedFrom = kRanges;
     ScanResults m_listing;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <utility>
 
 namespace lintwin {
 
@@ -97,19 +98,29 @@ void HashPartitions::countBlock(std::size_t block) {
 
 std::uint64_t HashPartitions::layOut() {
     // Each block's lines of a partition go after those of the blocks before it, so every
-    // partition lists its lines in file order.
+    // partition lists its lines in file order. The blocks' rows of counts are read each in
+    // order: read across them, a partition at a time, every count is a miss of the cache.
     m_partitionStarts.assign(m_partitionCount + 1, 0);
-    std::uint64_t position = 0;
-    for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
-        m_partitionStarts[partition] = position;
-        for (std::size_t block = 0; block < m_blockCount; ++block) {
-            std::uint64_t& slot = countsOf(block)[partition];
-            const std::uint64_t count = slot;
-            slot = position;
-            position += count;
+    std::uint64_t* const places = m_partitionStarts.data();
+    for (std::size_t block = 0; block < m_blockCount; ++block) {
+        const std::uint64_t* const counts = countsOf(block);
+        for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
+            places[partition] += counts[partition];
         }
     }
-    m_partitionStarts[m_partitionCount] = position;
+    std::uint64_t position = 0;
+    for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
+        position += std::exchange(places[partition], position);
+    }
+    for (std::size_t block = 0; block < m_blockCount; ++block) {
+        std::uint64_t* const slots = countsOf(block);
+        for (std::size_t partition = 0; partition < m_partitionCount; ++partition) {
+            places[partition] += std::exchange(slots[partition], places[partition]);
+        }
+    }
+    // Each place is now where its partition ends, and so where the next one starts.
+    std::copy_backward(places, places + m_partitionCount, places + m_partitionCount + 1);
+    places[0] = 0;
     m_emptyLines = 0;
     for (const std::uint64_t empty : m_emptyLinesPerBlock) {
         m_emptyLines += empty;

@@ -94,6 +94,13 @@ std::uint64_t listingPlaces(std::uint64_t runs, std::uint64_t ranges) {
     return 16 * runs * (ranges + 1);
 }
 
+std::uint64_t listingRangeTables(std::uint64_t lineCount, std::uint64_t ranges,
+                                 std::uint64_t workers) {
+    // The last range takes what the even shares leave.
+    const std::uint64_t lines = lineCount - lineCount / ranges * (ranges - 1);
+    return workers * (8 * lines + 8 * ((lines + 63) / 64));
+}
+
 std::uint64_t results(std::uint64_t entryCount, std::uint64_t groupCount) {
     return 8 * entryCount + 8 * groupCount;
 }

@@ -67,6 +67,9 @@ std::uint64_t groupingGrowth(std::uint64_t slots);
 std::uint64_t sortedSharedLines(std::uint64_t lineCount);
 // Where each of `runs` runs of groups stands at each of `ranges` + 1 range starts.
 std::uint64_t listingPlaces(std::uint64_t runs, std::uint64_t ranges);
+// What each of `workers` threads lists a range of `lineCount` / `ranges` lines through.
+std::uint64_t listingRangeTables(std::uint64_t lineCount, std::uint64_t ranges,
+                                 std::uint64_t workers);
 // The results: one entry a listed line, one start a group.
 std::uint64_t results(std::uint64_t entryCount, std::uint64_t groupCount);
 // A text of `utf8Bytes` bytes of UTF-8 put on the clipboard: the text itself, which a program

@@ -12,13 +12,19 @@ namespace lintwin {
 
 namespace {
 
-// Whether every line is short enough for a span to say where its key lies.
-bool spansReach(const LoadedText& text) {
+// Whether every line is short enough for a span to say where its key lies. A stop ends the
+// look, the keys then being dropped unscanned.
+bool spansReach(const LoadedText& text, const std::atomic<bool>* stop) {
     constexpr std::uint64_t kMostSpanned = std::numeric_limits<std::uint32_t>::max();
+    constexpr std::size_t kLinesBetweenStops = 1 << 20;
     if (text.linesEnd() <= kMostSpanned) {
         return true;
     }
     for (std::size_t line = 0; line < text.lineCount(); ++line) {
+        if (line % kLinesBetweenStops == 0 && stop != nullptr &&
+            stop->load(std::memory_order_relaxed)) {
+            return true;
+        }
         if (text.lineStart(line + 1) - text.lineStart(line) > kMostSpanned) {
             return false;
         }
@@ -38,7 +44,7 @@ memory_need::HeldKeys heldKeysFor(const Comparison& comparison) {
 ScanKeys keysForScan(const LoadedText& text, const Comparison& comparison,
                      const MemoryProbe& memoryAvailable, std::size_t workers,
                      const std::atomic<bool>* stop) {
-    if (keysAreStretches(comparison) && spansReach(text)) {
+    if (keysAreStretches(comparison) && spansReach(text, stop)) {
         const std::uint64_t spans = std::uint64_t{text.lineCount()} * sizeof(KeySpan);
         requireMemory(MemoryUse::PrepareComparison, spans, memoryAvailable);
         return ScanKeys(text, comparison, ScanKeys::SpanTable(text.lineCount()));

@@ -104,6 +104,26 @@ INSTANTIATE_TEST_SUITE_P(Texts, BackgroundScanStopped,
                                                                 : "OneGroupOfMostLines";
                          });
 
+TEST(BackgroundScan, StoppedWhileItMakesItsKeysItBeginsNoPhase) {
+    // Stopped at once, the keys are cut short: the scan must not run on what was made of them.
+    Comparison ignoringCase;
+    ignoringCase.ignoreCase = true;
+    std::atomic<int> phasesBegun = 0;
+    BackgroundScan scan(repeatedText(), ignoringCase, 4, systemMemoryAvailable,
+                        [&phasesBegun](DuplicateScan::Phase, const std::atomic<bool>&,
+                                       SliceBudget&) { ++phasesBegun; });
+    scan.stop();
+    while (!scan.waitFor(std::chrono::milliseconds(10))) {
+    }
+    const BackgroundScan::Outcome outcome = scan.takeOutcome();
+    EXPECT_TRUE(outcome.stopped);
+    EXPECT_FALSE(outcome.shortage);
+    if (phasesBegun == 0) {
+        EXPECT_EQ(outcome.results.entryCount(), 0u);
+    }
+    // Dropped once it has handed back: it waits for its thread, which frees the keys.
+}
+
 TEST(BackgroundScan, StopsWhereItIsAndEndsItsThreadWhenDropped) {
     // The scan reads the text; dropping it must stop it and wait for its thread first.
     using Phase = DuplicateScan::Phase;

@@ -367,6 +367,31 @@ TEST(DuplicateScan, NamesThePhaseThatRunsOutOfMemory) {
     EXPECT_EQ(scanFailing(mostlyOneText, 3), MemoryUse::ListDuplicates);
 }
 
+TEST(DuplicateScan, CountsTheListingsRangeTablesBeforeMakingThem) {
+    // One repeated line among a million others: the results take a few bytes, while each
+    // worker lists its ranges through a table of eight bytes for every line of a range.
+    std::string bytes = "twice\n";
+    for (int i = 0; i < (1 << 20); ++i) {
+        bytes += std::to_string(i) + "\n";
+    }
+    bytes += "twice\n";
+    const LoadedText text = testing::loadText(bytes);
+    for (const std::size_t workers : {std::size_t{1}, std::size_t{2}}) {
+        SCOPED_TRACE(std::to_string(workers) + " workers");
+        // Plenty until the listing's check, then less than one range table.
+        auto checks = std::make_shared<int>(0);
+        const MemoryProbe shortAtListing = [checks] {
+            return std::optional<std::uint64_t>(++*checks > 2 ? 16 << 10 : std::uint64_t{1} << 40);
+        };
+        ScanStart started = DuplicateScan::start(text, workers, shortAtListing);
+        ASSERT_FALSE(started.refused());
+        runToEnd(*started.scan);
+        ASSERT_TRUE(started.scan->shortage().has_value());
+        EXPECT_EQ(started.scan->shortage()->use, MemoryUse::ListDuplicates);
+        EXPECT_EQ(started.scan->results().entryCount(), 0u);
+    }
+}
+
 TEST(DuplicateScan, EmptyLinesNeedNoRoomInTheScansTables) {
     const LoadedText text = testing::loadText(std::string(500000, '\n') + "a\na\n");
     const MemoryProbe fourMegabytes = [] { return std::optional<std::uint64_t>(4 << 20); };

@@ -6,7 +6,6 @@
 #include "finder/duplicate_scan.h"
 #include "finder/loaded_text.h"
 #include "finder/scan_keys.h"
-#include "finder/scan_keys.h"
 #include "finder/text_loader.h"
 #include "finder/utf16_decoder.h"
 

@@ -229,7 +229,11 @@ TEST_F(GroupDetailsTest, ALongNameShortensInTheFieldAndLeavesTheStatusTextRoom) 
     openAndScan(writeFile(name + ".txt", kGroups));
     QLabel* status = child<QLabel>(object_name::kStatusText);
     QLabel* field = details();
-    EXPECT_GE(status->width(), status->fontMetrics().horizontalAdvance(status->text()))
+    // The status bar lays its fields out again once the new texts' layout request is handled.
+    const auto statusWhole = [status] {
+        return status->width() >= status->fontMetrics().horizontalAdvance(status->text());
+    };
+    EXPECT_TRUE(QTest::qWaitFor(statusWhole, 2000))
         << "\"" << status->text().toStdString() << "\" is shown whole";
     EXPECT_GT(field->width(), status->width()) << "the field takes the room left";
     // The counts stay whole; only the name gives way, and a reader hears it all.
