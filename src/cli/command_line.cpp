@@ -2,6 +2,7 @@
 
 #include "cli/command_line_options.h"
 #include "cli/comparison_options.h"
+#include "cli/copy_writer.h"
 #include "cli/entry_writer.h"
 #include "cli/file_entries.h"
 #include "cli/first_line_format.h"
@@ -175,12 +176,12 @@ int listHeld(HeldRepeats& found, const Options& options, const ListingFormat& fo
     OutputStream& listing = text.decodedFromUtf16() ? wellFormed : out;
     if (options.copy) {
         const CopyWithoutRepeats copy(text, found.results, {*options.copy, options.adjacent});
-        copy.writeTo([&](std::string_view piece) { return out.write(piece); });
+        writeCopy(copy, text, out, WorkerPool::defaultWorkerCount());
         return endListing(&text, copy.repeatedLineCount(), options.summary, path, out, err);
     }
     const std::uint64_t entries = found.results.entryCount();
     if (options.countGroups && format.countsGroups()) {
-        writeGroupCounts(text, found.results, format, listing);
+        writeGroupCounts(text, found.results, format, listing, WorkerPool::defaultWorkerCount());
     } else {
         if (options.firstOfGroups) {
             keepGroupFirstLines(found.results);

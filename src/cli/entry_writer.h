@@ -13,15 +13,14 @@ namespace lintwin {
 // when each occurrence is printed as it stands.
 enum class GroupText { Shared, PerLine };
 
-// Writes every result entry in `format`, in order, after its header. Pieces of about 256 KiB
-// are formatted on `workers` threads while the pieces before them are written, so the cache
-// misses of looking up lines overlap and so does the writing. The first write failure stops
-// the rest; it stays in `out`.
+// Writes every result entry in `format`, in order, after its header, through writePieces on
+// `workers` threads. The first write failure stops the rest; it stays in `out`.
 void writeEntries(const LoadedText& text, const ScanResults& results, GroupText groupText,
                   const ListingFormat& format, OutputStream& out, std::size_t workers);
 
-// Writes one record a group in `format`, after its header: its size, first line and text.
+// Writes one record a group in `format`, after its header: its size, first line and text;
+// on `workers` threads as writeEntries does.
 void writeGroupCounts(const LoadedText& text, const ScanResults& results,
-                      const ListingFormat& format, OutputStream& out);
+                      const ListingFormat& format, OutputStream& out, std::size_t workers);
 
 }  // namespace lintwin

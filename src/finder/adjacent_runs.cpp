@@ -14,6 +14,8 @@ namespace {
 // A line's copies, keys and folding buffers together; and what the reading takes besides.
 constexpr std::uint64_t kCopiesPerLine = 8;
 constexpr std::uint64_t kReadingBytes = std::uint64_t{4} << 20;
+// Printed entries are gathered to about this size before the listing takes them.
+constexpr std::size_t kEntriesBytes = std::size_t{64} << 10;
 
 // The source as read, keeping its first bytes: whether its lines were decoded from UTF-16 must
 // be known before the first of them is printed, while the reading tells it only at its end.
@@ -66,6 +68,9 @@ public:
             if (!takeLine(firstLine + i, lines[i])) {
                 return false;
             }
+        }
+        if (!flushEntries()) {
+            return false;
         }
         // The views end with this call: what the next lines are compared with is kept.
         if (lines.empty()) {
@@ -120,15 +125,25 @@ private:
         if (m_printing == RunPrinting::WholeRun) {
             return true;
         }
-        if (m_runSize == 2 &&
-            !(m_listing.begin(m_runFirstLine) && print([&] {
-                  m_format.appendEntry(m_printed, m_runFirstLine, m_runFirstText, {0, 2});
-              }))) {
-            return false;
+        if (m_runSize == 2) {
+            if (!m_listing.begin(m_runFirstLine)) {
+                return false;
+            }
+            m_format.appendEntry(m_printed, m_runFirstLine, m_runFirstText, {0, 2});
         }
-        return print([&] {
-            m_format.appendEntry(m_printed, number, line, {m_runSize - 1, m_runSize});
-        });
+        m_format.appendEntry(m_printed, number, line, {m_runSize - 1, m_runSize});
+        return m_printed.size() < kEntriesBytes || flushEntries();
+    }
+
+    // Entries of a run go to the listing a few kilobytes at a time, and all of them before
+    // the run ends or the lines read so far are let go.
+    bool flushEntries() {
+        if (m_printed.empty()) {
+            return true;
+        }
+        const bool added = m_listing.add(m_printed);
+        m_printed.clear();
+        return added;
     }
 
     bool endRun() {
@@ -136,6 +151,9 @@ private:
         m_runSize = 1;
         if (size < 2) {
             return true;
+        }
+        if (!flushEntries()) {
+            return false;
         }
         m_entries += size;
         if (m_printing == RunPrinting::WholeRun &&
@@ -149,9 +167,8 @@ private:
 
     template <typename Append>
     bool print(const Append& append) {
-        m_printed.clear();
         append();
-        return m_listing.add(m_printed);
+        return flushEntries();
     }
 
     const Comparison& m_comparison;

@@ -13,7 +13,8 @@ namespace lintwin {
 
 // How the runs of equal consecutive lines are handed to the listing: every line of each run
 // (GroupFormat::appendEntry), or one call a run (GroupFormat::appendGroup). A line is printed
-// before the rest of its run is read: the size its position gives is the run's so far.
+// before more is read than the piece it came in: the size its position gives is the run's so
+// far.
 enum class RunPrinting { EveryLine, WholeRun };
 
 struct AdjacentRunsOutcome {

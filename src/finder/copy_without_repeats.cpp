@@ -11,7 +11,7 @@ namespace lintwin {
 
 namespace {
 
-constexpr std::size_t kBitsPerWord = 64;
+constexpr std::size_t kBitsPerWord = CopyWithoutRepeats::kLinesPerWord;
 // Pieces are gathered to about this size, so that a writer is called rarely.
 constexpr std::size_t kPieceBytes = std::size_t{1} << 20;
 // A kept range this long is passed on as it stands rather than copied into a piece.
@@ -117,16 +117,16 @@ std::size_t CopyWithoutRepeats::partCount() const {
     return std::max<std::size_t>(1, (m_text.lineCount() + kLinesPerPart - 1) / kLinesPerPart);
 }
 
-// Calls emit(begin, end) for every run of bytes that stays in the part's lines; the first
-// part starts at the first byte held, a byte order mark included, and the last ends at the
-// end of the last line.
+// Calls emit(begin, end) for every run of bytes that stays in lines [firstLine, endLine),
+// each on a word's first bit unless past the last line; line 0 starts at the first byte held, a
+// byte order mark included, and the last line ends at the end of the lines.
 template <typename Emit>
-bool CopyWithoutRepeats::forEachKeptRange(std::size_t part, const Emit& emit) const {
+bool CopyWithoutRepeats::forEachKeptRange(std::size_t firstLine, std::size_t endLine,
+                                          const Emit& emit) const {
     static_assert(kLinesPerPart % kBitsPerWord == 0);
     const std::size_t lineCount = m_text.lineCount();
-    const std::size_t firstLine = part * kLinesPerPart;
-    const std::size_t endLine = std::min(lineCount, firstLine + kLinesPerPart);
-    std::uint64_t kept = part == 0 ? 0 : m_text.lineStart(firstLine);
+    endLine = std::min(lineCount, endLine);
+    std::uint64_t kept = firstLine == 0 ? 0 : m_text.lineStart(firstLine);
     const std::uint64_t end = endLine == lineCount ? m_text.linesEnd() : m_text.lineStart(endLine);
     const std::size_t endWord = (endLine + kBitsPerWord - 1) / kBitsPerWord;
     for (std::size_t word = firstLine / kBitsPerWord; word < endWord; ++word) {
@@ -155,9 +155,16 @@ bool CopyWithoutRepeats::writePart(std::size_t part, const Writer& write) const 
     return m_text.decodedFromUtf16() ? writeUtf16(part, write) : writeBytes(part, write);
 }
 
+bool CopyWithoutRepeats::writeLines(std::size_t firstLine, std::size_t endLine,
+                                    const Writer& write) const {
+    return forEachKeptRange(firstLine, endLine, [&](std::uint64_t begin, std::uint64_t end) {
+        return write(m_text.bytes(begin, end));
+    });
+}
+
 bool CopyWithoutRepeats::writeBytes(std::size_t part, const Writer& write) const {
     PieceWriter pieces(write, m_piece);
-    return forEachKeptRange(part,
+    return forEachKeptRange(part * kLinesPerPart, (part + 1) * kLinesPerPart,
                             [&](std::uint64_t begin, std::uint64_t end) {
                                 return pieces.add(m_text.bytes(begin, end));
                             }) &&
@@ -177,7 +184,7 @@ bool CopyWithoutRepeats::writeUtf16(std::size_t part, const Writer& write) const
     if (part == 0 && !pieces.add(m_text.fileBytes(0, kUtf16ByteOrderMarkSize))) {
         return false;
     }
-    return forEachKeptRange(part,
+    return forEachKeptRange(part * kLinesPerPart, (part + 1) * kLinesPerPart,
                             [&](std::uint64_t begin, std::uint64_t end) {
                                 const std::uint64_t from = fileOffset(begin);
                                 return pieces.add(m_text.fileBytes(from, fileOffset(end)));

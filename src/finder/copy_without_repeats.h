@@ -44,11 +44,20 @@ public:
     std::size_t partCount() const;
     bool writePart(std::size_t part, const Writer& write) const;
 
+    // Whether writeLines() can copy the text: its bytes are its file's.
+    bool copiesLines() const { return !m_text.decodedFromUtf16(); }
+    // Calls `write` with each run of kept bytes of lines [firstLine, endLine) as the text holds
+    // them, gathering nothing, so any lines may be written on any thread at once. Both are
+    // multiples of kLinesPerWord, or `endLine` is past the last line; line 0 starts at the
+    // first byte held.
+    static constexpr std::size_t kLinesPerWord = 64;
+    bool writeLines(std::size_t firstLine, std::size_t endLine, const Writer& write) const;
+
 private:
     void removeGroup(std::span<const std::uint64_t> lines, RemovalRule::Kept kept);
     void remove(std::span<const std::uint64_t> lines);
     template <typename Emit>
-    bool forEachKeptRange(std::size_t part, const Emit& emit) const;
+    bool forEachKeptRange(std::size_t firstLine, std::size_t endLine, const Emit& emit) const;
     bool writeBytes(std::size_t part, const Writer& write) const;
     bool writeUtf16(std::size_t part, const Writer& write) const;
 

@@ -16,6 +16,7 @@ namespace lintwin {
 namespace {
 
 using testing::CapturedOutput;
+using testing::OutputFailingAfter;
 
 // A text of `groups` groups of three lines each, spread over the text, with lines of
 // `length` bytes; in a folded text the lines of a group differ in case.
@@ -81,6 +82,37 @@ TEST(EntryWriter, WritesEveryEntryInOrderOnAnyNumberOfThreads) {
     }
 }
 
+// Pieces hold whole groups: each group is counted once, whichever piece and thread it falls in.
+TEST(EntryWriter, CountsEveryGroupOnceInOrderOnAnyNumberOfThreads) {
+    struct Case {
+        const char* name;
+        std::size_t groups;
+        std::size_t length;
+    };
+    const Case cases[] = {
+        {"no groups", 0, 10},
+        {"a few", 3, 10},
+        {"many short lines", 200000, 12},
+        {"long lines, few to a piece", 2000, 3000},
+        {"a line longer than a piece", 5, 3 << 20},
+    };
+    for (const Case& c : cases) {
+        const GroupedText made = groupedText(c.groups, c.length, GroupText::Shared);
+        std::string expected;
+        for (std::size_t group = 0; group < c.groups; ++group) {
+            std::string line = std::to_string(group) + ':';
+            line.resize(c.length, 'x');
+            expected += "3\t" + std::to_string(group + 1) + '\t' + line + '\n';
+        }
+        for (const std::size_t workers : {1, 3, 8}) {
+            CapturedOutput out;
+            writeGroupCounts(made.text, made.results, EntryLineFormat(), out, workers);
+            EXPECT_FALSE(out.failure()) << c.name;
+            EXPECT_TRUE(out.text == expected) << c.name << " on " << workers << " threads";
+        }
+    }
+}
+
 TEST(EntryWriter, WritesAGroupWhoseTextEndsTheFile) {
     // The text is held in a buffer of its own size: a move of a fixed size from a line near
     // its end must not read past it. Empty lines are never found, but are written as any.
@@ -98,27 +130,10 @@ TEST(EntryWriter, WritesAGroupWhoseTextEndsTheFile) {
     }
 }
 
-// Takes `writes` writes, then fails every later one.
-class FailingOutput final : public OutputStream {
-public:
-    explicit FailingOutput(int writes) : m_writesLeft(writes) {}
-    std::string text;
-
-private:
-    std::optional<WriteFailure> put(std::string_view bytes) override {
-        if (m_writesLeft-- <= 0) {
-            return WriteFailure{false, "No space left on device"};
-        }
-        text += bytes;
-        return std::nullopt;
-    }
-    int m_writesLeft;
-};
-
 TEST(EntryWriter, AFailedWriteStopsTheRestAndStaysInTheOutput) {
     const GroupedText made = groupedText(200000, 12, GroupText::Shared);
     for (const std::size_t workers : {1, 8}) {
-        FailingOutput out(2);
+        OutputFailingAfter out(2);
         writeEntries(made.text, made.results, GroupText::Shared, EntryLineFormat(), out, workers);
         ASSERT_TRUE(out.failure());
         EXPECT_EQ(out.failure()->reason, "No space left on device");

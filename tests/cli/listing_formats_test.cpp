@@ -247,8 +247,8 @@ TEST(ListingFormats, NameTheFileOfEachLineFromATableOfFiles) {
     const auto grep = makeListingFormat(ListingStyle::Grep, two.files, '\n', true);
     const auto csv = makeListingFormat(ListingStyle::Csv, two.files, '\n', true);
     CapturedOutput counted;
-    writeGroupCounts(two.text, two.results, *grep, counted);
-    writeGroupCounts(two.text, two.results, *csv, counted);
+    writeGroupCounts(two.text, two.results, *grep, counted, 1);
+    writeGroupCounts(two.text, two.results, *csv, counted, 1);
     EXPECT_EQ(counted.text,
               "one.txt:1:3:a\none.txt:2:2:b\nfile,line,count,text\none.txt,1,3,a\none.txt,2,2,b\n");
 }

@@ -20,4 +20,21 @@ private:
     }
 };
 
+// Takes `writes` writes, then fails every later one as a full disk does.
+class OutputFailingAfter final : public OutputStream {
+public:
+    explicit OutputFailingAfter(int writes) : m_writesLeft(writes) {}
+    std::string text;
+
+private:
+    std::optional<WriteFailure> put(std::string_view bytes) override {
+        if (m_writesLeft-- <= 0) {
+            return WriteFailure{false, "No space left on device"};
+        }
+        text += bytes;
+        return std::nullopt;
+    }
+    int m_writesLeft;
+};
+
 }  // namespace lintwin::testing

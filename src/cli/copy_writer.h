@@ -1,0 +1,16 @@
+#pragma once
+
+#include "cli/output_stream.h"
+#include "finder/copy_without_repeats.h"
+#include "finder/loaded_text.h"
+
+#include <cstddef>
+
+namespace lintwin {
+
+// Writes `copy` of `text` to `out`, its pieces gathered on `workers` threads and written in
+// order as writePieces does. The first write failure stops the rest; it stays in `out`.
+void writeCopy(const CopyWithoutRepeats& copy, const LoadedText& text, OutputStream& out,
+               std::size_t workers);
+
+}  // namespace lintwin
