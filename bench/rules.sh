@@ -9,7 +9,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/common.sh"
 build="$here/../build/release"
 runs=5
-cores=(0-11 4,5)
+cores=(0-11 "4,5")  # taskset core lists: the second is two cores
 update_readme=no
 
 while [ $# -gt 0 ]; do
