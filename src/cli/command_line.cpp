@@ -342,7 +342,7 @@ int reportFiles(const std::vector<std::string>& paths, const FileAccess& files,
 
 // A copy rule given: the first, or the same again (--unique is --without-repeats).
 std::optional<std::string> takeCopyRule(Options& options, RemovalRule::Kept kept,
-                                        const OptionSpec& option) {
+                                        const CommandOption& option) {
     const std::string name = option.canonicalName();
     if (options.copy && *options.copy != kept) {
         return options.copyOption + " and " + name + " cannot be used together";

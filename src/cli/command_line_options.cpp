@@ -4,7 +4,7 @@ namespace lintwin {
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {
+constexpr CommandOption kOptions[] = {
     {'\0', "count", "",
      "print one line per group instead of every occurrence: the group's number of lines, a "
      "tab, its first line number, a tab and the line; the count on standard error still "
@@ -77,7 +77,7 @@ constexpr OptionSpec kOptions[] = {
 
 }  // namespace
 
-std::span<const OptionSpec> commandLineOptions() {
+std::span<const CommandOption> commandLineOptions() {
     return kOptions;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/option_spec.h"
+#include "cli/command_option.h"
 
 #include <span>
 
@@ -10,6 +10,6 @@ namespace lintwin {
 // option is declared: the arguments are read, and the help, the man page and the shell
 // completions are written, from it. A new option is a row here and a branch in the loop of
 // command_line.cpp that takes it by name (given->is("--name")).
-std::span<const OptionSpec> commandLineOptions();
+std::span<const CommandOption> commandLineOptions();
 
 }  // namespace lintwin

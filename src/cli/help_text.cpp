@@ -72,7 +72,7 @@ std::size_t columns(std::string_view text) {
     return count;
 }
 
-std::string optionColumn(const OptionSpec& option) {
+std::string optionColumn(const CommandOption& option) {
     std::string names(kIndent, ' ');
     if (option.shortName != '\0') {
         names += {'-', option.shortName};
@@ -92,7 +92,7 @@ std::string optionColumn(const OptionSpec& option) {
 }
 
 // The option's names, then its help filled word by word under the help column.
-void appendOption(std::string& text, const OptionSpec& option) {
+void appendOption(std::string& text, const CommandOption& option) {
     std::string line = optionColumn(option);
     line += line.size() + 2 <= kHelpColumn ? std::string(kHelpColumn - line.size(), ' ') : "  ";
     std::size_t lineColumns = columns(line);
@@ -122,10 +122,10 @@ void appendOption(std::string& text, const OptionSpec& option) {
 
 }  // namespace
 
-std::string helpText(std::span<const OptionSpec> options) {
+std::string helpText(std::span<const CommandOption> options) {
     std::string text(kIntroduction);
     text += "\n";
-    for (const OptionSpec& option : options) {
+    for (const CommandOption& option : options) {
         appendOption(text, option);
     }
     text += "\n";

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/option_spec.h"
+#include "cli/command_option.h"
 
 #include <span>
 #include <string>
@@ -10,7 +10,7 @@ namespace lintwin {
 
 // What --help prints: the usage, what the tool does, each option of `options` with its help
 // wrapped to fit 80 columns, and the exit statuses.
-std::string helpText(std::span<const OptionSpec> options);
+std::string helpText(std::span<const CommandOption> options);
 
 // The first line of the program's answer to --version.
 std::string versionLine();

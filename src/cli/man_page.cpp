@@ -32,13 +32,13 @@ std::pair<std::uint32_t, std::size_t> codePointAt(std::string_view text, std::si
 
 // The word as roff shows it, in bold when it names one of `options` (trailing punctuation
 // left plain), in italics when it is the value `option` takes or FILE.
-std::string markedWord(std::string_view word, const OptionSpec& option,
-                       std::span<const OptionSpec> options) {
+std::string markedWord(std::string_view word, const CommandOption& option,
+                       std::span<const CommandOption> options) {
     const std::size_t end = word.find_last_not_of(",;:.)");
     const std::string_view core = word.substr(0, end + 1);
     const std::string_view tail = word.substr(end + 1);
     bool isOption = false;
-    for (const OptionSpec& other : options) {
+    for (const CommandOption& other : options) {
         isOption = isOption || (core.starts_with('-') && other.is(core));
     }
     if (isOption) {
@@ -50,7 +50,8 @@ std::string markedWord(std::string_view word, const OptionSpec& option,
     return roffText(word);
 }
 
-void appendItem(std::string& page, const OptionSpec& option, std::span<const OptionSpec> options) {
+void appendItem(std::string& page, const CommandOption& option,
+                std::span<const CommandOption> options) {
     page += ".TP\n";
     if (option.shortName != '\0') {
         page += "\\fB" + roffText(std::string{'-', option.shortName}) + "\\fR";
@@ -103,7 +104,7 @@ std::string roffText(std::string_view text) {
     return out;
 }
 
-std::string manPage(std::string_view pageTemplate, std::span<const OptionSpec> options) {
+std::string manPage(std::string_view pageTemplate, std::span<const CommandOption> options) {
     constexpr std::string_view kOptionsLine = "@OPTIONS@\n";
     constexpr std::string_view kVersion = "@PROJECT_VERSION@";
     std::string page;
@@ -113,7 +114,7 @@ std::string manPage(std::string_view pageTemplate, std::span<const OptionSpec> o
             begin, end == std::string_view::npos ? std::string_view::npos : end - begin + 1);
         begin += line.size();
         if (line == kOptionsLine) {
-            for (const OptionSpec& option : options) {
+            for (const CommandOption& option : options) {
                 appendItem(page, option, options);
             }
             continue;

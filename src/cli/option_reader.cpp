@@ -21,7 +21,7 @@ GivenArgument unknownOption(std::string_view written) {
 }  // namespace
 
 OptionReader::OptionReader(std::span<const std::string_view> arguments,
-                           std::span<const OptionSpec> options)
+                           std::span<const CommandOption> options)
     : m_arguments(arguments), m_options(options) {}
 
 std::optional<GivenArgument> OptionReader::next() {
@@ -50,8 +50,8 @@ std::optional<GivenArgument> OptionReader::next() {
 GivenArgument OptionReader::readLong(std::string_view argument) {
     const std::size_t equals = argument.find('=');
     const std::string_view name = argument.substr(2, equals - 2);
-    std::vector<const OptionSpec*> candidates;
-    for (const OptionSpec& option : m_options) {
+    std::vector<const CommandOption*> candidates;
+    for (const CommandOption& option : m_options) {
         if (option.longName.empty()) {
             continue;
         }
@@ -92,8 +92,8 @@ GivenArgument OptionReader::readShort(std::string_view argument) {
     const std::size_t place = m_inGroup;
     const char letter = argument[place];
     m_inGroup = place + 1 < argument.size() ? place + 1 : 0;
-    const OptionSpec* found = nullptr;
-    for (const OptionSpec& option : m_options) {
+    const CommandOption* found = nullptr;
+    for (const CommandOption& option : m_options) {
         if (option.shortName != '\0' && option.shortName == letter) {
             found = &option;
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "cli/option_spec.h"
+#include "cli/command_option.h"
 
 #include <cstddef>
 #include <optional>
@@ -12,7 +12,7 @@ namespace lintwin {
 
 // One option, with its value, or one FILE, as the arguments give them; or why they are wrong.
 struct GivenArgument {
-    const OptionSpec* option = nullptr;  // null for a FILE and for a problem
+    const CommandOption* option = nullptr;  // null for a FILE and for a problem
     std::string_view value;  // the option's value (empty when none was given), or the FILE
     std::optional<std::string> problem;  // wrong usage, said for a person
 
@@ -28,7 +28,8 @@ struct GivenArgument {
 // argument. "--" ends the options, and "-" is a FILE.
 class OptionReader {
 public:
-    OptionReader(std::span<const std::string_view> arguments, std::span<const OptionSpec> options);
+    OptionReader(std::span<const std::string_view> arguments,
+                 std::span<const CommandOption> options);
 
     // The next option or FILE, or nothing once the arguments are read.
     std::optional<GivenArgument> next();
@@ -40,7 +41,7 @@ private:
     std::string_view followingValue();
 
     std::span<const std::string_view> m_arguments;
-    std::span<const OptionSpec> m_options;
+    std::span<const CommandOption> m_options;
     std::size_t m_index = 0;
     std::size_t m_inGroup = 0;  // the place of the next short option in a group; 0 between
     bool m_optionsEnded = false;

@@ -9,16 +9,16 @@ namespace {
 constexpr std::string_view kHeading =
     "# Completion of lintwin-zaru-cli's options and files, made from its table of options.\n";
 
-std::string shortSpelling(const OptionSpec& option) {
+std::string shortSpelling(const CommandOption& option) {
     return std::string{'-', option.shortName};
 }
 
-std::string longSpelling(const OptionSpec& option) {
+std::string longSpelling(const CommandOption& option) {
     return "--" + std::string(option.longName);
 }
 
 // Every way an option is written, between " | " as a case pattern of bash wants.
-std::string spellings(const OptionSpec& option, std::string_view between) {
+std::string spellings(const CommandOption& option, std::string_view between) {
     std::string text;
     if (option.shortName != '\0') {
         text += shortSpelling(option);
@@ -30,7 +30,7 @@ std::string spellings(const OptionSpec& option, std::string_view between) {
 }
 
 // The start of the option's help, up to where its first clause ends, for a menu.
-std::string_view summary(const OptionSpec& option) {
+std::string_view summary(const CommandOption& option) {
     return option.help.substr(0, option.help.find_first_of(";:("));
 }
 
@@ -74,11 +74,11 @@ std::string zshDescription(std::string_view text) {
 
 }  // namespace
 
-std::string bashCompletion(std::span<const OptionSpec> options) {
+std::string bashCompletion(std::span<const CommandOption> options) {
     std::string names;
     std::string valueCases;
     std::string plainValues;
-    for (const OptionSpec& option : options) {
+    for (const CommandOption& option : options) {
         for (const std::string& name :
              {option.shortName != '\0' ? shortSpelling(option) : std::string(),
               option.longName.empty() ? std::string() : longSpelling(option)}) {
@@ -145,9 +145,9 @@ std::string bashCompletion(std::span<const OptionSpec> options) {
            "complete -o filenames -F _lintwin_zaru_cli lintwin-zaru-cli\n";
 }
 
-std::string zshCompletion(std::span<const OptionSpec> options) {
+std::string zshCompletion(std::span<const CommandOption> options) {
     std::string text = "#compdef lintwin-zaru-cli\n" + std::string(kHeading) + "_arguments -s -S";
-    for (const OptionSpec& option : options) {
+    for (const CommandOption& option : options) {
         const bool answers = option.is("--help") || option.is("--version");
         const bool both = option.shortName != '\0' && !option.longName.empty();
         // An option given once; --help and --version leave nothing else to complete.
@@ -159,7 +159,7 @@ std::string zshCompletion(std::span<const OptionSpec> options) {
         const std::string longForm =
             option.longName.empty() ? "" : longSpelling(option) + (option.takesValue() ? "=" : "");
         forms = both ? "{" + shortForm + "," + longForm + "}" : shortForm + longForm;
-        std::string spec = "[" + zshDescription(trimmed(summary(option))) + "]";
+        std::string described = "[" + zshDescription(trimmed(summary(option))) + "]";
         if (option.takesValue()) {
             std::string action = " ";
             if (option.completion == ValueCompletion::Directory) {
@@ -167,18 +167,18 @@ std::string zshCompletion(std::span<const OptionSpec> options) {
             } else if (option.completion == ValueCompletion::Choices) {
                 action = "(" + std::string(option.choices) + ")";
             }
-            spec += ":" + std::string(option.valueName) + ":" + action;
+            described += ":" + std::string(option.valueName) + ":" + action;
         }
-        text += " \\\n    " + (both ? singleQuoted(exclusions) + forms + singleQuoted(spec)
-                                    : singleQuoted(exclusions + forms + spec));
+        text += " \\\n    " + (both ? singleQuoted(exclusions) + forms + singleQuoted(described)
+                                    : singleQuoted(exclusions + forms + described));
     }
     text += " \\\n    '::FILE:_files'\n";
     return text;
 }
 
-std::string fishCompletion(std::span<const OptionSpec> options) {
+std::string fishCompletion(std::span<const CommandOption> options) {
     std::string text(kHeading);
-    for (const OptionSpec& option : options) {
+    for (const CommandOption& option : options) {
         text += "complete -c lintwin-zaru-cli";
         if (option.shortName != '\0') {
             text += " -s " + std::string(1, option.shortName);

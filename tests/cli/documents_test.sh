@@ -43,7 +43,7 @@ fish_completion=$completions/fish/lintwin-zaru-cli.fish
 # shellcheck disable=SC2016  # the words are the completion's, read by the shell it sources
 bash -c 'source "$1"; COMP_WORDS=(lintwin-zaru-cli -); COMP_CWORD=1; _lintwin_zaru_cli
     printf "%s\n" "${COMPREPLY[@]}"' sh "$bash_completion" | sort -u >"$work/bash"
-# An _arguments spec is '(EXCLUDED)NAME[...]' or '(EXCLUDED)'{-X+,--NAME=}'[...]'.
+# An _arguments entry is '(EXCLUDED)NAME[...]' or '(EXCLUDED)'{-X+,--NAME=}'[...]'.
 sed -nE "s/^ +'\([^)]*\)'?//p" "$zsh_completion" | sed -E 's/^\{([^}]*)\}.*/\1/; s/\[.*//' |
     tr ',' '\n' | tr -d '+=' | sort -u >"$work/zsh"
 grep -oE -- ' -[sl] [^ ]+' "$fish_completion" | awk '{ print ($1 == "-s" ? "-" : "--") $2 }' |

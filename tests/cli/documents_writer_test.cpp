@@ -1,5 +1,5 @@
+#include "cli/command_option.h"
 #include "cli/man_page.h"
-#include "cli/option_spec.h"
 #include "cli/shell_completions.h"
 #include "program_version.h"
 
@@ -14,7 +14,7 @@ namespace lintwin {
 namespace {
 
 // A table with each kind of row the real one may grow: a choice of words among them.
-constexpr OptionSpec kOptions[] = {
+constexpr CommandOption kOptions[] = {
     {'\0', "count", "", "print one line per group; see -0"},
     {'0', "", "", "read records that end at NUL"},
     {'F', "format", "FORMAT", "print entries as FORMAT [grep, json or csv]",

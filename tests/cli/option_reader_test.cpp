@@ -9,7 +9,7 @@ namespace lintwin {
 namespace {
 
 // Names chosen to meet: one long name is a prefix of two others.
-constexpr OptionSpec kOptions[] = {
+constexpr CommandOption kOptions[] = {
     {'k', "key", "LIST", ""}, {'\0', "keep-last", "", ""}, {'\0', "keep-first", "", ""},
     {'0', "", "", ""},        {'q', "quiet", "", ""},      {'S', "memory", "SIZE", ""},
 };

@@ -10,11 +10,11 @@ enum class ValueCompletion { Nothing, Directory, Choices };
 
 // One option of the command line tool, as the help, the man page and the shell completions
 // show it and as the arguments are read.
-struct OptionSpec {
-    constexpr OptionSpec(char shortName, std::string_view longName, std::string_view valueName,
-                         std::string_view help,
-                         ValueCompletion completion = ValueCompletion::Nothing,
-                         std::string_view choices = {})
+struct CommandOption {
+    constexpr CommandOption(char shortName, std::string_view longName, std::string_view valueName,
+                            std::string_view help,
+                            ValueCompletion completion = ValueCompletion::Nothing,
+                            std::string_view choices = {})
         : shortName(shortName),
           longName(longName),
           valueName(valueName),

@@ -1,15 +1,15 @@
-#include "cli/option_spec.h"
+#include "cli/command_option.h"
 
 namespace lintwin {
 
-bool OptionSpec::is(std::string_view name) const {
+bool CommandOption::is(std::string_view name) const {
     if (name.size() == 2 && name[0] == '-' && name[1] != '-') {
         return shortName != '\0' && name[1] == shortName;
     }
     return name.starts_with("--") && !longName.empty() && name.substr(2) == longName;
 }
 
-std::string OptionSpec::canonicalName() const {
+std::string CommandOption::canonicalName() const {
     return longName.empty() ? std::string{'-', shortName} : "--" + std::string(longName);
 }
 
