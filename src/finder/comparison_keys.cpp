@@ -16,15 +16,31 @@ namespace {
 constexpr std::size_t kUnitLines = 1 << 14;
 constexpr std::size_t kUnitBytes = 1 << 20;
 
-void appendPieces(const std::vector<std::string_view>& pieces, const Comparison& comparison,
-                  CaseFolder& folder, std::string& key) {
-    for (const std::string_view piece : pieces) {
-        if (comparison.ignoreCase) {
-            folder.appendFolded(piece, key);
-        } else {
-            key += piece;
+// Hands the key of `line` to `put` a part at a time, each a piece of the line or at most a
+// unit's bytes of it folded, so that a key of any length is made in bounded room; false as
+// soon as `put` is.
+template <typename Put>
+bool putKey(std::string_view line, const Comparison& comparison, KeyScratch& scratch,
+            std::string& folded, const Put& put) {
+    for (std::string_view piece : scratch.pieces.of(line, comparison)) {
+        if (!comparison.ignoreCase) {
+            if (!put(piece)) {
+                return false;
+            }
+            continue;
+        }
+        while (!piece.empty()) {
+            const std::size_t cut =
+                piece.size() <= kUnitBytes ? piece.size() : CaseFolder::cutAfter(piece, kUnitBytes);
+            folded.clear();
+            scratch.folder.appendFolded(piece.substr(0, cut), folded);
+            if (!put(std::string_view(folded))) {
+                return false;
+            }
+            piece.remove_prefix(cut);
         }
     }
+    return true;
 }
 
 // Where a line starts, as a place in the text; where the lines end for lineCount().
@@ -60,13 +76,15 @@ std::vector<std::size_t> unitStarts(const LoadedText& text) {
 
 void appendComparisonKey(std::string_view line, const Comparison& comparison, KeyScratch& scratch,
                          std::string& key) {
-    appendPieces(scratch.pieces.of(line, comparison), comparison, scratch.folder, key);
-}
-
-void appendComparisonKey(std::string_view line, const Comparison& comparison, CaseFolder& folder,
-                         std::string& key) {
-    ComparisonKeyPieces pieces;
-    appendPieces(pieces.of(line, comparison), comparison, folder, key);
+    if (!comparison.ignoreCase) {
+        for (const std::string_view piece : scratch.pieces.of(line, comparison)) {
+            key += piece;
+        }
+        return;
+    }
+    for (const std::string_view piece : scratch.pieces.of(line, comparison)) {
+        scratch.folder.appendFolded(piece, key);
+    }
 }
 
 CopiedKeys comparisonKeys(const LoadedText& text, const Comparison& comparison,
@@ -76,8 +94,8 @@ CopiedKeys comparisonKeys(const LoadedText& text, const Comparison& comparison,
     const std::vector<std::size_t> starts = unitStarts(text);
     const std::size_t units = starts.size() - 1;
     WorkerPool pool(units < 4 ? 1 : workers == 0 ? WorkerPool::defaultWorkerCount() : workers);
-    // The keys are about as long as the lines; each worker's scratch may take three times a
-    // unit's bytes while it folds.
+    // The keys are about as long as the lines; each worker folds at most a unit's bytes at a
+    // time, into up to three times as many.
     const std::uint64_t folding = pool.workerCount() * 4 * kUnitBytes;
     const std::uint64_t need = memory_need::copiedKeys(text.linesEnd(), lineCount) + folding;
     requireMemory(MemoryUse::PrepareComparison, need, memoryAvailable);
@@ -96,7 +114,7 @@ CopiedKeys comparisonKeys(const LoadedText& text, const Comparison& comparison,
     std::atomic<bool> stopped = false;
     std::vector<KeyScratch> scratch(pool.workerCount());
     std::vector<std::vector<std::size_t>> ends(pool.workerCount());
-    std::vector<std::string> unitKeys(pool.workerCount());  // a unit's keys, on each worker
+    std::vector<std::string> folded(pool.workerCount());  // a part of a key, on each worker
     pool.run(0, units, [&](std::size_t unit, std::size_t worker) {
         if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
             stopped.store(true, std::memory_order_relaxed);
@@ -107,31 +125,41 @@ CopiedKeys comparisonKeys(const LoadedText& text, const Comparison& comparison,
         }
         const std::size_t first = starts[unit];
         const std::size_t last = starts[unit + 1];
-        std::string& made = unitKeys[worker];
-        made.clear();
+        // The unit's keys go where its lines stand while they fit there; keys folded longer
+        // move to a block of the unit's own, counted as it grows past the lines.
+        char* const room = keys.m_arena.get() + text.lineStart(first);
+        const std::uint64_t roomBytes = startOf(text, last) - text.lineStart(first);
+        std::string& own = keys.m_blocks[unit];
+        bool owned = false;
+        std::uint64_t size = 0;
+        const auto put = [&](std::string_view part) {
+            if (!owned && size + part.size() > roomBytes) {
+                own.assign(room, static_cast<std::size_t>(size));
+                owned = true;
+            }
+            if (owned) {
+                const std::uint64_t over =
+                    std::min<std::uint64_t>(part.size(), size + part.size() - roomBytes);
+                if (grown.fetch_add(over, std::memory_order_relaxed) + over + folding > mostBytes) {
+                    tooLarge.store(true, std::memory_order_relaxed);
+                    return false;
+                }
+                own += part;
+            } else if (!part.empty()) {
+                std::memcpy(room + size, part.data(), part.size());
+            }
+            size += part.size();
+            return true;
+        };
         std::vector<std::size_t>& lineEnds = ends[worker];
         lineEnds.clear();
         for (std::size_t line = first; line < last; ++line) {
-            appendComparisonKey(text.line(line), comparison, scratch[worker], made);
-            lineEnds.push_back(made.size());
-        }
-        const std::uint64_t at = text.lineStart(first);
-        const std::uint64_t lines = startOf(text, last) - at;
-        const char* place = keys.m_arena.get() + at;
-        if (made.size() <= lines) {
-            if (!made.empty()) {
-                std::memcpy(keys.m_arena.get() + at, made.data(), made.size());
-            }
-        } else {
-            if (grown.fetch_add(made.size() - lines, std::memory_order_relaxed) + folding +
-                    (made.size() - lines) >
-                mostBytes) {
-                tooLarge.store(true, std::memory_order_relaxed);
+            if (!putKey(text.line(line), comparison, scratch[worker], folded[worker], put)) {
                 return;
             }
-            keys.m_blocks[unit] = made;
-            place = keys.m_blocks[unit].data();
+            lineEnds.push_back(static_cast<std::size_t>(size));
         }
+        const char* const place = owned ? own.data() : room;
         std::size_t start = 0;
         for (std::size_t line = first; line < last; ++line) {
             const std::size_t end = lineEnds[line - first];

@@ -140,6 +140,25 @@ TEST(ComparisonKeys, OfLinesLongerThanAPieceAreMadeAsShortOnes) {
     }
 }
 
+TEST(ComparisonKeys, FoldedLongerThanTheirLinesAreKeptWhole) {
+    // U+0390 folds to three characters, six bytes from two: the keys outgrow the lines they
+    // would stand in, for a line longer than a unit and for a unit of many short lines.
+    std::string longLine;
+    while (longLine.size() < (3u << 20)) {
+        longLine += "\xCE\x90";
+    }
+    const std::vector<std::string> shortLines(40000, "a\xCE\x90\xCE\x90");
+    Comparison comparison;
+    comparison.ignoreCase = true;
+    std::vector<std::string> lines = shortLines;
+    lines.push_back(longLine);
+    const std::vector<std::string> keys = keysOfText(lines, comparison);
+    ASSERT_EQ(keys.size(), lines.size());
+    EXPECT_EQ(keys.front(), comparisonKeyPlainly(shortLines.front(), comparison));
+    EXPECT_EQ(keys[shortLines.size() - 1], keys.front());
+    EXPECT_TRUE(keys.back() == comparisonKeyPlainly(longLine, comparison));
+}
+
 TEST(ComparisonKeys, AgreeWithThePlainReferenceOnDrawnLines) {
     std::mt19937 random(17);
     const std::string alphabet[] = {"a",        "B",        " ",        "\t",   ",",
