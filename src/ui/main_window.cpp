@@ -7,6 +7,7 @@
 #include "program_version.h"
 #include "ui/about_dialog.h"
 #include "ui/button_column.h"
+#include "ui/command_text.h"
 #include "ui/comparison_dialog.h"
 #include "ui/dropped_file.h"
 #include "ui/file_details_label.h"
@@ -522,9 +523,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 void MainWindow::createCompareMenu() {
     m_compareMenu = new QMenu(this);
     m_compareMenu->setObjectName(QLatin1String(object_name::kCompareMenu));
-    QAction* compare = m_compareMenu->addAction(
-        QString::fromUtf8(comparison_text::kMenuEntry.data(),
-                          static_cast<qsizetype>(comparison_text::kMenuEntry.size())));
+    QAction* compare = m_compareMenu->addAction(commandText(comparison_text::kMenuEntry));
     compare->setObjectName(QLatin1String(object_name::kCompareEntry));
     connect(compare, &QAction::triggered, this, &MainWindow::chooseComparison);
     // The choices wait while a command runs, which reads them.
