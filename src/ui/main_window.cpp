@@ -117,12 +117,11 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     createDuplicatesFrame(client);
     createStatusLine();
     m_navigation = new ResultNavigation(m_state->sourceText(), m_state->results(), m_decoding,
-                                        m_resultList, m_sourceList, this);
+                                        m_groupOrder, m_resultList, m_sourceList, this);
     m_resultActions = new ResultActions(*m_state, m_decoding, m_navigation->popupMenu(), this);
     new SourceNavigation(m_state->results(), *m_navigation, *m_sourceList, *this);
     m_finding = new ListFinding(*m_sourceList, *m_resultList, *this);
     connect(m_finding, &ListFinding::barsChanged, this, &MainWindow::applyWindowSize);
-    m_navigation->followOrder(m_groupOrder);
     new GroupOrderChoice(
         m_groupOrder, m_results, m_resultList, m_navigation->popupMenu(), services.memoryAvailable,
         [this](const QString& problem) { m_statusText->setText(problem); }, this);
