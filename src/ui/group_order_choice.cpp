@@ -42,7 +42,8 @@ bool GroupOrderChoice::applyChoice() {
         m_order.clear();
         return true;
     }
-    if (m_model->rowCount() > 0 && m_order.entryCount() > GroupOrder::kMostEntries) {
+    // Also for new results, whose rows are not there yet: the order's tables are 32-bit.
+    if (m_order.entryCount() > GroupOrder::kMostEntries) {
         refuse(commandText(detail_text::kTooManyToOrder));
         return false;
     }
