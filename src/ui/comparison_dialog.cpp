@@ -1,6 +1,7 @@
 #include "ui/comparison_dialog.h"
 
 #include "commands/comparison_texts.h"
+#include "ui/command_text.h"
 #include "ui/object_names.h"
 
 #include <QCheckBox>
@@ -20,10 +21,6 @@ namespace lintwin {
 
 namespace {
 
-QString text(std::string_view words) {
-    return QString::fromUtf8(words.data(), static_cast<qsizetype>(words.size()));
-}
-
 template <typename Widget>
 Widget* named(Widget* widget, const char* name) {
     widget->setObjectName(QLatin1String(name));
@@ -41,9 +38,9 @@ QSpinBox* countBox(QWidget* parent, const char* name, std::size_t value) {
 
 ComparisonDialog::ComparisonDialog(const Comparison& current, QWidget* mainWindow)
     : QDialog(mainWindow),
-      m_ignoreCase(named(new QCheckBox(text(comparison_text::kIgnoreCase), this),
+      m_ignoreCase(named(new QCheckBox(commandText(comparison_text::kIgnoreCase), this),
                          object_name::kIgnoreCaseBox)),
-      m_ignoreSpace(named(new QCheckBox(text(comparison_text::kIgnoreSpace), this),
+      m_ignoreSpace(named(new QCheckBox(commandText(comparison_text::kIgnoreSpace), this),
                           object_name::kIgnoreSpaceBox)),
       m_skipFields(countBox(this, object_name::kSkipFieldsBox, current.skipFields)),
       m_skipChars(countBox(this, object_name::kSkipCharsBox, current.skipChars)),
@@ -53,17 +50,17 @@ ComparisonDialog::ComparisonDialog(const Comparison& current, QWidget* mainWindo
       m_problem(named(new QLabel(this), object_name::kCompareProblem)),
       m_comparison(current) {
     setObjectName(QLatin1String(object_name::kCompareDialog));
-    setWindowTitle(text(comparison_text::kDialogTitle));
+    setWindowTitle(commandText(comparison_text::kDialogTitle));
     setWindowModality(Qt::ApplicationModal);
 
     m_ignoreCase->setChecked(current.ignoreCase);
     m_ignoreSpace->setChecked(current.ignoreSpace);
     // No most is "all"; a most of 0 would compare nothing.
-    m_checkChars->setSpecialValueText(text(comparison_text::kAllCharacters));
+    m_checkChars->setSpecialValueText(commandText(comparison_text::kAllCharacters));
     m_keyFields->setText(QString::fromStdString(comparison_text::keyFieldList(current)));
-    m_keyFields->setPlaceholderText(text(comparison_text::kKeyFieldsHint));
+    m_keyFields->setPlaceholderText(commandText(comparison_text::kKeyFieldsHint));
     m_separator->setText(QString::fromStdString(comparison_text::separatorEntry(current)));
-    m_separator->setPlaceholderText(text(comparison_text::kTab));
+    m_separator->setPlaceholderText(commandText(comparison_text::kTab));
     m_problem->setWordWrap(true);
     m_problem->hide();
 
@@ -71,7 +68,7 @@ ComparisonDialog::ComparisonDialog(const Comparison& current, QWidget* mainWindo
     form->addRow(m_ignoreCase);
     form->addRow(m_ignoreSpace);
     const auto addRow = [this, form](std::string_view caption, QWidget* field) {
-        auto* label = new QLabel(text(caption), this);
+        auto* label = new QLabel(commandText(caption), this);
         label->setBuddy(field);
         form->addRow(label, field);
     };
@@ -87,7 +84,7 @@ ComparisonDialog::ComparisonDialog(const Comparison& current, QWidget* mainWindo
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
-    auto* kept = new QLabel(text(comparison_text::kChoicesKept), this);
+    auto* kept = new QLabel(commandText(comparison_text::kChoicesKept), this);
     kept->setWordWrap(true);
 
     auto* layout = new QVBoxLayout(this);

@@ -1,6 +1,7 @@
 #include "ui/file_details_label.h"
 
 #include "commands/detail_texts.h"
+#include "ui/command_text.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -11,9 +12,7 @@ namespace lintwin {
 FileDetailsLabel::FileDetailsLabel(const QLabel* beside, QWidget* parent)
     : QLabel(parent), m_beside(beside) {
     setTextFormat(Qt::PlainText);
-    setAccessibleDescription(
-        QString::fromUtf8(detail_text::kFileDetails.data(),
-                          static_cast<qsizetype>(detail_text::kFileDetails.size())));
+    setAccessibleDescription(commandText(detail_text::kFileDetails));
     parent->installEventFilter(this);
 }
 

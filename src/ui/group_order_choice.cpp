@@ -1,6 +1,7 @@
 #include "ui/group_order_choice.h"
 
 #include "commands/detail_texts.h"
+#include "ui/command_text.h"
 #include "ui/group_order.h"
 #include "ui/object_names.h"
 #include "ui/result_entries_model.h"
@@ -13,14 +14,6 @@
 
 namespace lintwin {
 
-namespace {
-
-QString shown(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 GroupOrderChoice::GroupOrderChoice(GroupOrder& order, ResultEntriesModel* model, QListView* list,
                                    QMenu* popup, MemoryProbe memoryAvailable,
                                    std::function<void(const QString&)> tellProblem, QObject* parent)
@@ -30,7 +23,7 @@ GroupOrderChoice::GroupOrderChoice(GroupOrder& order, ResultEntriesModel* model,
       m_list(list),
       m_memoryAvailable(std::move(memoryAvailable)),
       m_tellProblem(std::move(tellProblem)),
-      m_entry(popup->addAction(shown(detail_text::kLargestGroupsFirst))) {
+      m_entry(popup->addAction(commandText(detail_text::kLargestGroupsFirst))) {
     m_entry->setObjectName(QLatin1String(object_name::kLargestFirstEntry));
     m_entry->setCheckable(true);
     connect(m_entry, &QAction::toggled, this, &GroupOrderChoice::reorder);
@@ -49,8 +42,9 @@ bool GroupOrderChoice::applyChoice() {
         m_order.clear();
         return true;
     }
-    if (m_model->rowCount() > 0 && m_order.entryCount() > GroupOrder::kMostEntries) {
-        refuse(shown(detail_text::kTooManyToOrder));
+    // Also for new results, whose rows are not there yet: the order's tables are 32-bit.
+    if (m_order.entryCount() > GroupOrder::kMostEntries) {
+        refuse(commandText(detail_text::kTooManyToOrder));
         return false;
     }
     const std::uint64_t need = GroupOrder::memoryNeed(m_order.groupCount());

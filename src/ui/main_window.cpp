@@ -7,6 +7,7 @@
 #include "program_version.h"
 #include "ui/about_dialog.h"
 #include "ui/button_column.h"
+#include "ui/command_text.h"
 #include "ui/comparison_dialog.h"
 #include "ui/dropped_file.h"
 #include "ui/file_details_label.h"
@@ -116,12 +117,11 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     createDuplicatesFrame(client);
     createStatusLine();
     m_navigation = new ResultNavigation(m_state->sourceText(), m_state->results(), m_decoding,
-                                        m_resultList, m_sourceList, this);
+                                        m_groupOrder, m_resultList, m_sourceList, this);
     m_resultActions = new ResultActions(*m_state, m_decoding, m_navigation->popupMenu(), this);
     new SourceNavigation(m_state->results(), *m_navigation, *m_sourceList, *this);
     m_finding = new ListFinding(*m_sourceList, *m_resultList, *this);
     connect(m_finding, &ListFinding::barsChanged, this, &MainWindow::applyWindowSize);
-    m_navigation->followOrder(m_groupOrder);
     new GroupOrderChoice(
         m_groupOrder, m_results, m_resultList, m_navigation->popupMenu(), services.memoryAvailable,
         [this](const QString& problem) { m_statusText->setText(problem); }, this);
@@ -522,9 +522,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
 void MainWindow::createCompareMenu() {
     m_compareMenu = new QMenu(this);
     m_compareMenu->setObjectName(QLatin1String(object_name::kCompareMenu));
-    QAction* compare = m_compareMenu->addAction(
-        QString::fromUtf8(comparison_text::kMenuEntry.data(),
-                          static_cast<qsizetype>(comparison_text::kMenuEntry.size())));
+    QAction* compare = m_compareMenu->addAction(commandText(comparison_text::kMenuEntry));
     compare->setObjectName(QLatin1String(object_name::kCompareEntry));
     connect(compare, &QAction::triggered, this, &MainWindow::chooseComparison);
     // The choices wait while a command runs, which reads them.

@@ -67,10 +67,11 @@ ResultActions::ResultActions(MainWindowState& state, const SourceDecoding& decod
 }
 
 void ResultActions::updateEnabled() {
-    m_saveCopy->setEnabled(m_state.copyWithoutRepeatsAvailable());
-    m_saveByRule->menuAction()->setEnabled(m_state.copyWithoutRepeatsAvailable());
-    m_saveKeepingLast->setEnabled(m_state.copyWithoutRepeatsAvailable());
-    m_saveOccurringOnce->setEnabled(m_state.copyWithoutRepeatsAvailable());
+    const bool copies = m_state.copyWithoutRepeatsAvailable();
+    for (QAction* entry :
+         {m_saveCopy, m_saveByRule->menuAction(), m_saveKeepingLast, m_saveOccurringOnce}) {
+        entry->setEnabled(copies);
+    }
     const bool entries = m_state.resultsComplete() && m_state.results().entryCount() > 0;
     m_copyAll->setEnabled(entries);
     m_saveEntries->setEnabled(entries);

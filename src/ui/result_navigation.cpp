@@ -36,12 +36,13 @@ QByteArray touchedBuffer(std::size_t bytes) {
 }  // namespace
 
 ResultNavigation::ResultNavigation(const LoadedText& sourceText, const ScanResults& scanResults,
-                                   const SourceDecoding& decoding, QListView* results,
-                                   QListView* source, QWidget* window)
+                                   const SourceDecoding& decoding, const GroupOrder& order,
+                                   QListView* results, QListView* source, QWidget* window)
     : QObject(window),
       m_sourceText(sourceText),
       m_scanResults(scanResults),
       m_decoding(decoding),
+      m_order(order),
       m_results(results),
       m_resultViewport(results->viewport()),
       m_source(source),
@@ -97,7 +98,7 @@ void ResultNavigation::showEntry(std::size_t entry) {
         return;
     }
     // The entry's row, where the list shows its groups in an order of its own.
-    const std::size_t row = m_order != nullptr ? m_order->rowOfEntry(entry) : entry;
+    const std::size_t row = m_order.rowOfEntry(entry);
     const QModelIndex index = m_results->model()->index(static_cast<int>(row), 0);
     m_followingSource = true;
     m_results->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
@@ -115,7 +116,7 @@ void ResultNavigation::showSourceOfSelectedResult() {
     }
     const auto row = static_cast<std::size_t>(selected.first().row());
     const std::optional<std::size_t> line =
-        sourceLineOfResult(m_scanResults, m_order != nullptr ? m_order->entryOfRow(row) : row);
+        sourceLineOfResult(m_scanResults, m_order.entryOfRow(row));
     if (!line || *line >= static_cast<std::size_t>(m_source->model()->rowCount())) {
         return;
     }

@@ -27,15 +27,14 @@ class ResultNavigation final : public QObject {
     Q_OBJECT
 
 public:
-    // The popup menu belongs to `window`.
+    // The popup menu belongs to `window`. The rows of `results` show the entries in `order`,
+    // which outlives this.
     ResultNavigation(const LoadedText& sourceText, const ScanResults& scanResults,
-                     const SourceDecoding& decoding, QListView* results, QListView* source,
-                     QWidget* window);
+                     const SourceDecoding& decoding, const GroupOrder& order, QListView* results,
+                     QListView* source, QWidget* window);
 
     // The results menu, for entries of others below its own.
     QMenu* popupMenu() const { return m_popup; }
-    // The rows of the results list show the entries in `order`, which outlives this.
-    void followOrder(const GroupOrder& order) { m_order = &order; }
 
     // Selects result `entry` and brings it into view, for a source line chosen already: the
     // source list stays where it is.
@@ -55,12 +54,12 @@ private:
     const LoadedText& m_sourceText;
     const ScanResults& m_scanResults;
     const SourceDecoding& m_decoding;
+    const GroupOrder& m_order;
     QListView* m_results;
     QWidget* m_resultViewport;
     QListView* m_source;
     QMenu* m_popup;
     QAction* m_copy;
-    const GroupOrder* m_order = nullptr;
     // Counts copies asked for and texts replaced; a late copy of an older count is dropped.
     std::uint64_t m_copyGeneration = 0;
     // An entry is being selected for the source line chosen already.
