@@ -494,21 +494,19 @@ int runWithArguments(std::span<const std::string_view> arguments, const FileAcce
     options.listedFile = listedName(standardInput ? "-" : *path);
     Activity activity;
     try {
+        const std::unique_ptr<ScratchSpace> folder =
+            scratch == nullptr ? temporaryFiles(options.temporaryDirectory) : nullptr;
+        ScratchSpace& space = scratch == nullptr ? *folder : *scratch;
         if (paths.size() > 1) {
-            const std::unique_ptr<ScratchSpace> folder =
-                scratch == nullptr ? temporaryFiles(options.temporaryDirectory) : nullptr;
-            return reportFiles(paths, files, options, memoryAvailable, activity,
-                               scratch == nullptr ? *folder : *scratch, out, err);
+            return reportFiles(paths, files, options, memoryAvailable, activity, space, out, err);
         }
         OpenOutcome opened = standardInput ? files.openStandardInput() : files.openStream(*path);
         if (opened.failed()) {
             err.write(fileProblem(name, opened.error));
             return kTrouble;
         }
-        const std::unique_ptr<ScratchSpace> folder =
-            scratch == nullptr ? temporaryFiles(options.temporaryDirectory) : nullptr;
         return report(std::move(opened.source), nullptr, name, options, memoryAvailable, activity,
-                      scratch == nullptr ? *folder : *scratch, out, err);
+                      space, out, err);
     } catch (const NotEnoughMemory& error) {
         err.write(fileProblem(name, status::notEnoughMemory(error.shortage())));
     } catch (const std::bad_alloc&) {

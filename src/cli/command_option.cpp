@@ -9,8 +9,4 @@ bool CommandOption::is(std::string_view name) const {
     return name.starts_with("--") && !longName.empty() && name.substr(2) == longName;
 }
 
-std::string CommandOption::canonicalName() const {
-    return longName.empty() ? std::string{'-', shortName} : "--" + std::string(longName);
-}
-
 }  // namespace lintwin

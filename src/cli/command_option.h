@@ -32,8 +32,13 @@ struct CommandOption {
     bool takesValue() const { return !valueName.empty(); }
     // Whether `name` is this option, written as "-f" or "--skip-fields".
     bool is(std::string_view name) const;
+    // The names as written, with their dashes: "-f", "--skip-fields".
+    std::string shortSpelling() const { return {'-', shortName}; }
+    std::string longSpelling() const { return "--" + std::string(longName); }
     // The long name with its dashes, else the short one: "--skip-fields", "-0".
-    std::string canonicalName() const;
+    std::string canonicalName() const {
+        return longName.empty() ? shortSpelling() : longSpelling();
+    }
 };
 
 }  // namespace lintwin

@@ -75,14 +75,13 @@ std::size_t columns(std::string_view text) {
 std::string optionColumn(const CommandOption& option) {
     std::string names(kIndent, ' ');
     if (option.shortName != '\0') {
-        names += {'-', option.shortName};
+        names += option.shortSpelling();
     }
     if (option.shortName != '\0' && !option.longName.empty()) {
         names += ", ";
     }
     if (!option.longName.empty()) {
-        names += "--";
-        names += option.longName;
+        names += option.longSpelling();
     }
     if (option.takesValue()) {
         names += ' ';

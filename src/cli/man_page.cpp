@@ -54,13 +54,13 @@ void appendItem(std::string& page, const CommandOption& option,
                 std::span<const CommandOption> options) {
     page += ".TP\n";
     if (option.shortName != '\0') {
-        page += "\\fB" + roffText(std::string{'-', option.shortName}) + "\\fR";
+        page += "\\fB" + roffText(option.shortSpelling()) + "\\fR";
     }
     if (option.shortName != '\0' && !option.longName.empty()) {
         page += ", ";
     }
     if (!option.longName.empty()) {
-        page += "\\fB" + roffText("--" + std::string(option.longName)) + "\\fR";
+        page += "\\fB" + roffText(option.longSpelling()) + "\\fR";
     }
     if (option.takesValue()) {
         page += " \\fI" + roffText(option.valueName) + "\\fR";

@@ -9,22 +9,14 @@ namespace {
 constexpr std::string_view kHeading =
     "# Completion of lintwin-zaru-cli's options and files, made from its table of options.\n";
 
-std::string shortSpelling(const CommandOption& option) {
-    return std::string{'-', option.shortName};
-}
-
-std::string longSpelling(const CommandOption& option) {
-    return "--" + std::string(option.longName);
-}
-
 // Every way an option is written, between " | " as a case pattern of bash wants.
 std::string spellings(const CommandOption& option, std::string_view between) {
     std::string text;
     if (option.shortName != '\0') {
-        text += shortSpelling(option);
+        text += option.shortSpelling();
     }
     if (!option.longName.empty()) {
-        text += (text.empty() ? "" : std::string(between)) + longSpelling(option);
+        text += (text.empty() ? "" : std::string(between)) + option.longSpelling();
     }
     return text;
 }
@@ -80,8 +72,8 @@ std::string bashCompletion(std::span<const CommandOption> options) {
     std::string plainValues;
     for (const CommandOption& option : options) {
         for (const std::string& name :
-             {option.shortName != '\0' ? shortSpelling(option) : std::string(),
-              option.longName.empty() ? std::string() : longSpelling(option)}) {
+             {option.shortName != '\0' ? option.shortSpelling() : std::string(),
+              option.longName.empty() ? std::string() : option.longSpelling()}) {
             if (!name.empty()) {
                 names += (names.empty() ? "" : " ") + name;
             }
@@ -155,9 +147,9 @@ std::string zshCompletion(std::span<const CommandOption> options) {
         std::string forms;
         const std::string shortForm =
             option.shortName == '\0' ? ""
-                                     : shortSpelling(option) + (option.takesValue() ? "+" : "");
+                                     : option.shortSpelling() + (option.takesValue() ? "+" : "");
         const std::string longForm =
-            option.longName.empty() ? "" : longSpelling(option) + (option.takesValue() ? "=" : "");
+            option.longName.empty() ? "" : option.longSpelling() + (option.takesValue() ? "=" : "");
         forms = both ? "{" + shortForm + "," + longForm + "}" : shortForm + longForm;
         std::string described = "[" + zshDescription(trimmed(summary(option))) + "]";
         if (option.takesValue()) {
