@@ -63,12 +63,6 @@ void appendComparisonKey(std::string_view line, const Comparison& comparison, Ke
     appendPieces(scratch.pieces.of(line, comparison), comparison, scratch.folder, key);
 }
 
-void appendComparisonKey(std::string_view line, const Comparison& comparison, CaseFolder& folder,
-                         std::string& key) {
-    ComparisonKeyPieces pieces;
-    appendPieces(pieces.of(line, comparison), comparison, folder, key);
-}
-
 CopiedKeys comparisonKeys(const LoadedText& text, const Comparison& comparison,
                           const MemoryProbe& memoryAvailable, std::uint64_t mostBytes,
                           std::size_t workers, const std::atomic<bool>* stop) {

@@ -26,8 +26,6 @@ struct KeyScratch {
 // Appends the key of one line to `key`: the pieces ComparisonKeyPieces takes, then folded.
 void appendComparisonKey(std::string_view line, const Comparison& comparison, KeyScratch& scratch,
                          std::string& key);
-void appendComparisonKey(std::string_view line, const Comparison& comparison, CaseFolder& folder,
-                         std::string& key);
 
 // The keys of a text's lines made as copies, folded or joined from pieces, each unit of lines
 // by one worker, and one view a line into them.
