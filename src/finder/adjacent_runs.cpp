@@ -156,19 +156,16 @@ private:
             return false;
         }
         m_entries += size;
-        if (m_printing == RunPrinting::WholeRun &&
-            !(m_listing.begin(m_runFirstLine) && print([&] {
-                  m_format.appendGroup(m_printed, size, m_runFirstLine, m_runFirstText);
-              }))) {
-            return false;
+        if (m_printing == RunPrinting::WholeRun) {
+            if (!m_listing.begin(m_runFirstLine)) {
+                return false;
+            }
+            m_format.appendGroup(m_printed, size, m_runFirstLine, m_runFirstText);
+            if (!flushEntries()) {
+                return false;
+            }
         }
         return m_listing.end(size);
-    }
-
-    template <typename Append>
-    bool print(const Append& append) {
-        append();
-        return flushEntries();
     }
 
     const Comparison& m_comparison;

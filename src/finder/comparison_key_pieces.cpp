@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace lintwin {
 
@@ -81,6 +82,17 @@ std::size_t fieldCount(std::string_view line, std::string_view separator) {
 // The number of the field a bound names in a line of `fields` fields (0 for none).
 std::size_t fieldNumber(const FieldBound& bound, std::size_t fields) {
     return !bound.fromEnd ? bound.number : bound.number > fields ? 0 : fields - bound.number + 1;
+}
+
+// Whether the fields must be counted to tell which `range` takes.
+bool countsFromEnd(const FieldRange& range) {
+    return range.first.fromEnd || range.last.fromEnd;
+}
+
+// The first and last fields `range` takes of a line of `fields` fields; first > last for none.
+std::pair<std::size_t, std::size_t> fieldsOf(const FieldRange& range, std::size_t fields) {
+    return {std::max<std::size_t>(fieldNumber(range.first, fields), 1),
+            std::min(fieldNumber(range.last, fields), fields)};
 }
 
 // Walks a line's fields from the first, a run of them at a time, runs in ascending order.
@@ -207,16 +219,13 @@ const std::vector<std::string_view>& ComparisonKeyPieces::of(std::string_view li
 
 void ComparisonKeyPieces::addFields(std::string_view line, const Comparison& comparison) {
     const std::string_view separator = comparison.fieldSeparator;
-    const bool fromEnd = std::any_of(
-        comparison.keyFields.begin(), comparison.keyFields.end(),
-        [](const FieldRange& range) { return range.first.fromEnd || range.last.fromEnd; });
+    const bool fromEnd =
+        std::any_of(comparison.keyFields.begin(), comparison.keyFields.end(), countsFromEnd);
     // Counting the fields is a pass of its own, made only when a bound counts from the end.
     const std::size_t fields = fromEnd ? fieldCount(line, separator) : SIZE_MAX;
-    const auto numberOf = [&](const FieldBound& bound) { return fieldNumber(bound, fields); };
     m_runs.clear();
     for (const FieldRange& range : comparison.keyFields) {
-        const std::size_t first = std::max<std::size_t>(numberOf(range.first), 1);
-        const std::size_t last = std::min(numberOf(range.last), fields);
+        const auto [first, last] = fieldsOf(range, fields);
         if (first <= last) {
             m_runs.emplace_back(first, last);
         }
@@ -263,10 +272,9 @@ std::string_view keyStretch(std::string_view line, const Comparison& comparison)
         key = skipped(line, comparison);
     } else {
         const FieldRange& range = comparison.keyFields.front();
-        const bool fromEnd = range.first.fromEnd || range.last.fromEnd;
-        const std::size_t fields = fromEnd ? fieldCount(line, comparison.fieldSeparator) : SIZE_MAX;
-        const std::size_t first = std::max<std::size_t>(fieldNumber(range.first, fields), 1);
-        const std::size_t last = std::min(fieldNumber(range.last, fields), fields);
+        const std::size_t fields =
+            countsFromEnd(range) ? fieldCount(line, comparison.fieldSeparator) : SIZE_MAX;
+        const auto [first, last] = fieldsOf(range, fields);
         if (first > last) {
             return {};
         }

@@ -36,8 +36,6 @@ public:
         return m_piece.size() < kPieceBytes || flush();
     }
 
-    std::string& piece() { return m_piece; }
-
     bool flush() {
         if (m_piece.empty()) {
             return true;

@@ -37,7 +37,6 @@ public:
     // See TextLoader::limitHolding().
     void limitHolding(std::uint64_t maxBytes, std::uint64_t laterBytesPerLine,
                       std::uint64_t laterBytesPerByte);
-    bool holdingLimited() const { return m_holdingLimit.has_value(); }
 
     // Throws NotEnoughMemory when `whole` does not fit beside what is held, or
     // HoldingLimitReached; else sets when the next check is due.

@@ -37,9 +37,8 @@ std::uint64_t loadedText(std::uint64_t textBytes, std::uint64_t lineCount) {
 }
 
 std::uint64_t scannedText(std::uint64_t textBytes, std::uint64_t lineCount, HeldKeys keys) {
-    const std::uint64_t held = keys == HeldKeys::Copies  ? copiedKeys(textBytes, lineCount)
-                               : keys == HeldKeys::Spans ? keyBytesPerLine(keys) * lineCount
-                                                         : 0;
+    const std::uint64_t held =
+        keyBytesPerLine(keys) * lineCount + scanBytesPerByte(keys) * textBytes;
     return loadedText(textBytes, lineCount) + lineHashes(lineCount) + partitionedLines(lineCount) +
            held;
 }

@@ -37,8 +37,6 @@ public:
         return m_copied ? m_copies.lines(*m_text)
                         : ComparedLines(*m_text, m_spans.data(), m_comparison);
     }
-    // Whether the keys are read in the lines rather than copied.
-    bool inPlace() const { return !m_copied; }
 
 private:
     const LoadedText* m_text;

@@ -61,8 +61,7 @@ public:
     Added add(std::string_view key, std::uint64_t room) {
         const std::uint64_t hash = hashLine(key, m_hashKey) | 1;  // 0 marks a free slot
         if (!m_slots.empty()) {
-            for (std::size_t slot = hash & (m_slots.size() - 1);;
-                 slot = (slot + 1) & (m_slots.size() - 1)) {
+            for (std::size_t slot = firstSlot(hash);; slot = (slot + 1) & (m_slots.size() - 1)) {
                 const Slot& held = m_slots[slot];
                 if (held.hash == 0) {
                     break;
@@ -115,8 +114,13 @@ private:
         return true;
     }
 
+    // Past the low bit, which every hash held has set.
+    std::size_t firstSlot(std::uint64_t hash) const {
+        return static_cast<std::size_t>(hash >> 1) & (m_slots.size() - 1);
+    }
+
     void place(const Slot& slot) {
-        std::size_t at = slot.hash & (m_slots.size() - 1);
+        std::size_t at = firstSlot(slot.hash);
         while (m_slots[at].hash != 0) {
             at = (at + 1) & (m_slots.size() - 1);
         }
