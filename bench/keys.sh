@@ -23,10 +23,11 @@ done
 locate_tools "$build"
 require_built "$cli" "$generator"
 require_commands hyperfine jq
-data=${LINTWIN_BENCH_DATA:-$root/build/bench-data}
+# The reference file where compare.sh and rules.sh make it, so that it is made once.
+data=${LINTWIN_BENCH_DATA:-$here/data}
 mkdir -p "$data" "$here/results"
 
-make_file lines-10m-dup30.txt --lines 10000000
+make_file lines-10m-dup30.txt --lines 10000000 --duplicates 0.3 --length 30-50 --ending lf --seed 1
 plain=$data/lines-10m-dup30.txt
 # The generated lines hold blanks and commas: a number before each makes every line unique,
 # so that only the key finds its repeats; with commas turned to ';' the line is field 2.

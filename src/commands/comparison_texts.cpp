@@ -1,5 +1,7 @@
 #include "commands/comparison_texts.h"
 
+#include "finder/comparison_key_pieces.h"
+
 namespace lintwin::comparison_text {
 
 namespace {
@@ -10,27 +12,10 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-// Whether `text` is one UTF-8 sequence.
+// Whether `text` is one well-formed UTF-8 character, as the key fields split lines at.
 bool oneCharacter(std::string_view text) {
-    if (text.empty()) {
-        return false;
-    }
-    const auto lead = static_cast<unsigned char>(text.front());
-    const std::size_t length = lead < 0x80   ? 1
-                               : lead < 0xC2 ? 0
-                               : lead < 0xE0 ? 2
-                               : lead < 0xF0 ? 3
-                               : lead < 0xF5 ? 4
-                                             : 0;
-    if (length != text.size()) {
-        return false;
-    }
-    for (const char byte : text.substr(1)) {
-        if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) {
-            return false;
-        }
-    }
-    return true;
+    return !text.empty() && utf8CharacterBytes(text, 0) == text.size() &&
+           (text.size() > 1 || static_cast<unsigned char>(text[0]) < 0x80);
 }
 
 std::string boundText(const FieldBound& bound) {

@@ -100,6 +100,11 @@ TEST(ComparisonTexts, KeyFieldsAreReadAsTypedOrRefusedWithTheReason) {
          {"", ";;"},
          "the field separator must be one character"},
         {"half a character", {"1", "\xC2"}, "the field separator must be one character"},
+        // Bytes the key fields would split as three characters, not one.
+        {"an overlong sequence",
+         {"1", "\xE0\x80\xAF"},
+         "the field separator must be one character"},
+        {"a surrogate", {"1", "\xED\xA0\x80"}, "the field separator must be one character"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
