@@ -63,10 +63,7 @@ std::optional<std::string> ComparisonOptions::fieldSeparator(std::string_view va
     if (value.empty()) {
         return std::string("-t needs a separator");
     }
-    // A byte that is not UTF-8 could join the bytes around it into a character.
-    const bool oneCharacter = utf8CharacterBytes(value, 0) == value.size() &&
-                              (value.size() > 1 || static_cast<unsigned char>(value[0]) < 0x80);
-    if (!oneCharacter) {
+    if (!isOneCharacter(value)) {
         return "the field separator must be one character, not '" + std::string(value) + "'";
     }
     m_comparison.fieldSeparator = std::string(value);

@@ -12,12 +12,6 @@ std::string counted(std::size_t count, std::string_view one, std::string_view ma
     return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
 
-// Whether `text` is one well-formed UTF-8 character, as the key fields split lines at.
-bool oneCharacter(std::string_view text) {
-    return !text.empty() && utf8CharacterBytes(text, 0) == text.size() &&
-           (text.size() > 1 || static_cast<unsigned char>(text[0]) < 0x80);
-}
-
 std::string boundText(const FieldBound& bound) {
     // Only "last" counts from the end in a list a person types.
     return bound.fromEnd ? std::string("last") : std::to_string(bound.number);
@@ -29,7 +23,7 @@ std::variant<Comparison, std::string> withKeyFields(Comparison comparison,
                                                     const KeyFieldEntries& entries) {
     comparison.keyFields.clear();
     comparison.fieldSeparator = entries.separator.empty() ? kTabCharacter : entries.separator;
-    if (!oneCharacter(comparison.fieldSeparator)) {
+    if (!isOneCharacter(comparison.fieldSeparator)) {
         return std::string("the field separator must be one character");
     }
     if (entries.list.empty()) {

@@ -200,6 +200,11 @@ std::size_t utf8CharacterBytes(std::string_view text, std::size_t at) {
     return length;
 }
 
+bool isOneCharacter(std::string_view text) {
+    return !text.empty() && utf8CharacterBytes(text, 0) == text.size() &&
+           (text.size() > 1 || static_cast<unsigned char>(text[0]) < 0x80);
+}
+
 const std::vector<std::string_view>& ComparisonKeyPieces::of(std::string_view line,
                                                              const Comparison& comparison) {
     m_pieces.clear();

@@ -38,5 +38,8 @@ std::string_view keyStretch(std::string_view line, const Comparison& comparison)
 
 // The bytes of the UTF-8 character that starts at `at`: a well-formed sequence, else 1.
 std::size_t utf8CharacterBytes(std::string_view text, std::size_t at);
+// Whether `text` is one well-formed UTF-8 character, as a field separator must be: a byte
+// that is not UTF-8 could join the bytes around it into a character.
+bool isOneCharacter(std::string_view text);
 
 }  // namespace lintwin
