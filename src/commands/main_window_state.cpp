@@ -54,6 +54,7 @@ void MainWindowState::openPath(const std::string& path) {
         return;
     }
 
+    m_endingScan.reset();  // the memory it freed counts for this text
     m_results = ScanResults{};
     m_source = LoadedText{};
     m_scanAvailable = false;

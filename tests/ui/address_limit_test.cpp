@@ -60,25 +60,29 @@ TEST_F(WindowTest, AFileTooLargeForTheAddressSpaceEndsInAMessage) {
     const std::string path = writeFile("identical.txt", bytes);
     bytes = std::string();
     constexpr std::uint64_t kMegabyte = 1 << 20;
+    // Room for small allocations, while the scan's tables take hundreds of megabytes.
+    constexpr std::uint64_t kScanRoom = 32 * kMegabyte;
     const struct {
         const char* name;
-        std::uint64_t room;
+        std::uint64_t loadRoom;
         bool loads;
     } cases[] = {
         {"room for neither the text nor the scan", 40 * kMegabyte, false},
-        {"room for the text, not for the scan", 250 * kMegabyte, true},
+        {"room for the text, not for the scan", 2048 * kMegabyte, true},
     };
     for (const auto& limit : cases) {
         SCOPED_TRACE(limit.name);
         {
-            const AddressSpaceLimit set(limit.room);
-            ASSERT_TRUE(set.isSet());
+            const AddressSpaceLimit forTheLoad(limit.loadRoom);
+            ASSERT_TRUE(forTheLoad.isSet());
             openThroughDialog(path);
             if (limit.loads) {
                 ASSERT_EQ(statusText(), QLatin1String("File Loaded"));
                 QListView* source = list(object_name::kSourceList);
                 ASSERT_EQ(source->model()->rowCount(), static_cast<int>(kLines));
                 // The list shows the text without memory of its own, to its last line.
+                const AddressSpaceLimit forTheScan(kScanRoom);
+                ASSERT_TRUE(forTheScan.isSet());
                 source->setFocus();
                 QTest::keyClick(source, Qt::Key_End);
                 const QModelIndex last = source->model()->index(kLines - 1, 0);
@@ -86,11 +90,11 @@ TEST_F(WindowTest, AFileTooLargeForTheAddressSpaceEndsInAMessage) {
                 EXPECT_TRUE(source->viewport()->rect().contains(source->visualRect(last)));
                 click(object_name::kScanButton);
                 ASSERT_TRUE(waitUntilIdle());
-                EXPECT_TRUE(rows(object_name::kResultsList).isEmpty());
+                EXPECT_EQ(list(object_name::kResultsList)->model()->rowCount(), 0);
                 EXPECT_TRUE(button(object_name::kScanButton)->isEnabled())
                     << "the scan can be tried again";
             } else {
-                EXPECT_TRUE(rows(object_name::kSourceList).isEmpty());
+                EXPECT_EQ(list(object_name::kSourceList)->model()->rowCount(), 0);
             }
             EXPECT_TRUE(statusText().contains(QLatin1String("memory")))
                 << statusText().toStdString();
