@@ -1,14 +1,12 @@
 #include "ui/main_window.h"
 
 #include "build_settings.h"
-#include "commands/comparison_texts.h"
 #include "commands/detail_texts.h"
 #include "platform/qt_window_platform.h"
 #include "program_version.h"
 #include "ui/about_dialog.h"
 #include "ui/button_column.h"
-#include "ui/command_text.h"
-#include "ui/comparison_dialog.h"
+#include "ui/compare_popup.h"
 #include "ui/dropped_file.h"
 #include "ui/file_details_label.h"
 #include "ui/group_order_choice.h"
@@ -25,7 +23,6 @@
 #include "ui/result_actions.h"
 #include "ui/result_entries_model.h"
 #include "ui/result_navigation.h"
-#include "ui/shown_encoding_menu.h"
 #include "ui/source_lines_model.h"
 #include "ui/source_navigation.h"
 #include "ui/status_label.h"
@@ -39,7 +36,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListView>
-#include <QMenu>
 #include <QProgressBar>
 #include <QScreen>
 #include <QShortcut>
@@ -126,7 +122,15 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
         m_groupOrder, m_results, m_resultList, m_navigation->popupMenu(), services.memoryAvailable,
         [this](const QString& problem) { m_statusText->setText(problem); }, this);
     new GroupSteps(m_groupOrder, m_state->results(), m_resultList);
-    createCompareMenu();
+    auto* popup = new ComparePopup(*m_state, m_decoding, m_encodingDetector, *m_scan, *m_sourceList,
+                                   kScanTip, this);
+    connect(popup, &ComparePopup::encodingChosen, this, [this](bool linesChanged) {
+        if (linesChanged) {
+            m_sourceLines->refreshAll();
+            m_results->refreshAll();
+        }
+        showSourceEncoding();
+    });
     followSourceEncoding();
     followChosenGroup();
 
@@ -517,69 +521,6 @@ void MainWindow::dropEvent(QDropEvent* event) {
     }
     event->acceptProposedAction();
     openFile(*file);
-}
-
-void MainWindow::createCompareMenu() {
-    m_compareMenu = new QMenu(this);
-    m_compareMenu->setObjectName(QLatin1String(object_name::kCompareMenu));
-    QAction* compare = m_compareMenu->addAction(commandText(comparison_text::kMenuEntry));
-    compare->setObjectName(QLatin1String(object_name::kCompareEntry));
-    connect(compare, &QAction::triggered, this, &MainWindow::chooseComparison);
-    // The choices wait while a command runs, which reads them.
-    connect(m_compareMenu, &QMenu::aboutToShow, this,
-            [this, compare] { compare->setEnabled(!m_state->isBusy()); });
-    // A right click asks where it points; the menu key and Shift+F10 ask at the widget, the
-    // way every desktop spells them, whichever one the platform turns into a request.
-    const auto popUpFrom = [this](QWidget* widget, QWidget* origin) {
-        widget->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(
-            widget, &QWidget::customContextMenuRequested, this,
-            [this, origin](const QPoint& at) { m_compareMenu->popup(origin->mapToGlobal(at)); });
-        auto* keys = new QAction(widget);
-        keys->setShortcuts({QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
-        keys->setShortcutContext(Qt::WidgetShortcut);
-        widget->addAction(keys);
-        connect(keys, &QAction::triggered, this, [this, widget, origin] {
-            QPoint at = origin->rect().center();
-            if (const auto* list = qobject_cast<QListView*>(widget);
-                list != nullptr && list->currentIndex().isValid()) {
-                at = list->visualRect(list->currentIndex()).center();
-            }
-            m_compareMenu->popup(origin->mapToGlobal(at));
-        });
-    };
-    popUpFrom(m_scan, m_scan);
-    // A list's requests come in the coordinates of its viewport.
-    popUpFrom(m_sourceList, m_sourceList->viewport());
-
-    auto* shownAs = new ShownEncodingMenu(
-        m_decoding, m_encodingDetector, m_compareMenu, [this] { return !m_state->isBusy(); }, this);
-    connect(shownAs, &ShownEncodingMenu::chosen, this, [this](bool linesChanged) {
-        if (linesChanged) {
-            m_sourceLines->refreshAll();
-            m_results->refreshAll();
-        }
-        showSourceEncoding();
-    });
-}
-
-void MainWindow::chooseComparison() {
-    if (m_state->isBusy() || m_comparisonDialog != nullptr) {
-        return;
-    }
-    m_comparisonDialog = new ComparisonDialog(m_state->comparison(), this);
-    m_comparisonDialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(m_comparisonDialog, &QDialog::accepted, this, [this] {
-        m_state->setComparison(m_comparisonDialog->comparison());
-        showComparison();
-    });
-    m_comparisonDialog->open();
-}
-
-void MainWindow::showComparison() {
-    const std::string line = comparison_text::comparingLine(m_state->comparison());
-    m_scan->setToolTip(line.empty() ? kScanTip
-                                    : kScanTip + QLatin1Char('\n') + QString::fromStdString(line));
 }
 
 void MainWindow::showAbout() {

@@ -17,14 +17,12 @@
 class QGroupBox;
 class QLabel;
 class QListView;
-class QMenu;
 class QMimeData;
 class QProgressBar;
 
 namespace lintwin {
 
 class AboutDialog;
-class ComparisonDialog;
 class FileDetailsLabel;
 class PictureButton;
 class QtWindowPlatform;
@@ -91,10 +89,6 @@ private:
     void centreOnScreen();
     void followFrame();
     void showAbout();
-    // The popup of the Source list and the Scan button, and the choices it leads to.
-    void createCompareMenu();
-    void chooseComparison();
-    void showComparison();
     // The file a drag would open here now, if any.
     std::optional<std::string> fileToDrop(const QMimeData* data) const;
 
@@ -128,8 +122,6 @@ private:
     ResultActions* m_resultActions = nullptr;
     ListFinding* m_finding = nullptr;
     QPointer<AboutDialog> m_aboutDialog;
-    QMenu* m_compareMenu = nullptr;
-    QPointer<ComparisonDialog> m_comparisonDialog;
     // Shown before the window manager framed it: centre again once the frame is known.
     bool m_centreWhenFramed = false;
     // Closed while busy: closes once the stopped command has ended.
