@@ -1,5 +1,7 @@
 #include "finder/case_folder.h"
 
+#include "finder/ascii_fold.h"
+
 #include <unicode/uchar.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
@@ -16,21 +18,15 @@ namespace {
 // Folds ASCII text as ICU would, straight into `out`; false, leaving `out` as it was, for
 // any other text. Eight bytes at a time: most lines are ASCII, and most keys are made here.
 bool appendFoldedAscii(std::string_view text, std::string& out) {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080U;
-    constexpr std::uint64_t kBelowA = 0x3F3F3F3F3F3F3F3FU;  // 0x80 - 'A' in each byte
-    constexpr std::uint64_t kAboveZ = 0x2525252525252525U;  // 0x7F - 'Z' in each byte
     const std::size_t before = out.size();
     out.append(text);
     char* const folded = out.data() + before;
     const auto foldWord = [&](std::size_t at) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, folded + at, 8);
-        if ((word & kHighBits) != 0) {
+        std::uint64_t word = ascii_fold::read64(folded + at);
+        if ((word & ascii_fold::kHighBits) != 0) {
             return false;
         }
-        // A byte's high bit is set where it is at least 'A' and not above 'Z'.
-        const std::uint64_t upper = (word + kBelowA) & ~(word + kAboveZ) & kHighBits;
-        word |= upper >> 2;
+        word = ascii_fold::foldWord(word);
         std::memcpy(folded + at, &word, 8);
         return true;
     };
@@ -52,7 +48,7 @@ bool appendFoldedAscii(std::string_view text, std::string& out) {
             out.resize(before);
             return false;
         }
-        folded[i] = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        folded[i] = ascii_fold::foldByte(c);
     }
     return true;
 }

@@ -2,7 +2,6 @@
 
 #include "finder/partition_grouping.h"
 #include "finder/release_vector.h"
-#include "finder/same_text.h"
 
 #include <algorithm>
 #include <optional>
@@ -18,7 +17,8 @@ constexpr std::uint64_t kSiftedPartitionShare = 8;
 constexpr std::uint64_t kSiftPieceLines = std::uint64_t{1} << 15;
 
 bool sameLine(const ComparedLines& text, const HashedLine& left, const HashedLine& right) {
-    return left.hash() == right.hash() && sameText(text.line(left.line()), text.line(right.line()));
+    return left.hash() == right.hash() &&
+           text.sameKey(text.line(left.line()), text.line(right.line()));
 }
 
 }  // namespace
@@ -66,7 +66,7 @@ std::uint64_t CommonTextSifting::siftPiece(std::size_t piece) {
         if (end - entry > kBytesAhead && entry[kBytesAhead].hash() == commonHash) {
             text.prefetchLineBytes(entry[kBytesAhead].line());
         }
-        if (entry->hash() == commonHash && sameText(text.line(entry->line()), commonText)) {
+        if (entry->hash() == commonHash && text.sameKey(text.line(entry->line()), commonText)) {
             entry->markCommonText();
             ++found;
         }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "finder/ascii_fold.h"
 #include "finder/comparison.h"
 #include "finder/loaded_text.h"
+#include "finder/same_text.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -27,11 +29,23 @@ public:
     ComparedLines(const LoadedText&& text) = delete;
     // The keys `comparison` makes, one span a line in `spans`, which makeKeys() fills; both
     // live as long as the lines are read.
+    // Keys that ignore case are then ASCII: they are compared with their letters folded.
     ComparedLines(const LoadedText& text, KeySpan* spans, const Comparison& comparison)
-        : m_text(&text), m_spans(spans), m_comparison(&comparison) {}
+        : m_text(&text),
+          m_spans(spans),
+          m_comparison(&comparison),
+          m_foldsAscii(comparison.ignoreCase) {}
+    // The lines of an ASCII text, whole, compared with their letters folded.
+    static ComparedLines foldingAscii(const LoadedText& text) {
+        ComparedLines lines(text);
+        lines.m_foldsAscii = true;
+        return lines;
+    }
     // Keys made elsewhere, one view a line of `text`, living as long as the lines are read.
-    ComparedLines(const LoadedText& text, const std::string_view* keys)
-        : m_text(&text), m_keys(keys) {}
+    // With `foldsAscii` they are compared with their ASCII letters folded: a key may then be
+    // an ASCII stretch of its line as it stands, read in place rather than folded into a copy.
+    ComparedLines(const LoadedText& text, const std::string_view* keys, bool foldsAscii)
+        : m_text(&text), m_keys(keys), m_foldsAscii(foldsAscii) {}
 
     std::size_t lineCount() const { return m_text->lineCount(); }
     bool empty() const { return m_text->empty(); }
@@ -51,6 +65,17 @@ public:
         }
         const KeySpan span = m_spans[index];
         return {m_text->data() + m_text->lineStart(index) + span.skip, span.length};
+    }
+
+    // Whether line() gives keys to hash and compare with their ASCII letters folded.
+    bool foldsAscii() const { return m_foldsAscii; }
+    // Whether two of line()'s keys are equal, and whether one comes before the other, as
+    // these lines compare them.
+    bool sameKey(std::string_view left, std::string_view right) const {
+        return m_foldsAscii ? ascii_fold::sameFolded(left, right) : sameText(left, right);
+    }
+    bool keyBefore(std::string_view left, std::string_view right) const {
+        return m_foldsAscii ? ascii_fold::foldedBefore(left, right) : left < right;
     }
 
     void prefetchLineStart(std::size_t index) const {
@@ -78,6 +103,7 @@ private:
     KeySpan* m_spans = nullptr;
     const Comparison* m_comparison = nullptr;
     const std::string_view* m_keys = nullptr;
+    bool m_foldsAscii = false;
 };
 
 }  // namespace lintwin

@@ -268,7 +268,11 @@ void ComparisonKeyPieces::addRuns(std::string_view line, std::string_view separa
 }
 
 bool keysAreStretches(const Comparison& comparison) {
-    return !comparison.ignoreCase && comparison.keyFields.size() <= 1;
+    return !comparison.ignoreCase && keysAreStretchesBeforeFolding(comparison);
+}
+
+bool keysAreStretchesBeforeFolding(const Comparison& comparison) {
+    return comparison.keyFields.size() <= 1;
 }
 
 std::string_view keyStretch(std::string_view line, const Comparison& comparison) {

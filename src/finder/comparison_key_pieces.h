@@ -32,6 +32,9 @@ private:
 // True when each key `comparison` makes is one stretch of its line: no case folding, and at
 // most one run of key fields.
 bool keysAreStretches(const Comparison& comparison);
+// True when each key is one stretch of its line before it is folded: at most one run of key
+// fields. Folding ASCII keys leaves them as long as they were.
+bool keysAreStretchesBeforeFolding(const Comparison& comparison);
 // The one stretch of `line` its key is made of, before case folding, when the comparison
 // names at most one run of key fields; an empty view when the key is empty.
 std::string_view keyStretch(std::string_view line, const Comparison& comparison);

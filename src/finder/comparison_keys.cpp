@@ -1,10 +1,12 @@
 #include "finder/comparison_keys.h"
 
+#include "finder/ascii_fold.h"
 #include "finder/bulk_memory.h"
 #include "finder/memory_need.h"
 #include "finder/worker_pool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace lintwin {
@@ -15,6 +17,8 @@ namespace {
 // small beside the text; a longer line is a unit of its own.
 constexpr std::size_t kUnitLines = 1 << 14;
 constexpr std::size_t kUnitBytes = 1 << 20;
+// A line whose key is read where it stands, not copied.
+constexpr std::size_t kInPlace = SIZE_MAX;
 
 // Hands the key of `line` to `put` a part at a time, each a piece of the line or at most a
 // unit's bytes of it folded, so that a key of any length is made in bounded room; false as
@@ -87,6 +91,16 @@ void appendComparisonKey(std::string_view line, const Comparison& comparison, Ke
     }
 }
 
+std::string CopiedKeys::key(std::size_t line) const {
+    std::string key(m_keys[line]);
+    if (m_foldsAscii) {
+        for (char& c : key) {
+            c = ascii_fold::foldByte(c);
+        }
+    }
+    return key;
+}
+
 CopiedKeys comparisonKeys(const LoadedText& text, const Comparison& comparison,
                           const MemoryProbe& memoryAvailable, std::uint64_t mostBytes,
                           std::size_t workers, const std::atomic<bool>* stop) {
@@ -103,6 +117,7 @@ CopiedKeys comparisonKeys(const LoadedText& text, const Comparison& comparison,
         throw NotEnoughMemory(MemoryShortage{MemoryUse::PrepareComparison, need, mostBytes});
     }
     CopiedKeys keys;
+    keys.m_foldsAscii = comparison.ignoreCase;
     keys.m_keys.resize(lineCount);
     keys.m_blocks.resize(units);
     // A unit's keys go where its lines stand, when they fit there, as they do unless folded
@@ -154,7 +169,18 @@ CopiedKeys comparisonKeys(const LoadedText& text, const Comparison& comparison,
         std::vector<std::size_t>& lineEnds = ends[worker];
         lineEnds.clear();
         for (std::size_t line = first; line < last; ++line) {
-            if (!putKey(text.line(line), comparison, scratch[worker], folded[worker], put)) {
+            const std::string_view whole = text.line(line);
+            if (comparison.ignoreCase) {
+                // Most keys are ASCII: left where they stand, they are folded as compared.
+                const std::vector<std::string_view>& pieces =
+                    scratch[worker].pieces.of(whole, comparison);
+                if (pieces.empty() || (pieces.size() == 1 && ascii_fold::isAscii(pieces[0]))) {
+                    keys.m_keys[line] = pieces.empty() ? std::string_view() : pieces[0];
+                    lineEnds.push_back(kInPlace);
+                    continue;
+                }
+            }
+            if (!putKey(whole, comparison, scratch[worker], folded[worker], put)) {
                 return;
             }
             lineEnds.push_back(static_cast<std::size_t>(size));
@@ -163,8 +189,10 @@ CopiedKeys comparisonKeys(const LoadedText& text, const Comparison& comparison,
         std::size_t start = 0;
         for (std::size_t line = first; line < last; ++line) {
             const std::size_t end = lineEnds[line - first];
-            keys.m_keys[line] = std::string_view(place + start, end - start);
-            start = end;
+            if (end != kInPlace) {
+                keys.m_keys[line] = std::string_view(place + start, end - start);
+                start = end;
+            }
         }
     });
     if (tooLarge.load(std::memory_order_relaxed)) {

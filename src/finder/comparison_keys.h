@@ -38,9 +38,12 @@ public:
     CopiedKeys& operator=(CopiedKeys&&) noexcept = default;
 
     // The keys, line for line, of `text`, for a scan of them; both must outlive the lines.
-    ComparedLines lines(const LoadedText& text) const { return ComparedLines(text, m_keys.data()); }
+    ComparedLines lines(const LoadedText& text) const {
+        return ComparedLines(text, m_keys.data(), m_foldsAscii);
+    }
     std::size_t lineCount() const { return m_keys.size(); }
-    std::string_view key(std::size_t line) const { return m_keys[line]; }
+    // The key of `line` as it is compared.
+    std::string key(std::size_t line) const;
     // True when a stop ended their making: some keys are missing, and they are not scanned.
     bool stopped() const { return m_stopped; }
 
@@ -51,18 +54,24 @@ private:
     BulkBytes m_arena;                  // each unit's keys where its lines stand in the text
     std::vector<std::string> m_blocks;  // a unit's keys folded longer than its lines
     KeyTable m_keys;
+    // Keys of ASCII stretches are left in their lines, unfolded: the lines compare them folded.
+    bool m_foldsAscii = false;
     bool m_stopped = false;
 };
 
-// One key per line of `text`, such that two lines compare equal exactly when their keys are
-// equal: scanning the keys finds the lines. `workers` threads make them, a unit of lines at a
+// One key per line of `text`, such that two lines compare equal exactly when their keys do,
+// as lines() compares them: scanning the keys finds the lines. `workers` threads make them, a unit of lines at a
 // time (none: as many as there are processors). Throws NotEnoughMemory when they would not
 // fit in what `memoryAvailable` says is free, or when, folded longer than the lines, they
 // would take more than `mostBytes` in all. Once `stop` is set the keys end where they stand,
-// a unit of work later at most.
+// a unit of work later at most. Keys may be read in `text`, which must outlive them.
 CopiedKeys comparisonKeys(const LoadedText& text, const Comparison& comparison,
                           const MemoryProbe& memoryAvailable = systemMemoryAvailable,
                           std::uint64_t mostBytes = UINT64_MAX, std::size_t workers = 0,
                           const std::atomic<bool>* stop = nullptr);
+CopiedKeys comparisonKeys(const LoadedText&& text, const Comparison& comparison,
+                          const MemoryProbe& memoryAvailable = systemMemoryAvailable,
+                          std::uint64_t mostBytes = UINT64_MAX, std::size_t workers = 0,
+                          const std::atomic<bool>* stop = nullptr) = delete;
 
 }  // namespace lintwin

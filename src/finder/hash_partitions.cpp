@@ -75,7 +75,7 @@ void HashPartitions::countBlock(std::size_t block) {
     for (std::uint64_t first = block * m_blockLines; first < end; first += kRunLines) {
         const std::uint64_t count = std::min(kRunLines, end - first);
         m_text.makeKeys(first, count);
-        m_hasher.withFunction([&](auto hashOf) {
+        m_hasher.withFunction(m_text.foldsAscii(), [&](auto hashOf) {
             for (std::uint64_t i = 0; i < count; ++i) {
                 const std::string_view text = m_text.line(first + i);
                 run[i] = text.empty() ? kEmptyLineHash : hashOf(text);
@@ -150,7 +150,7 @@ void HashPartitions::partitionBlock(std::size_t block) {
         }
         return;
     }
-    m_hasher.withFunction([&](auto hashOf) {
+    m_hasher.withFunction(m_text.foldsAscii(), [&](auto hashOf) {
         for (std::uint64_t line = begin; line < end; ++line) {
             const std::string_view text = m_text.line(line);
             if (!text.empty()) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "finder/ascii_fold.h"
+
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace lintwin {
@@ -59,11 +62,20 @@ inline std::uint64_t readShort(std::string_view line) {
     return bytes[0] | std::uint64_t{bytes[size / 2]} << 8 | std::uint64_t{bytes[size - 1]} << 16;
 }
 
-inline std::uint64_t exactHash(std::string_view line, const HashKey& key) {
+// How a hash reads the words of a line: as they are, or with ASCII letters folded.
+struct AsItIs {
+    static std::uint64_t word(std::uint64_t word) { return word; }
+};
+struct AsciiFolded {
+    static std::uint64_t word(std::uint64_t word) { return ascii_fold::foldWord(word); }
+};
+
+template <typename Read>
+std::uint64_t exactHash(std::string_view line, const HashKey& key) {
     // The length and up to 7 bytes make a number below 2^59, a different one for every line;
     // each step maps 63 bits to 63 bits one to one, and the marked bit is put in, not over.
     constexpr std::uint64_t kLow63 = ~std::uint64_t{0} >> 1;
-    std::uint64_t word = readShort(line) | std::uint64_t{line.size()} << 56;
+    std::uint64_t word = Read::word(readShort(line)) | std::uint64_t{line.size()} << 56;
     word = ((word ^ key.words[0]) & kLow63) * (key.words[1] | 1) & kLow63;
     word ^= word >> 31;
     word = word * 0x9E3779B97F4A7C15 & kLow63;
@@ -75,15 +87,14 @@ inline std::uint64_t exactHash(std::string_view line, const HashKey& key) {
 
 }  // namespace line_hash_detail
 
-// A fast keyed 64-bit hash of a line's bytes, 16 bytes per multiplication. Longer lines
-// than kExactLineBytes that hash alike are confirmed by comparing the text; the key only
-// keeps the spread out of a writer's hands.
-inline std::uint64_t hashLine(std::string_view line, const HashKey& key) {
-    using line_hash_detail::foldedProduct;
-    using line_hash_detail::read64;
+namespace line_hash_detail {
+
+template <typename Read>
+std::uint64_t hashLineAs(std::string_view line, const HashKey& key) {
     if (line.size() <= kExactLineBytes) {
-        return line_hash_detail::exactHash(line, key);
+        return exactHash<Read>(line, key);
     }
+    const auto read = [](const char* bytes) { return Read::word(read64(bytes)); };
     const char* bytes = line.data();
     const std::size_t size = line.size();
     std::uint64_t state = key.words[0];
@@ -94,19 +105,33 @@ inline std::uint64_t hashLine(std::string_view line, const HashKey& key) {
     if (size > 16) {
         std::size_t left = size;
         while (left > 16) {
-            state = foldedProduct(read64(bytes) ^ key.words[1], read64(bytes + 8) ^ state);
+            state = foldedProduct(read(bytes) ^ key.words[1], read(bytes + 8) ^ state);
             bytes += 16;
             left -= 16;
         }
-        first = read64(bytes + left - 16);
-        second = read64(bytes + left - 8);
+        first = read(bytes + left - 16);
+        second = read(bytes + left - 8);
     } else {
-        first = read64(bytes);
-        second = read64(bytes + size - 8);
+        first = read(bytes);
+        second = read(bytes + size - 8);
     }
     state = foldedProduct(first ^ key.words[2], second ^ state);
     return foldedProduct(state ^ key.words[3], static_cast<std::uint64_t>(size) ^ key.words[1]) &
            ~kExactHashBit;
+}
+
+}  // namespace line_hash_detail
+
+// A fast keyed 64-bit hash of a line's bytes, 16 bytes per multiplication. Longer lines
+// than kExactLineBytes that hash alike are confirmed by comparing the text; the key only
+// keeps the spread out of a writer's hands.
+inline std::uint64_t hashLine(std::string_view line, const HashKey& key) {
+    return line_hash_detail::hashLineAs<line_hash_detail::AsItIs>(line, key);
+}
+
+// hashLine() of the line with its ASCII letters folded, without folding a copy.
+inline std::uint64_t hashLineFoldingAscii(std::string_view line, const HashKey& key) {
+    return line_hash_detail::hashLineAs<line_hash_detail::AsciiFolded>(line, key);
 }
 
 // How a scan hashes its lines: keyed, or with a function of the caller's (tests use ones
@@ -125,10 +150,24 @@ public:
 
     // Calls `body` with this hasher's function as a callable of one line: the usual one as
     // itself, so that a loop over millions of lines in `body` inlines it and makes no call.
+    // With `foldsAscii`, the function hashes each line as if its ASCII letters were folded.
     template <typename Body>
-    decltype(auto) withFunction(Body&& body) const {
+    decltype(auto) withFunction(bool foldsAscii, Body&& body) const {
         if (m_function == &hashLine) {
+            if (foldsAscii) {
+                return body(
+                    [this](std::string_view line) { return hashLineFoldingAscii(line, m_key); });
+            }
             return body([this](std::string_view line) { return hashLine(line, m_key); });
+        }
+        if (foldsAscii) {
+            return body([this](std::string_view line) {
+                std::string folded(line);
+                for (char& c : folded) {
+                    c = ascii_fold::foldByte(c);
+                }
+                return m_function(folded, m_key);
+            });
         }
         return body([this](std::string_view line) { return m_function(line, m_key); });
     }

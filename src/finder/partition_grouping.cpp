@@ -1,7 +1,6 @@
 #include "finder/partition_grouping.h"
 
 #include "finder/release_vector.h"
-#include "finder/same_text.h"
 
 #include <algorithm>
 #include <utility>
@@ -276,7 +275,7 @@ bool PartitionGrouping::verifyLines(std::int64_t& work) {
         }
         const std::string_view text = textOf(k);
         work -= workFor(text.size());
-        if (!sameText(m_text.line(compared.firstLine()), text)) {
+        if (!m_text.sameKey(m_text.line(compared.firstLine()), text)) {
             // Different texts with one hash share a group until sorting splits it, so that
             // however many there are, each line is still placed in one probe.
             m_sharedLines += compared.size();
@@ -352,7 +351,7 @@ bool PartitionGrouping::sortedBefore(std::uint64_t left, std::uint64_t right,
     const std::string_view leftText = textOf(left);
     const std::string_view rightText = textOf(right);
     work -= workFor(std::min(leftText.size(), rightText.size()));
-    return leftText < rightText;
+    return m_text.keyBefore(leftText, rightText);
 }
 
 void PartitionGrouping::splitShared(std::uint64_t k, std::int64_t& work) {
@@ -364,7 +363,7 @@ void PartitionGrouping::splitShared(std::uint64_t k, std::int64_t& work) {
     if (sameRun) {
         const std::string_view first = textOf(m_runFirst);
         work -= workFor(first.size());
-        sameRun = sameText(first, textOf(k));
+        sameRun = m_text.sameKey(first, textOf(k));
     }
     if (!sameRun) {
         m_runFirst = k;

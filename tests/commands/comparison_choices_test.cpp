@@ -253,9 +253,10 @@ TEST_F(ComparisonChoicesTest, AChoiceMadeWhileAScanRunsWaitsForNone) {
 }
 
 TEST_F(ComparisonChoicesTest, KeysThatDoNotFitSayWhatTheyNeedAndKeepTheFile) {
+    // Not ASCII, so that the folded keys are copies: an ASCII text's fold as they are read.
     std::string bytes;
     for (int i = 0; i < 200000; ++i) {
-        bytes += "Line " + std::to_string(i % 1000) + "\n";
+        bytes += "L\xC3\xADne " + std::to_string(i % 1000) + "\n";
     }
     open(bytes);
     memoryLeft = std::uint64_t{1} << 20;

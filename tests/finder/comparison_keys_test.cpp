@@ -53,7 +53,8 @@ std::vector<std::string> keysOfText(const std::vector<std::string>& lines,
     for (const std::string& line : lines) {
         builder.addLine(line);
     }
-    const CopiedKeys keys = comparisonKeys(builder.take(), comparison);
+    const LoadedText text = builder.take();
+    const CopiedKeys keys = comparisonKeys(text, comparison);
     std::vector<std::string> made;
     for (std::size_t i = 0; i < keys.lineCount(); ++i) {
         made.emplace_back(keys.key(i));

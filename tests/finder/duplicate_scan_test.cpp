@@ -3,6 +3,7 @@
 #include "finder/memory_need.h"
 
 #include "finder/result_entry.h"
+#include "finder/scan_keys.h"
 #include "support/plain_reference.h"
 #include "support/text_fixtures.h"
 
@@ -236,6 +237,68 @@ TEST(DuplicateScan, AgreesWithTheReferenceOnOneThreadOrMany) {
             const Outcome remade = scanAll(text, 4, hasher, LineHashes::Remade);
             EXPECT_EQ(remade.entries, expected.entries) << "hashed twice";
             EXPECT_EQ(remade.steps, expected.steps);
+        }
+    }
+}
+
+TEST(DuplicateScan, CaselessKeysGroupAsTheReferenceDoesUnderEveryHash) {
+    // In an ASCII text every key is folded as it is read: whole lines, or stretches of them.
+    // In another, ASCII keys are compared where they stand and the others are folded copies,
+    // and spellings of one key come in both kinds: "STRASSE" and "Stra\u00DFe", "KELVIN"
+    // and one with the Kelvin sign, which folds to an ASCII k.
+    const std::vector<std::string> ascii = {"strasse",
+                                            "STRASSE",
+                                            "kelvin",
+                                            "KeLvIn",
+                                            "  Kelvin ",
+                                            "a",
+                                            "A",
+                                            "B",
+                                            "a line long enough for whole words of it",
+                                            "A LINE LONG ENOUGH FOR WHOLE WORDS OF IT",
+                                            "@[`{"};
+    std::vector<std::string> mixed = ascii;
+    mixed.insert(mixed.end(), {"Stra\xC3\x9F"
+                               "e",
+                               "\xE2\x84\xAA"
+                               "elvin"});
+    Comparison caseless;
+    caseless.ignoreCase = true;
+    Comparison caselessTrimmed = caseless;
+    caselessTrimmed.ignoreSpace = true;
+    Comparison caselessFromTheSecond = caseless;
+    caselessFromTheSecond.skipChars = 1;
+    const Hashing hashings[] = {
+        {"keyed", hashLine}, {"constant", constantHash}, {"few values", fewValuesOneTag}};
+    for (const auto& [name, spellings] : {std::pair{"ASCII", ascii}, std::pair{"mixed", mixed}}) {
+        SCOPED_TRACE(name);
+        std::mt19937_64 random(7);
+        std::string bytes;
+        for (int i = 0; i < 3000; ++i) {
+            bytes += spellings[random() % spellings.size()];
+            bytes += '\n';
+        }
+        const LoadedText text = testing::loadText(bytes);
+        std::vector<std::string_view> lines;
+        for (std::size_t i = 0; i < text.lineCount(); ++i) {
+            lines.push_back(text.line(i));
+        }
+        for (const Comparison& comparison : {caseless, caselessTrimmed, caselessFromTheSecond}) {
+            const Entries expected = testing::entriesPlainly(lines, comparison);
+            ScanKeys keys = keysForScan(text, comparison, systemMemoryAvailable, 2);
+            for (const Hashing& hashing : hashings) {
+                SCOPED_TRACE(hashing.name);
+                for (const std::size_t workers : {std::size_t{1}, std::size_t{4}}) {
+                    DuplicateScan scan(keys.lines(), workers,
+                                       LineHasher(HashKey::random(), hashing.function));
+                    runToEnd(scan);
+                    Entries entries;
+                    for (const std::uint64_t line : scan.results().entryLines) {
+                        entries.push_back(formatResultEntry(line + 1, text.line(line)));
+                    }
+                    EXPECT_EQ(entries, expected);
+                }
+            }
         }
     }
 }

@@ -77,6 +77,29 @@ TEST(LineHash, DependsOnTheKeyButNotOnWhereTheBytesLie) {
     }
 }
 
+TEST(LineHash, FoldingAsciiAsReadIsHashingTheFoldedLine) {
+    // Every byte, at every place of lines of every length the hash reads differently: a
+    // byte above 0x7F whose low bits spell a letter stays as it is.
+    const HashKey key = HashKey::random();
+    for (std::size_t length = 1; length <= 40; ++length) {
+        for (int byte = 0; byte < 256; ++byte) {
+            std::string line(length, 'q');
+            line[(static_cast<std::size_t>(byte) * 7) % length] = static_cast<char>(byte);
+            std::string folded = line;
+            for (char& c : folded) {
+                c = ascii_fold::foldByte(c);
+            }
+            ASSERT_EQ(hashLineFoldingAscii(line, key), hashLine(folded, key))
+                << "length " << length << ", byte " << byte;
+            ASSERT_TRUE(ascii_fold::sameFolded(line, folded));
+            ASSERT_EQ(ascii_fold::sameFolded(line, std::string(length, 'q')),
+                      folded == std::string(length, 'q'));
+            ASSERT_EQ(ascii_fold::foldedBefore(line, std::string(length, 'q')),
+                      folded < std::string(length, 'q'));
+        }
+    }
+}
+
 TEST(LineHasher, UsesTheKeyedHashUnlessGivenAnotherFunction) {
     const HashKey key = HashKey::random();
     EXPECT_EQ(LineHasher(key)("some line"), hashLine("some line", key));
