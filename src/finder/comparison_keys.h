@@ -60,11 +60,12 @@ private:
 };
 
 // One key per line of `text`, such that two lines compare equal exactly when their keys do,
-// as lines() compares them: scanning the keys finds the lines. `workers` threads make them, a unit of lines at a
-// time (none: as many as there are processors). Throws NotEnoughMemory when they would not
-// fit in what `memoryAvailable` says is free, or when, folded longer than the lines, they
-// would take more than `mostBytes` in all. Once `stop` is set the keys end where they stand,
-// a unit of work later at most. Keys may be read in `text`, which must outlive them.
+// as lines() compares them: scanning the keys finds the lines. `workers` threads make them,
+// a unit of lines at a time (none: as many as there are processors). Throws NotEnoughMemory
+// when they would not fit in what `memoryAvailable` says is free, or when, folded longer
+// than the lines, they would take more than `mostBytes` in all. Once `stop` is set the keys
+// end where they stand, a unit of work later at most. Keys may be read in `text`, which
+// must outlive them.
 CopiedKeys comparisonKeys(const LoadedText& text, const Comparison& comparison,
                           const MemoryProbe& memoryAvailable = systemMemoryAvailable,
                           std::uint64_t mostBytes = UINT64_MAX, std::size_t workers = 0,
