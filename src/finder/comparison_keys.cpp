@@ -170,15 +170,15 @@ CopiedKeys comparisonKeys(const LoadedText& text, const Comparison& comparison,
         lineEnds.clear();
         for (std::size_t line = first; line < last; ++line) {
             const std::string_view whole = text.line(line);
-            if (comparison.ignoreCase) {
-                // Most keys are ASCII: left where they stand, they are folded as compared.
-                const std::vector<std::string_view>& pieces =
-                    scratch[worker].pieces.of(whole, comparison);
-                if (pieces.empty() || (pieces.size() == 1 && ascii_fold::isAscii(pieces[0]))) {
-                    keys.m_keys[line] = pieces.empty() ? std::string_view() : pieces[0];
-                    lineEnds.push_back(kInPlace);
-                    continue;
-                }
+            // A key that is one stretch of its line stays there: runs of key fields that
+            // touch, or an ASCII key folded as it is compared.
+            const std::vector<std::string_view>& pieces =
+                scratch[worker].pieces.of(whole, comparison);
+            if (pieces.empty() || (pieces.size() == 1 &&
+                                   (!comparison.ignoreCase || ascii_fold::isAscii(pieces[0])))) {
+                keys.m_keys[line] = pieces.empty() ? std::string_view() : pieces[0];
+                lineEnds.push_back(kInPlace);
+                continue;
             }
             if (!putKey(whole, comparison, scratch[worker], folded[worker], put)) {
                 return;
