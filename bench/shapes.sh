@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Times the command line tool against the floor (a bare read() + memchr line count) on every
 # shape of file a user may bring, side by side in one hyperfine run per file: on all cores
-# and on 1, 2, 4 and 8 of them (taskset). Then the tool's peak memory. Builds nothing. On a
-# shared machine, --first-core keeps every run on cores of its own.
+# and on 1, 2, 4 and 8 of them (taskset). Then, with --cold, the same runs each after a pause,
+# and the tool's peak memory. Builds nothing. On a shared machine, --first-core keeps every run
+# on cores of its own.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -18,6 +19,8 @@ awk_command="awk"
 check=no
 update_readme=no
 first_core=""
+cold=0
+pause=8
 
 usage() {
     cat <<USAGE
@@ -32,6 +35,9 @@ Usage: bench/shapes.sh [options] [CLI]
   --first-core N   pin every run to cores from N on: the floor and the peak memory run to
                    core N, a run on C cores to N..N+C-1, the check to the most cores
                    of --cores; the run on all cores is left out
+  --cold N         also time N cold runs of every command, each the first after a pause,
+                   into a second table (default: none)
+  --pause S        seconds idle before each cold run (default: $pause)
   --awk PROGRAM    the awk to run bench/grouped_lines.awk with (default: awk)
   --check          first make sure the tool, on all cores and on one, prints what the
                    awk program prints
@@ -47,6 +53,8 @@ while [ $# -gt 0 ]; do
         --warmup) warmup=${2:?--warmup needs a number}; shift ;;
         --cores) core_counts=${2?--cores needs a list}; shift ;;
         --first-core) first_core=${2:?--first-core needs a core number}; shift ;;
+        --cold) cold=${2:?--cold needs a number}; shift ;;
+        --pause) pause=${2:?--pause needs a number of seconds}; shift ;;
         --awk) awk_command=${2:?--awk needs a program}; shift ;;
         --check) check=yes ;;
         --update-readme) update_readme=yes ;;
@@ -57,6 +65,8 @@ while [ $# -gt 0 ]; do
     shift
 done
 
+[[ $cold =~ ^[0-9]+$ ]] || die "--cold needs a whole number of runs, not $cold"
+[[ $pause =~ ^[0-9]+([.][0-9]+)?$ ]] || die "--pause needs a number of seconds, not $pause"
 locate_tools "$build" "$cli"
 require_built "$cli" "$generator" "$floor"
 require_commands hyperfine jq taskset=util-linux /usr/bin/time=time
@@ -87,8 +97,15 @@ pinned() {
 }
 one_core=""
 [ -z "$first_core" ] || one_core=$(pinned 1)
+cli_commands=(cli)
+for cores in $core_counts; do cli_commands+=("cli on $cores"); done
+
+seconds() { awk -v t="$1" 'BEGIN { printf "%.3f s", t }'; }
+# How many times B a time A is, to DIGITS decimals.
+times() { awk -v a="$1" -v b="$2" -v digits="$3" 'BEGIN { printf "%.*f×", digits, a / b }'; }
 
 rows=()
+cold_rows=()
 for shape in "${shapes[@]}"; do
     IFS='|' read -r name goal options <<< "$shape"
     # shellcheck disable=SC2086  # the options are words
@@ -128,18 +145,38 @@ for shape in "${shapes[@]}"; do
     json="$results/$base.json"
     floorTime=$(median "$json" floor)
     row="| $name | $lines | $(awk -v b="$bytes" 'BEGIN { printf "%.0f MB", b / 1e6 }') |"
-    row+=" $(awk -v f="$floorTime" 'BEGIN { printf "%.3f s", f }') |"
-    for label in cli $(for cores in $core_counts; do echo "on$cores"; done); do
-        command=cli
-        [ "$label" = cli ] || command="cli on ${label#on}"
+    row+=" $(seconds "$floorTime") |"
+    for command in "${cli_commands[@]}"; do
         time=$(median "$json" "$command")
         if [ -z "$time" ]; then
             row+=" |"
         else
-            row+=" $(awk -v t="$time" -v f="$floorTime" 'BEGIN { printf "%.1f×", t / f }') |"
+            row+=" $(times "$time" "$floorTime" 1) |"
         fi
     done
     row+=" ≤ $goal× |"
+
+    if [ "$cold" -gt 0 ]; then
+        # A run after a pause gets memory the host has taken back and must back again, page by
+        # page; the pause is hyperfine's prepare, which it does not time.
+        hyperfine -N -i --warmup 0 --runs "$cold" --prepare "sleep $pause" --output=null \
+            --export-json "$results/$base-cold.json" --export-markdown "$results/$base-cold.md" \
+            "${commands[@]}"
+        coldJson="$results/$base-cold.json"
+        coldFloor=$(median "$coldJson" floor)
+        coldRow="| $name | $(seconds "$coldFloor") | $(times "$coldFloor" "$floorTime" 2) |"
+        for command in "${cli_commands[@]}"; do
+            time=$(median "$coldJson" "$command")
+            if [ -z "$time" ]; then
+                coldRow+=" | | |"
+            else
+                coldRow+=" $(seconds "$time") | $(times "$time" "$(median "$json" "$command")" 2) |"
+                coldRow+=" $(times "$time" "$coldFloor" 1) |"
+            fi
+        done
+        cold_rows+=("$coldRow")
+        echo "$coldRow"
+    fi
 
     # shellcheck disable=SC2086  # the taskset words
     $one_core /usr/bin/time -v "$cli" "$file" > /dev/null 2> "$results/$base.time" || true
@@ -168,6 +205,21 @@ done
     echo "$header goal | cli peak memory | file + 40 B/line |"
     echo "$rule---:|---:|---:|"
     printf '%s\n' "${rows[@]}" | sed 's/^| \([^|]*\) | [0-9]* |/| \1 |/'
+    if [ "$cold" -gt 0 ]; then
+        echo
+        echo "Cold: medians of $cold runs of each command, each the first after $pause s idle; cli"
+        echo "and floor in seconds, ÷ warm against the median above, ÷ floor against the cold floor."
+        echo
+        header="| file | floor | ÷ warm | cli, $all_cores cores | ÷ warm | ÷ floor |"
+        rule="|---|---:|---:|---:|---:|---:|"
+        for cores in $core_counts; do
+            header+=" cli on $cores | ÷ warm | ÷ floor |"
+            rule+="---:|---:|---:|"
+        done
+        echo "$header"
+        echo "$rule"
+        printf '%s\n' "${cold_rows[@]}"
+    fi
 } > "$summary"
 echo
 cat "$summary"
