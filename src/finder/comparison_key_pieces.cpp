@@ -95,6 +95,35 @@ std::pair<std::size_t, std::size_t> fieldsOf(const FieldRange& range, std::size_
             std::min(fieldNumber(range.last, fields), fields)};
 }
 
+// The one run of fields `ranges` take of every line, when they take one: a single range, or
+// ranges counted from the first field that overlap or touch, as each line's runs would join.
+std::optional<FieldRange> oneRunOfFields(const std::vector<FieldRange>& ranges) {
+    if (ranges.size() == 1) {
+        return ranges.front();
+    }
+    if (ranges.empty() || std::any_of(ranges.begin(), ranges.end(), countsFromEnd)) {
+        return std::nullopt;
+    }
+    // Made for every line: a few ranges are joined in place of sorting a copy of them.
+    FieldRange run = *std::min_element(ranges.begin(), ranges.end(),
+                                       [](const FieldRange& left, const FieldRange& right) {
+                                           return left.first.number < right.first.number;
+                                       });
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const FieldRange& range : ranges) {
+            if (range.first.number - 1 <= run.last.number && range.last.number > run.last.number) {
+                run.last.number = range.last.number;
+                grew = true;
+            }
+        }
+    }
+    const bool joined = std::all_of(ranges.begin(), ranges.end(), [&](const FieldRange& range) {
+        return range.first.number - 1 <= run.last.number;
+    });
+    return joined ? std::optional(run) : std::nullopt;
+}
+
 // Walks a line's fields from the first, a run of them at a time, runs in ascending order.
 class FieldWalk {
 public:
@@ -208,7 +237,7 @@ bool isOneCharacter(std::string_view text) {
 const std::vector<std::string_view>& ComparisonKeyPieces::of(std::string_view line,
                                                              const Comparison& comparison) {
     m_pieces.clear();
-    if (comparison.keyFields.size() <= 1) {
+    if (keysAreStretchesBeforeFolding(comparison)) {
         const std::string_view key = keyStretch(line, comparison);
         if (!key.empty()) {
             m_pieces.push_back(key);
@@ -272,7 +301,7 @@ bool keysAreStretches(const Comparison& comparison) {
 }
 
 bool keysAreStretchesBeforeFolding(const Comparison& comparison) {
-    return comparison.keyFields.size() <= 1;
+    return comparison.keyFields.empty() || oneRunOfFields(comparison.keyFields);
 }
 
 std::string_view keyStretch(std::string_view line, const Comparison& comparison) {
@@ -280,7 +309,7 @@ std::string_view keyStretch(std::string_view line, const Comparison& comparison)
     if (comparison.keyFields.empty()) {
         key = skipped(line, comparison);
     } else {
-        const FieldRange& range = comparison.keyFields.front();
+        const FieldRange range = oneRunOfFields(comparison.keyFields).value();
         const std::size_t fields =
             countsFromEnd(range) ? fieldCount(line, comparison.fieldSeparator) : SIZE_MAX;
         const auto [first, last] = fieldsOf(range, fields);

@@ -33,10 +33,11 @@ private:
 // most one run of key fields.
 bool keysAreStretches(const Comparison& comparison);
 // True when each key is one stretch of its line before it is folded: at most one run of key
-// fields. Folding ASCII keys leaves them as long as they were.
+// fields, or runs that always join into one. Folding ASCII keys leaves them as long as they
+// were.
 bool keysAreStretchesBeforeFolding(const Comparison& comparison);
-// The one stretch of `line` its key is made of, before case folding, when the comparison
-// names at most one run of key fields; an empty view when the key is empty.
+// The one stretch of `line` its key is made of, before case folding, when
+// keysAreStretchesBeforeFolding(); an empty view when the key is empty.
 std::string_view keyStretch(std::string_view line, const Comparison& comparison);
 
 // The bytes of the UTF-8 character that starts at `at`: a well-formed sequence, else 1.

@@ -90,6 +90,8 @@ TEST(ComparisonKeys, AreTheFieldsAndCharactersAsked) {
         {"key fields joined by the separator", "a,b,c,d", keyed("1,3-4", ","), "a,c,d"},
         {"a field named twice goes in once", "a,b,c", keyed("2,1-2", ","), "a,b"},
         {"fields in the line's order", "a,b,c", keyed("3,1", ","), "a,c"},
+        {"runs that touch are one stretch", "a,b,c,d", keyed("3-4,2", ","), "b,c,d"},
+        {"runs that touch, on a line short of them", "a,b", keyed("2,3", ","), "b"},
         {"missing fields give nothing", "a,b", keyed("1,3-5", ","), "a"},
         {"no field at all: empty", "a,b", keyed("3", ","), ""},
         {"empty fields that exist", ",", keyed("1-2", ","), ","},
