@@ -55,9 +55,10 @@ hyperfine --runs "$runs" --warmup 1 --export-json "$json" --export-markdown "${j
     -n plain "$(q "$cli") $(q "$plain") >/dev/null 2>&1" \
     -n "skip -f 1" "$(q "$cli") -f 1 $(q "$spaced") >/dev/null 2>&1" \
     -n "key -t , -k 2" "$(q "$cli") -t , -k 2 $(q "$commas") >/dev/null 2>&1" \
+    -n "ignore case" "$(q "$cli") --ignore-case $(q "$plain") >/dev/null 2>&1" \
     -n "sort -k2 | uniq -f1 -D" "$sort_fields >/dev/null" \
     -n "sort -t, -k2 | awk" "$sort_comma >/dev/null"
-for name in "skip -f 1" "key -t , -k 2"; do
+for name in "skip -f 1" "key -t , -k 2" "ignore case"; do
     echo "$name: $(jq -n "$(median "$json" "$name") / $(median "$json" plain)" | cut -c1-4)x the plain run"
 done
 echo "-f 1 against its pipeline: $(jq -n "$(median "$json" "sort -k2 | uniq -f1 -D") / $(median "$json" "skip -f 1")" | cut -c1-5)x faster"
