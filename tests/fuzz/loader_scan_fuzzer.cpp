@@ -175,7 +175,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Comparison comparison = drawnComparison(static_cast<unsigned char>(data[size - 1]));
     if (!comparison.exact()) {
         ScanKeys keys = keysForScan(text, comparison, plentyOfMemory, 1);
-        DuplicateScan keyScan(keys.lines(), 1);
+        DuplicateScan keyScan(
+            keys.lines(), 1,
+            weakHashing ? LineHasher(HashKey{}, weakHash) : LineHasher::keyedAtRandom());
         SliceBudget unlimited = SliceBudget::unlimited();
         while (keyScan.step(unlimited)) {
         }
