@@ -195,11 +195,13 @@ int listHeld(HeldRepeats& found, const Options& options, const ListingFormat& fo
     return endListing(&text, entries, options.summary, path, out, err);
 }
 
-// Lists the runs of a text held whole, a range of lines on each worker.
-int listHeldRuns(const LoadedText& text, const Options& options, RunPrinting printing,
-                 const ListingFormat& format, const GroupFormat& groups, std::string_view path,
-                 const MemoryProbe& memoryAvailable, Activity& activity, OutputStream& out,
-                 OutputStream& err) {
+// Lists the runs of a text held whole, a range of lines on each worker. A change to the file
+// meanwhile is told as the listing line by line tells it, though a decoded text holds no bytes
+// of the file.
+int listHeldRuns(const LoadedText& text, const ByteSource& source, const Options& options,
+                 RunPrinting printing, const ListingFormat& format, const GroupFormat& groups,
+                 std::string_view path, const MemoryProbe& memoryAvailable, Activity& activity,
+                 OutputStream& out, OutputStream& err) {
     activity.now = MemoryUse::ListDuplicates;
     const std::size_t workers = WorkerPool::defaultWorkerCount();
     const HeldRuns runs(text, options.comparison, runRangeLines(text), workers, memoryAvailable);
@@ -209,6 +211,9 @@ int listHeldRuns(const LoadedText& text, const Options& options, RunPrinting pri
     const std::uint64_t entries = writeRuns(
         text, runs, printing, options.comparison.exact() ? GroupText::Shared : GroupText::PerLine,
         format, groups, listing, workers);
+    if (source.changedSinceOpened()) {
+        return changedWhileRead(path, err);
+    }
     return endListing(&text, entries, options.summary, path, out, err);
 }
 
@@ -229,8 +234,8 @@ int reportRuns(const ByteSource& source, const std::string& path, const Options&
         const std::optional<LoadedText> text =
             holdTextForRuns(source, options.recordEnd, budget, memoryAvailable);
         if (text && !hasLineLongerThan(*text, runsLongestLine(budget))) {
-            return listHeldRuns(*text, options, printing, format, groups, path, memoryAvailable,
-                                activity, out, err);
+            return listHeldRuns(*text, source, options, printing, format, groups, path,
+                                memoryAvailable, activity, out, err);
         }
     }
     PrintedGroups printed(out, format.header());
