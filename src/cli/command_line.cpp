@@ -229,14 +229,11 @@ int reportRuns(const ByteSource& source, const std::string& path, const Options&
         counted || options.firstOfGroups ? RunPrinting::WholeRun : RunPrinting::EveryLine;
     const GroupFormat& groups =
         options.firstOfGroups && !counted ? static_cast<const GroupFormat&>(firstLines) : format;
-    {
-        // A line too long for the budget is told as the reading line by line tells it.
-        const std::optional<LoadedText> text =
-            holdTextForRuns(source, options.recordEnd, budget, memoryAvailable);
-        if (text && !hasLineLongerThan(*text, runsLongestLine(budget))) {
-            return listHeldRuns(*text, source, options, printing, format, groups, path,
-                                memoryAvailable, activity, out, err);
-        }
+    if (const std::optional<LoadedText> text =
+            holdTextForRuns(source, options.recordEnd, options.comparison, budget,
+                            WorkerPool::defaultWorkerCount(), memoryAvailable)) {
+        return listHeldRuns(*text, source, options, printing, format, groups, path, memoryAvailable,
+                            activity, out, err);
     }
     PrintedGroups printed(out, format.header());
     const AdjacentRunsOutcome listed =

@@ -1,5 +1,6 @@
 #include "finder/held_runs.h"
 
+#include "finder/adjacent_runs.h"
 #include "finder/memory_need.h"
 #include "finder/slice_budget.h"
 #include "finder/text_loader.h"
@@ -29,6 +30,33 @@ public:
 private:
     const ByteSource& m_source;
 };
+
+// The longest line whose runs HeldRuns finds within `budget` beside the text and the ranges'
+// table: a worker holds two keys of a line, each folded up to three times as long, unless the
+// keys lie in the lines.
+std::uint64_t heldRunsLongestLine(const LoadedText& text, const Comparison& comparison,
+                                  std::uint64_t budget, std::size_t workers) {
+    constexpr std::uint64_t kKeyCopies = 2 * 3;
+    if (RunKeys(comparison).keysInLines()) {
+        return UINT64_MAX;
+    }
+    const std::uint64_t held = memory_need::loadedText(text.byteCount(), text.lineCount()) +
+                               HeldRuns::memoryNeed(text.lineCount(), HeldRuns::kLeastRangeLines);
+    return (budget > held ? budget - held : 0) / (std::max<std::size_t>(workers, 1) * kKeyCopies);
+}
+
+// Its terminator counted.
+bool hasLineLongerThan(const LoadedText& text, std::uint64_t bytes) {
+    if (text.linesEnd() <= bytes) {
+        return false;
+    }
+    for (std::size_t line = 0; line < text.lineCount(); ++line) {
+        if (text.lineStart(line + 1) - text.lineStart(line) > bytes) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -96,38 +124,31 @@ void HeldRuns::joinRanges() {
 }
 
 std::optional<LoadedText> holdTextForRuns(const ByteSource& source, RecordEnd recordEnd,
-                                          std::uint64_t budget,
-                                          const MemoryProbe& memoryAvailable) {
+                                          const Comparison& comparison, std::uint64_t budget,
+                                          std::size_t workers, const MemoryProbe& memoryAvailable) {
     if (source.isStream()) {
         return std::nullopt;
     }
     LoadedText text;
-    TextLoader loader(std::make_unique<BorrowedSource>(source), text, memoryAvailable, recordEnd);
-    // The ranges' table, for ranges of the fewest lines.
-    const std::uint64_t rangeBytesPerLine =
-        HeldRuns::memoryNeed(HeldRuns::kLeastRangeLines, HeldRuns::kLeastRangeLines);
-    loader.limitHolding(
-        budget, (rangeBytesPerLine + HeldRuns::kLeastRangeLines - 1) / HeldRuns::kLeastRangeLines,
-        0);
-    loader.dropFileBytes();
-    loader.mapFile();
-    runToEnd(loader);
-    if (loader.state() != TextLoader::State::Loaded) {
+    {
+        TextLoader loader(std::make_unique<BorrowedSource>(source), text, memoryAvailable,
+                          recordEnd);
+        // The ranges' table, for ranges of the fewest lines.
+        constexpr std::uint64_t kLines = HeldRuns::kLeastRangeLines;
+        loader.limitHolding(budget, (HeldRuns::memoryNeed(kLines, kLines) + kLines - 1) / kLines,
+                            0);
+        loader.dropFileBytes();
+        loader.mapFile();
+        runToEnd(loader);
+        if (loader.state() != TextLoader::State::Loaded) {
+            return std::nullopt;
+        }
+    }
+    if (hasLineLongerThan(text, std::min(runsLongestLine(budget),
+                                         heldRunsLongestLine(text, comparison, budget, workers)))) {
         return std::nullopt;
     }
     return text;
-}
-
-bool hasLineLongerThan(const LoadedText& text, std::uint64_t bytes) {
-    if (text.linesEnd() <= bytes) {
-        return false;
-    }
-    for (std::size_t line = 0; line < text.lineCount(); ++line) {
-        if (text.lineStart(line + 1) - text.lineStart(line) > bytes) {
-            return true;
-        }
-    }
-    return false;
 }
 
 }  // namespace lintwin

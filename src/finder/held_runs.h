@@ -96,14 +96,13 @@ private:
     std::vector<Range> m_ranges;
 };
 
-// The text of the regular file `source`, held whole within `budget` beside what listing its
-// runs in ranges of lines takes, in place where the file can be mapped; nothing when it is
-// not held so (a stream, a file larger than that, one that cannot be read or is UTF-32) and
-// is to be read line by line instead.
+// The text of the regular file `source`, held whole within `budget` beside what finding its
+// runs on `workers` threads takes, in place where the file can be mapped. Nothing when it is
+// not held so, and is to be read line by line instead: a stream, a file too large, one that
+// cannot be read or is UTF-32, or one with a line too long for the reading line by line, or
+// whose keys would not fit beside the text.
 std::optional<LoadedText> holdTextForRuns(const ByteSource& source, RecordEnd recordEnd,
-                                          std::uint64_t budget, const MemoryProbe& memoryAvailable);
-
-// Whether a line of `text` is longer than `bytes`, its terminator counted.
-bool hasLineLongerThan(const LoadedText& text, std::uint64_t bytes);
+                                          const Comparison& comparison, std::uint64_t budget,
+                                          std::size_t workers, const MemoryProbe& memoryAvailable);
 
 }  // namespace lintwin

@@ -1,7 +1,5 @@
 #include "finder/run_keys.h"
 
-#include "finder/comparison_key_pieces.h"
-
 namespace lintwin {
 
 RunKeys::RunKeys(const Comparison& comparison)
@@ -9,13 +7,7 @@ RunKeys::RunKeys(const Comparison& comparison)
       m_exact(comparison.exact()),
       m_inLines(m_exact || keysAreStretches(comparison)) {}
 
-std::string_view RunKeys::of(std::string_view line) {
-    if (m_exact) {
-        return line;
-    }
-    if (m_inLines) {
-        return keyStretch(line, m_comparison);
-    }
+std::string_view RunKeys::made(std::string_view line) {
     std::string& made = m_made[m_next];
     m_next = 1 - m_next;
     made.clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "finder/comparison.h"
+#include "finder/comparison_key_pieces.h"
 #include "finder/comparison_keys.h"
 #include "finder/same_text.h"
 
@@ -19,10 +20,17 @@ public:
 
     // The key of `line`, valid as long as the line is when keysInLines(), else until the
     // call after next: a line's key and the one before it can always be compared.
-    std::string_view of(std::string_view line);
+    std::string_view of(std::string_view line) {
+        if (m_exact) {
+            return line;
+        }
+        return m_inLines ? keyStretch(line, m_comparison) : made(line);
+    }
     bool keysInLines() const { return m_inLines; }
 
 private:
+    std::string_view made(std::string_view line);
+
     const Comparison& m_comparison;
     const bool m_exact;
     const bool m_inLines;
