@@ -11,6 +11,7 @@
 #include "cli/memory_budget.h"
 #include "cli/option_reader.h"
 #include "cli/printed_groups.h"
+#include "cli/run_writer.h"
 #include "cli/terminal_progress.h"
 #include "cli/well_formed_output.h"
 #include "commands/status_texts.h"
@@ -20,6 +21,7 @@
 #include "finder/copy_without_repeats.h"
 #include "finder/duplicate_scan.h"
 #include "finder/group_first_lines.h"
+#include "finder/held_runs.h"
 #include "finder/joined_source.h"
 #include "finder/loaded_text.h"
 #include "finder/memory_need.h"
@@ -193,18 +195,50 @@ int listHeld(HeldRepeats& found, const Options& options, const ListingFormat& fo
     return endListing(&text, entries, options.summary, path, out, err);
 }
 
-// Lists the runs of equal consecutive lines in one pass over the source, held or not.
+// Lists the runs of a text held whole, a range of lines on each worker. A change to the file
+// meanwhile is told as the listing line by line tells it, though a decoded text holds no bytes
+// of the file.
+int listHeldRuns(const LoadedText& text, const ByteSource& source, const Options& options,
+                 RunPrinting printing, const ListingFormat& format, const GroupFormat& groups,
+                 std::string_view path, const MemoryProbe& memoryAvailable, Activity& activity,
+                 OutputStream& out, OutputStream& err) {
+    activity.now = MemoryUse::ListDuplicates;
+    const std::size_t workers = WorkerPool::defaultWorkerCount();
+    const HeldRuns runs(text, options.comparison, runRangeLines(text), workers, memoryAvailable);
+    activity.now = MemoryUse::WriteDuplicates;
+    WellFormedOutput wellFormed(out);
+    OutputStream& listing = text.decodedFromUtf16() ? wellFormed : out;
+    const std::uint64_t entries = writeRuns(
+        text, runs, printing, options.comparison.exact() ? GroupText::Shared : GroupText::PerLine,
+        format, groups, listing, workers);
+    if (source.changedSinceOpened()) {
+        return changedWhileRead(path, err);
+    }
+    return endListing(&text, entries, options.summary, path, out, err);
+}
+
+// Lists the runs of equal consecutive lines: of a regular file held whole in parallel, else in
+// one pass over the source as it is read, in the same memory for any size.
 int reportRuns(const ByteSource& source, const std::string& path, const Options& options,
-               const ListingFormat& format, std::uint64_t budget, const ScratchSpace& space,
+               const ListingFormat& format, std::uint64_t budget,
+               const MemoryProbe& memoryAvailable, Activity& activity, const ScratchSpace& space,
                OutputStream& out, OutputStream& err) {
     const FirstLineFormat firstLines(format);
     const bool counted = options.countGroups && format.countsGroups();
+    const RunPrinting printing =
+        counted || options.firstOfGroups ? RunPrinting::WholeRun : RunPrinting::EveryLine;
+    const GroupFormat& groups =
+        options.firstOfGroups && !counted ? static_cast<const GroupFormat&>(firstLines) : format;
+    if (const std::optional<LoadedText> text =
+            holdTextForRuns(source, options.recordEnd, options.comparison, budget,
+                            WorkerPool::defaultWorkerCount(), memoryAvailable)) {
+        return listHeldRuns(*text, source, options, printing, format, groups, path, memoryAvailable,
+                            activity, out, err);
+    }
     PrintedGroups printed(out, format.header());
-    const AdjacentRunsOutcome listed = listAdjacentRuns(
-        source, options.recordEnd, options.comparison, runsLongestLine(budget),
-        counted || options.firstOfGroups ? RunPrinting::WholeRun : RunPrinting::EveryLine,
-        options.firstOfGroups && !counted ? static_cast<const GroupFormat&>(firstLines) : format,
-        printed);
+    const AdjacentRunsOutcome listed =
+        listAdjacentRuns(source, options.recordEnd, options.comparison, runsLongestLine(budget),
+                         printing, groups, printed);
     const SourceLinesEnd& end = listed.end;
     if (end.inputError) {
         return searchFailed(ReadFailed{*end.inputError}, path, space, err);
@@ -270,7 +304,8 @@ int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
         return searchFailed(failure, named(), space, err, options.copyOption);
     };
     if (options.adjacent && !options.copy) {
-        return reportRuns(*source, path, options, *format, *search.budget, space, out, err);
+        return reportRuns(*source, path, options, *format, *search.budget, memoryAvailable,
+                          activity, space, out, err);
     }
     if (options.quiet) {
         const std::variant<bool, SearchFailure> repeated =

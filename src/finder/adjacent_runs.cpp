@@ -1,6 +1,6 @@
 #include "finder/adjacent_runs.h"
 
-#include "finder/comparison_keys.h"
+#include "finder/run_keys.h"
 
 #include <algorithm>
 #include <mutex>
@@ -57,11 +57,7 @@ class RunLister {
 public:
     RunLister(const Comparison& comparison, RunPrinting printing, const GroupFormat& format,
               GroupListing& listing)
-        : m_comparison(comparison),
-          m_exact(comparison.exact()),
-          m_printing(printing),
-          m_format(format),
-          m_listing(listing) {}
+        : m_keys(comparison), m_printing(printing), m_format(format), m_listing(listing) {}
 
     bool take(std::uint64_t firstLine, std::span<const std::string_view> lines) {
         for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -76,14 +72,12 @@ public:
         if (lines.empty()) {
             return true;
         }
-        if (m_exact && m_hasPrevious) {
+        if (m_keys.keysInLines()) {
             m_previousCopy.assign(m_previousKey);
             m_previousKey = m_previousCopy;
         }
-        if (m_hasPrevious) {
-            m_runFirstCopy.assign(m_runFirstText);
-            m_runFirstText = m_runFirstCopy;
-        }
+        m_runFirstCopy.assign(m_runFirstText);
+        m_runFirstText = m_runFirstCopy;
         return true;
     }
 
@@ -92,18 +86,8 @@ public:
 
 private:
     bool takeLine(std::uint64_t number, std::string_view line) {
-        std::string_view key = line;
-        if (!m_exact) {
-            std::string& made = m_keys[m_nextKey];
-            made.clear();
-            appendComparisonKey(line, m_comparison, m_scratch, made);
-            key = made;
-        }
-        if (key.empty()) {
-            m_hasPrevious = false;
-            return endRun();
-        }
-        if (m_hasPrevious && key == m_previousKey) {
+        const std::string_view key = m_keys.of(line);
+        if (continuesRun(m_previousKey, key)) {
             if (!addToRun(number, line)) {
                 return false;
             }
@@ -114,9 +98,7 @@ private:
             m_runFirstLine = number;
             m_runFirstText = line;
         }
-        m_hasPrevious = true;
         m_previousKey = key;
-        m_nextKey = 1 - m_nextKey;
         return true;
     }
 
@@ -168,16 +150,11 @@ private:
         return m_listing.end(size);
     }
 
-    const Comparison& m_comparison;
-    const bool m_exact;
+    RunKeys m_keys;
     const RunPrinting m_printing;
     const GroupFormat& m_format;
     GroupListing& m_listing;
-    KeyScratch m_scratch;
-    // The keys of the line before and of this one, in turn; for exact lines the lines.
-    std::string m_keys[2];
-    std::size_t m_nextKey = 0;
-    bool m_hasPrevious = false;
+    // The key of the line before, empty before the first line.
     std::string_view m_previousKey;
     std::string m_previousCopy;
     std::uint64_t m_runFirstLine = 0;

@@ -147,6 +147,9 @@ TEST_F(MappedRun, PrintsWhatACopyOfTheFilePrints) {
         {"Utf16LoneSurrogates", std::string("\xFF\xFE\0\xD8\n\0\0\xD8\n\0\0\xDC\n\0\x41", 15), {}},
         {"Folded", "Straße\nSTRASSE\n  x\nx  \n", {"--ignore-case", "--ignore-space"}},
         {"NoDuplicates", "a\nb\n", {}},
+        {"Runs", "a\na\r\nb\nb\nb", {"--adjacent"}},
+        {"Utf16Runs", utf16.substr(0, 2) + utf16.substr(6, 4) + utf16.substr(6), {"--adjacent"}},
+        {"RunsCounted", "a\na\nb\nb\nb\n", {"--adjacent", "--count"}},
     };
     for (const Case& c : cases) {
         std::vector<std::string> words = c.options;
@@ -218,6 +221,9 @@ TEST_F(MappedRun, AFileChangedWhileMappedEndsTheRunAsChanged) {
     const std::vector<Moment> moments = {
         {"while loading", true, {}, false, true},
         {"while listing", false, {}},
+        // By the first digit alone, so that runs are many.
+        {"while listing runs", false, {"--adjacent", "-s", "5", "-w", "1"}, false, true},
+        {"while loading for runs", true, {"--adjacent"}},
         {"while listing through scratch files", false, {"-S", "8M", "-T", scratch}},
         {"while written without repeats, the writes failing", false, {"--unique"}, true, true},
     };

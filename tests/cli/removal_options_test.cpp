@@ -4,9 +4,11 @@
 #include "support/in_memory_files.h"
 #include "support/memory_scratch.h"
 #include "support/mixed_lines.h"
+#include "support/plain_reference.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -170,6 +172,138 @@ TEST(RemovalOptions, RepeatedListsEachGroupsFirstLine) {
          "[1]\t1 x\n",
          "2 Duplicates Found\n"},
     });
+}
+
+// A regular file is held whole and its runs found a range of lines on each worker; a pipe is
+// listed line by line. Lines of over 16 KiB make ranges of 16 lines, the fewest a range holds,
+// so that runs cross from range to range: both listings print the same, the plain one what
+// the plain reference finds.
+TEST(RemovalOptions, AdjacentListsAHeldFileAsItListsAPipe) {
+    // One line a letter of `shape`, '_' an empty one: its number and a comma unless `exact`,
+    // the letter in a case that changes from line to line when `mixedCase`, and the padding.
+    struct Lines {
+        bool exact = false;
+        bool mixedCase = false;
+        std::string_view end = "\n";
+    };
+    const auto linesOf = [](std::string_view shape, Lines how = {}) {
+        const std::string padding(17000, '.');
+        std::string bytes;
+        for (std::size_t i = 0; i < shape.size(); ++i) {
+            if (shape[i] != '_') {
+                const char letter =
+                    how.mixedCase && i % 2 == 1
+                        ? static_cast<char>(std::toupper(static_cast<unsigned char>(shape[i])))
+                        : shape[i];
+                bytes += (how.exact ? "" : std::to_string(i) + ",") + letter + padding;
+            }
+            bytes += how.end;
+        }
+        return bytes;
+    };
+    Comparison byField;
+    byField.keyFields = std::get<std::vector<FieldRange>>(parseFieldList("2"));
+    byField.fieldSeparator = ",";
+    Comparison byFieldFolded = byField;
+    byFieldFolded.ignoreCase = true;
+    Comparison skipped;
+    skipped.skipChars = 1;
+    struct Row {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string_view> options;
+        Comparison comparison;
+    };
+    const std::string whole(50, 's');
+    std::string unended = linesOf("abcdefghijklmnoqq");
+    unended.pop_back();
+    const std::vector<Row> rows = {
+        {"a pair across a boundary",
+         linesOf("abcdefghijklmnopp"
+                 "qrstuvwxyzabcdefgh"),
+         {"-k", "2", "-t", ","},
+         byField},
+        {"a run over several ranges",
+         linesOf("abcd" + std::string(40, 'r') + "efg"),
+         {"-k", "2", "-t", ","},
+         byField},
+        {"one run, the whole file", linesOf(whole), {"-k", "2", "-t", ","}, byField},
+        {"one run, the whole file, exactly", linesOf(whole, {.exact = true}), {}, {}},
+        {"exact runs across boundaries",
+         linesOf("abcdefghijklmnopp"
+                 "qqqqqqqqqqqqqqqqq"
+                 "r",
+                 {.exact = true}),
+         {},
+         {}},
+        {"runs meeting at a boundary",
+         linesOf("abcdefghijklmnxxyyzz"
+                 "abcdefghijklmnopqrstuvw"),
+         {"-k", "2", "-t", ","},
+         byField},
+        {"empty lines at a boundary are in no run",
+         linesOf("abcdefghijklmn__"
+                 "ppqrstuvwxyzabcdefg__"),
+         {"-k", "2", "-t", ","},
+         byField},
+        {"by a key folded, lines as they stand",
+         linesOf("abcdefghijklmnoppp"
+                 "qrstuvwxyzabcdeffff",
+                 {.mixedCase = true}),
+         {"-k", "2", "-t", ",", "--ignore-case"},
+         byFieldFolded},
+        {"by skipped characters",
+         linesOf("abcdefghijklmnopqrst", {.exact = true}),
+         {"-s", "1"},
+         skipped},
+        {"a last line without terminator, in a run across a boundary",
+         unended,
+         {"-k", "2", "-t", ","},
+         byField},
+        {"CR LF",
+         linesOf("abcdefghijklmnopp"
+                 "qqqqqqqqqqqqqqqqq"
+                 "r",
+                 {.end = "\r\n"}),
+         {"-k", "2", "-t", ","},
+         byField},
+        {"records",
+         linesOf("abcdefghijklmnopp"
+                 "qrstuvwxyzabcdefgh",
+                 {.end = std::string_view("\0", 1)}),
+         {"-0", "-k", "2", "-t", ","},
+         byField},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const bool records = !row.options.empty() && row.options.front() == std::string_view("-0");
+        testing::InMemoryFiles files;
+        files.standardInput(row.bytes).bytesPerRead = 4096;
+        files.add("f", row.bytes);
+        const std::vector<std::string> lines = testing::splitPlainly(row.bytes, records);
+        const std::vector<std::string_view> views(lines.begin(), lines.end());
+        std::string expected;
+        for (const std::string& entry : testing::adjacentEntriesPlainly(views, row.comparison)) {
+            expected += entry + (records ? '\0' : '\n');
+        }
+        ASSERT_FALSE(expected.empty());
+        for (const std::string_view more : {"", "--count", "-d"}) {
+            std::vector<std::string_view> arguments = row.options;
+            arguments.push_back("--adjacent");
+            if (!more.empty()) {
+                arguments.push_back(more);
+            }
+            const CliRun piped = run(files, arguments);
+            arguments.push_back("f");
+            const CliRun held = run(files, arguments);
+            EXPECT_TRUE(held.out == piped.out) << more;
+            EXPECT_EQ(held.err, piped.err) << more;
+            EXPECT_EQ(held.status, piped.status) << more;
+            if (more.empty()) {
+                EXPECT_TRUE(held.out == expected);
+            }
+        }
+    }
 }
 
 // The runs are listed as the lines are read: a text far larger than the budget needs no
