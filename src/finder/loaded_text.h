@@ -1,5 +1,6 @@
 #pragma once
 
+#include "finder/line_start_table.h"
 #include "finder/record_end.h"
 #include "finder/text_bytes.h"
 
@@ -7,15 +8,11 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
-#include <vector>
 
 namespace lintwin {
 
 // How the file held its text: as the bytes held, or as UTF-16 that was decoded to UTF-8.
 enum class FileEncoding { Bytes, Utf16LittleEndian, Utf16BigEndian };
-
-// Line starts, one offset a line: growing the table leaves its new places unwritten.
-using LineStartTable = std::vector<std::uint64_t, UninitializedAllocator<std::uint64_t>>;
 
 // The text of one file, held once: its bytes (UTF-8 or raw) and where each line starts, and
 // for a text decoded from UTF-16 the file's bytes too. The terminator is not part of the line.

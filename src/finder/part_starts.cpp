@@ -74,11 +74,8 @@ void growLineStartTable(LineStartTable& starts, std::size_t more) {
     if (starts.size() + more <= starts.capacity()) {
         return;
     }
-    LineStartTable grown;
-    grown.reserve(std::max(starts.size() + more, 2 * starts.capacity()));
-    adviseHugePages(grown.data(), grown.capacity() * sizeof(std::uint64_t));
-    grown.insert(grown.end(), starts.begin(), starts.end());
-    starts.swap(grown);
+    starts.reserve(std::max(starts.size() + more, 2 * starts.capacity()));
+    adviseHugePages(starts.data(), starts.capacity() * sizeof(std::uint64_t));
 }
 
 }  // namespace lintwin

@@ -40,7 +40,7 @@ private:
 };
 
 // Makes room in `starts` for `more` entries: doubled, and on huge pages before the lines are
-// copied over, since a table grown in small pages faults in every 4 KiB of it while it is.
+// written there, since a table grown in small pages faults in every 4 KiB of it as it fills.
 void growLineStartTable(LineStartTable& starts, std::size_t more);
 
 }  // namespace lintwin

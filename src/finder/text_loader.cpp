@@ -564,7 +564,8 @@ void TextLoader::checkMemoryNow() {
     auto& starts = m_text.lineStartTable();
     const std::uint64_t lines = projectedLineCount();
     // The line table grows to the guessed count with some room, rather than by doubling, and
-    // only when the guess outgrows it; while it is copied, the old one is held too.
+    // only when the guess outgrows it. The old one is counted as held beside the new, as it is
+    // where the table's pages cannot be moved and it is copied.
     const std::uint64_t wanted = lines + lines / 20 + 64;
     const bool grow = lines > starts.capacity();
     // A stream's reserved memory is taken only as it fills: what it holds and a little more.

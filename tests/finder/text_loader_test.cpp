@@ -828,6 +828,57 @@ TEST(TextLoader, CountsTheMemoryLaterWorkNeedsForEachLine) {
     EXPECT_EQ(load(memory_need::kScanBytesPerLine), TextLoader::Failure::NoMemory);
 }
 
+TEST(TextLoader, KeepsEveryLineStartWhenTheLinesGrowShorterThanTheFirstLinesForetold) {
+    // Long lines first, on which the line table's first size is guessed, then lines of one
+    // byte, far more of them than that: the table grows several times, between slices of a
+    // read in parts at once. The starts are noted as the text is made.
+    std::string bytes;
+    std::vector<std::uint64_t> starts{0};
+    const auto addLine = [&](std::string_view line, std::string_view end) {
+        bytes += line;
+        bytes += end;
+        starts.push_back(bytes.size());
+    };
+    for (int i = 0; bytes.size() < 2 * TextLoader::kReadUnit; ++i) {
+        addLine(std::string(90 + i % 20, static_cast<char>('a' + i % 26)), "\n");
+    }
+    for (int i = 0; bytes.size() < TextLoader::kParallelFrom + 6 * TextLoader::kReadUnit; ++i) {
+        addLine(i % 2 == 0 ? "x" : "", i % 1000 == 0 ? "\r\n" : "\n");
+    }
+    for (const FileTaken way : kEveryWayTaken) {
+        SCOPED_TRACE(nameOf(way));
+        testing::InMemoryFiles files;
+        testing::InMemoryFile& file = files.add("f", bytes);
+        file.mappable = way == FileTaken::InPlace;
+        file.stream = way == FileTaken::Streamed;
+        LoadedText text;
+        // As the window loads: a read a slice, with room counted for its scan.
+        TextLoader loader(files.openStream("f").source, text, systemMemoryAvailable,
+                          RecordEnd::LineBreak, memory_need::kScanBytesPerLine);
+        loader.limitStream(bytes.size() + 1);
+        loader.mapFile();
+        std::size_t firstGuess = 0;
+        for (;;) {
+            SliceBudget oneRead = SliceBudget::forUnits(1);
+            const bool reading = loader.step(oneRead);
+            if (firstGuess == 0 && text.lineStartTable().size() >= 64) {
+                firstGuess = text.lineStartTable().capacity();
+            }
+            if (!reading) {
+                break;
+            }
+        }
+        ASSERT_EQ(loader.state(), TextLoader::State::Loaded);
+        if (way != FileTaken::Streamed) {  // a stream's size is not known to guess from
+            EXPECT_GT(starts.size(), 4 * firstGuess) << "the first guess was not outgrown";
+        }
+        ASSERT_EQ(text.lineCount() + 1, starts.size());
+        for (std::size_t line = 0; line < starts.size(); ++line) {
+            ASSERT_EQ(text.lineStart(line), starts[line]) << "line " << line;
+        }
+    }
+}
+
 TEST(TextLoader, StopKeepsTheWholeLinesReadSoFar) {
     testing::InMemoryFiles files;
     files.add("f", "one\ntwo\nthr").bytesPerRead = 5;  // the first read ends inside "two"
