@@ -289,6 +289,7 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
     testing::InMemoryFile& broken = files.add("broken", "a\na\n");
     broken.failAfter = 2;
     files.add("shrunk", "a\na\n").reportedSize = 5;
+    files.add("cut", "a\nb\n").reportedSize = 5;
 
     struct Case {
         std::vector<std::string_view> arguments;
@@ -314,6 +315,7 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
         {{"locked"}, "lintwin-zaru-cli: locked: Permission denied\n"},
         {{"broken"}, "lintwin-zaru-cli: broken: Input/output error\n"},
         {{"shrunk"}, "lintwin-zaru-cli: shrunk changed while it was read\n"},
+        {{"-q", "cut"}, "lintwin-zaru-cli: cut changed while it was read\n"},
     };
     for (const Case& c : cases) {
         const CliRun result = run(files, c.arguments);
