@@ -303,6 +303,10 @@ int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
         shown->end();
     }
     if (const SearchFailure* failure = std::get_if<SearchFailure>(&found)) {
+        // The printed groups are taken until the output fails.
+        if (std::holds_alternative<ListingStopped>(*failure) && out.failure()) {
+            return writeTrouble(*out.failure(), err);
+        }
         return failed(*failure);
     }
     if (const SpilledRepeats* spilled = std::get_if<SpilledRepeats>(&found)) {

@@ -470,6 +470,13 @@ TEST(CommandLine, AFailedWriteEndsTheRunWithTroubleAndNoCount) {
         {"help", {"--help"}, 10, false, full},
         {"version", {"--version"}, 0, false, full},
         {"entries, reader gone", {"f"}, 70000, true, ""},
+        {"entries through scratch files, disk full at once", {"-S", "64K", "f"}, 0, false, full},
+        {"entries through scratch files, disk fills part way",
+         {"-S", "64K", "f"},
+         100003,
+         false,
+         full},
+        {"entries through scratch files, reader gone", {"-S", "64K", "f"}, 70000, true, ""},
         {"help, reader gone", {"--help"}, 0, true, ""},
     };
     for (const Case& c : cases) {
