@@ -204,7 +204,9 @@ public:
                 }
             }
             if (atEnd) {
-                return m_source.changedSinceOpened() ? Answer::Undecided : Answer::None;
+                // A stream tells its own changes as it is read.
+                return !m_source.isStream() && m_source.changedSinceOpened() ? Answer::Undecided
+                                                                             : Answer::None;
             }
             if (offset > m_readAlone) {
                 return Answer::Undecided;
