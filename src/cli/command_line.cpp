@@ -88,6 +88,24 @@ int changedWhileRead(std::string_view path, OutputStream& err) {
     return kTrouble;
 }
 
+// A file of several that their reading refused, said as for a file of its own.
+int fileRefused(JoinedFiles::Refusal refusal, std::string_view path, OutputStream& err) {
+    switch (refusal) {
+        case JoinedFiles::Refusal::Changed:
+            return changedWhileRead(path, err);
+        case JoinedFiles::Refusal::Utf16:
+            err.write(fileProblem(path,
+                                  "Starts with a UTF-16 byte order mark; a UTF-16 file is "
+                                  "searched only on its own"));
+            break;
+        case JoinedFiles::Refusal::Utf32:
+            err.write(
+                fileProblem(path, "Starts with a UTF-32 byte order mark; UTF-32 is not read"));
+            break;
+    }
+    return kTrouble;
+}
+
 // Ends a run whose output failed: a reader that went away is no news, anything else is said.
 int writeTrouble(const WriteFailure& failure, OutputStream& err) {
     if (!failure.readerGone) {
@@ -264,8 +282,8 @@ int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
     // Which of several files a run failed in is known once it has been read.
     const auto named = [&] { return several == nullptr ? path : failedFile(*several); };
     const auto failed = [&](const SearchFailure& failure) {
-        if (several != nullptr && several->joined.changed) {
-            return changedWhileRead(named(), err);
+        if (several != nullptr && several->joined.refusal) {
+            return fileRefused(*several->joined.refusal, named(), err);
         }
         return searchFailed(failure, named(), space, err, options.copyOption);
     };
