@@ -10,6 +10,7 @@
 #include "cli/listing_formats.h"
 #include "cli/memory_budget.h"
 #include "cli/option_reader.h"
+#include "cli/piece_writer.h"
 #include "cli/printed_groups.h"
 #include "cli/terminal_progress.h"
 #include "cli/well_formed_output.h"
@@ -187,26 +188,37 @@ int searchFailed(const SearchFailure& failure, std::string_view path, const Scra
 // Prints the repeated lines of a text held in memory: each entry, each group's count line or
 // first line, or the text without its repeats.
 int listHeld(HeldRepeats& found, const Options& options, const ListingFormat& format,
-             std::string_view path, Activity& activity, OutputStream& out, OutputStream& err) {
+             std::optional<std::uint64_t> budget, std::string_view path, Activity& activity,
+             OutputStream& out, OutputStream& err) {
     activity.now = MemoryUse::WriteDuplicates;
     const LoadedText& text = found.text;
+    // The pieces being written take what the budget leaves beside the text and its results.
+    std::optional<PieceMemory> pieces;
+    if (budget) {
+        const std::uint64_t held =
+            memory_need::loadedText(text.byteCount(), text.lineCount()) + text.fileBytesBesides() +
+            memory_need::results(found.results.entryCount(), found.results.groupCount());
+        pieces.emplace(*budget - std::min(*budget, held));
+    }
+    PieceMemory* const memory = pieces ? &*pieces : nullptr;
     WellFormedOutput wellFormed(out);
     OutputStream& listing = text.decodedFromUtf16() ? wellFormed : out;
     if (options.copy) {
         const CopyWithoutRepeats copy(text, found.results, {*options.copy, options.adjacent});
-        writeCopy(copy, text, out, WorkerPool::defaultWorkerCount());
+        writeCopy(copy, text, out, WorkerPool::defaultWorkerCount(), memory);
         return endListing(&text, copy.repeatedLineCount(), options.summary, path, out, err);
     }
     const std::uint64_t entries = found.results.entryCount();
     if (options.countGroups && format.countsGroups()) {
-        writeGroupCounts(text, found.results, format, listing, WorkerPool::defaultWorkerCount());
+        writeGroupCounts(text, found.results, format, listing, WorkerPool::defaultWorkerCount(),
+                         memory);
     } else {
         if (options.firstOfGroups) {
             keepGroupFirstLines(found.results);
         }
         writeEntries(text, found.results,
                      options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, format,
-                     listing, WorkerPool::defaultWorkerCount());
+                     listing, WorkerPool::defaultWorkerCount(), memory);
     }
     return endListing(&text, entries, options.summary, path, out, err);
 }
@@ -330,7 +342,8 @@ int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
     if (const SpilledRepeats* spilled = std::get_if<SpilledRepeats>(&found)) {
         return endListing(nullptr, spilled->entries, options.summary, named(), out, err);
     }
-    return listHeld(std::get<HeldRepeats>(found), options, *format, named(), activity, out, err);
+    return listHeld(std::get<HeldRepeats>(found), options, *format, search.budget, named(),
+                    activity, out, err);
 }
 
 // Opens each of several files as one text: none is read yet. Fails naming the file.
