@@ -4,7 +4,6 @@
 #include "finder/comparison_keys.h"
 #include "finder/line_hash.h"
 #include "finder/lines_in_pieces.h"
-#include "finder/search/search_budget.h"
 #include "finder/stream_head.h"
 #include "finder/text_loader.h"
 #include "finder/utf16_decoder.h"
@@ -139,15 +138,20 @@ private:
     std::size_t m_count = 0;
 };
 
+// A line longer than this share of the budget is left to the whole search, which says
+// whether it can be grouped at all.
+constexpr std::uint64_t kLineShare = 8;
+
 // What reading a line at a time holds besides the keys and a stream's kept bytes, whatever
-// its lines: a read, the line being split, no longer than the whole search could group, the
-// first read once more while it is decoded from UTF-16, and a view and a start for each line a
-// read may end, in tables grown by doubling.
-std::uint64_t readingNeed(std::uint64_t budget, std::size_t readBytes) {
+// its lines: a read; the line being split, and its key when it is not the line itself; the
+// first read once more while it is decoded from UTF-16; and a view and a start for each line
+// a read may end, in tables grown by doubling.
+std::uint64_t readingNeed(std::uint64_t budget, std::size_t readBytes, bool exact) {
     const std::uint64_t decoded = Utf16Decoder::maxOutput(readBytes);
     constexpr std::uint64_t kLineTables = sizeof(std::string_view) + sizeof(std::uint64_t);
     constexpr std::uint64_t kTableSlack = 2048;
-    return 2 * readBytes + longestGroupedLine(budget) + decoded +
+    const std::uint64_t line = budget / kLineShare;
+    return 2 * readBytes + (exact ? line : 2 * line) + decoded +
            2 * (decoded + kTableSlack) * kLineTables;
 }
 
@@ -163,8 +167,8 @@ public:
           m_readAlone(std::max(kLeastReadAlone, source.expectedSize() / kReadAloneShare)),
           m_readBytes(static_cast<std::size_t>(
               std::clamp<std::uint64_t>(budget / kReadShare, kLeastReadBytes, kMostReadBytes))),
-          m_reading(readingNeed(budget, m_readBytes)),
-          m_lines(options.recordEnd, static_cast<std::size_t>(longestGroupedLine(budget))) {}
+          m_reading(readingNeed(budget, m_readBytes, options.comparison.exact())),
+          m_lines(options.recordEnd, static_cast<std::size_t>(budget / kLineShare)) {}
 
     Answer run() {
         if (m_reading > m_budget) {
