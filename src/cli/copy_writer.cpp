@@ -13,10 +13,12 @@ namespace {
 // The copy cut at line boundaries into pieces of about kPieceBytes of the text.
 class CopyFormatter final : public PieceSource {
 public:
-    CopyFormatter(const CopyWithoutRepeats& copy, const LoadedText& text) : m_copy(copy) {
+    CopyFormatter(const CopyWithoutRepeats& copy, const LoadedText& text, std::size_t pieceBytes)
+        : m_copy(copy) {
         // Whole words of the copy's marks a piece.
         constexpr std::size_t kWord = CopyWithoutRepeats::kLinesPerWord;
-        m_linesPerPiece = std::max(kWord, recordsPerPiece(meanLineBytes(text)) / kWord * kWord);
+        m_linesPerPiece =
+            std::max(kWord, recordsPerPiece(meanLineBytes(text), pieceBytes) / kWord * kWord);
         // One piece even for no lines: a text of a byte order mark alone still has it.
         m_pieceCount =
             std::max<std::size_t>(1, (text.lineCount() + m_linesPerPiece - 1) / m_linesPerPiece);
@@ -50,7 +52,7 @@ void writeCopy(const CopyWithoutRepeats& copy, const LoadedText& text, OutputStr
         copy.writeTo([&](std::string_view piece) { return out.write(piece); });
         return;
     }
-    writePieces(CopyFormatter(copy, text), out, workers, memory);
+    writePieces(CopyFormatter(copy, text, PieceMemory::pieceBytes(memory)), out, workers, memory);
 }
 
 }  // namespace lintwin

@@ -26,9 +26,9 @@ std::size_t groupEnd(const ScanResults& results, std::size_t group) {
 class EntryFormatter final : public PieceSource {
 public:
     EntryFormatter(const LoadedText& text, const ScanResults& results, GroupText groupText,
-                   const ListingFormat& format)
+                   const ListingFormat& format, std::size_t pieceBytes)
         : m_text(text), m_results(results), m_groupText(groupText), m_format(format) {
-        m_entriesPerPiece = recordsPerPiece(meanLineBytes(text) + kEntryFrame);
+        m_entriesPerPiece = recordsPerPiece(meanLineBytes(text) + kEntryFrame, pieceBytes);
         m_pieceCount = (results.entryCount() + m_entriesPerPiece - 1) / m_entriesPerPiece;
         m_pieceBytes = m_entriesPerPiece * (meanLineBytes(text) + kEntryFrame);
     }
@@ -128,9 +128,9 @@ private:
 class GroupCountFormatter final : public PieceSource {
 public:
     GroupCountFormatter(const LoadedText& text, const ScanResults& results,
-                        const ListingFormat& format)
+                        const ListingFormat& format, std::size_t pieceBytes)
         : m_text(text), m_results(results), m_format(format) {
-        m_groupsPerPiece = recordsPerPiece(meanLineBytes(text) + kGroupFrame);
+        m_groupsPerPiece = recordsPerPiece(meanLineBytes(text) + kGroupFrame, pieceBytes);
         m_pieceCount = (results.groupCount() + m_groupsPerPiece - 1) / m_groupsPerPiece;
         m_pieceBytes = m_groupsPerPiece * (meanLineBytes(text) + kGroupFrame);
     }
@@ -185,7 +185,8 @@ void writeEntries(const LoadedText& text, const ScanResults& results, GroupText 
     if (!format.header().empty() && !out.write(format.header())) {
         return;
     }
-    writePieces(EntryFormatter(text, results, groupText, format), out, workers, memory);
+    writePieces(EntryFormatter(text, results, groupText, format, PieceMemory::pieceBytes(memory)),
+                out, workers, memory);
 }
 
 void writeGroupCounts(const LoadedText& text, const ScanResults& results,
@@ -194,7 +195,8 @@ void writeGroupCounts(const LoadedText& text, const ScanResults& results,
     if (!format.header().empty() && !out.write(format.header())) {
         return;
     }
-    writePieces(GroupCountFormatter(text, results, format), out, workers, memory);
+    writePieces(GroupCountFormatter(text, results, format, PieceMemory::pieceBytes(memory)), out,
+                workers, memory);
 }
 
 }  // namespace lintwin

@@ -200,7 +200,9 @@ void writePieces(const PieceSource& source, OutputStream& out, std::size_t worke
                  PieceMemory* memory) {
     if (memory != nullptr) {
         // Two places of the ring a worker, each holding a piece.
-        const std::uint64_t piece = std::max<std::uint64_t>(source.pieceBytes(), kLeastPieceRoom);
+        const std::uint64_t piece =
+            std::max<std::uint64_t>(source.pieceBytes(), PieceMemory::pieceBytes(memory)) +
+            kPieceSlack;
         workers = static_cast<std::size_t>(
             std::min<std::uint64_t>(workers, memory->room() / (2 * piece)));
     }

@@ -16,13 +16,13 @@ namespace lintwin {
 
 // About how many bytes a piece of output holds.
 inline constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
-// What a piece's buffer takes at first, whatever it holds.
-inline constexpr std::size_t kLeastPieceRoom = kPieceBytes + 4096;
+// What a piece's buffer takes at first past its piece, whatever it holds.
+inline constexpr std::size_t kPieceSlack = 4096;
 
-// How many records of about `bytes` each a piece holds: a piece of long lines holds few, down
-// to one, one of short lines many.
-inline std::size_t recordsPerPiece(std::uint64_t bytes) {
-    return std::clamp<std::size_t>(kPieceBytes / std::max<std::size_t>(1, bytes), 1, 1 << 16);
+// How many records of about `bytes` each a piece of `pieceBytes` holds: a piece of long lines
+// holds few, down to one, one of short lines many.
+inline std::size_t recordsPerPiece(std::uint64_t bytes, std::size_t pieceBytes = kPieceBytes) {
+    return std::clamp<std::size_t>(pieceBytes / std::max<std::size_t>(1, bytes), 1, 1 << 16);
 }
 
 // The memory the pieces being formatted may hold together. Each buffer's growth is counted
@@ -35,6 +35,14 @@ public:
     std::uint64_t room() const { return m_room; }
     void take(std::uint64_t bytes);
     void give(std::uint64_t bytes) { m_held -= bytes; }
+
+    // About how many bytes a piece holds in `memory`: in a small room smaller, so that a
+    // buffer and its growth fit in it twice over.
+    static std::size_t pieceBytes(const PieceMemory* memory) {
+        return memory == nullptr ? kPieceBytes
+                                 : static_cast<std::size_t>(std::clamp<std::uint64_t>(
+                                       memory->m_room / 4, kPieceSlack, kPieceBytes));
+    }
 
 private:
     const std::uint64_t m_room;
@@ -106,8 +114,8 @@ private:
     // Doubling while that is less than another piece: a long record takes its room once.
     void grow(std::size_t more) {
         const std::size_t needed = m_size + more;
-        const std::size_t wanted =
-            std::max({needed, std::min(2 * m_capacity, needed + kPieceBytes), kLeastPieceRoom});
+        const std::size_t wanted = std::max({needed, std::min(2 * m_capacity, needed + kPieceBytes),
+                                             PieceMemory::pieceBytes(m_memory) + kPieceSlack});
         if (m_size == 0) {
             // Nothing to copy: the old bytes go first.
             m_bytes.reset();
@@ -156,7 +164,7 @@ public:
     virtual std::size_t pieceCount() const = 0;
     // About how many bytes a piece takes, so that no more pieces are formatted at once than
     // their memory holds.
-    virtual std::uint64_t pieceBytes() const { return kLeastPieceRoom; }
+    virtual std::uint64_t pieceBytes() const { return kPieceBytes; }
     // Puts piece `piece` into `buffer`, which it clears first.
     virtual void format(std::size_t piece, PieceBuffer& buffer) const = 0;
 };

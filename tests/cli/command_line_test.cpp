@@ -490,6 +490,35 @@ TEST(CommandLine, AFailedWriteEndsTheRunWithTroubleAndNoCount) {
     }
 }
 
+TEST(CommandLine, ABudgetThatHoldsTheTextAndItsScanHoldsItsListing) {
+    testing::InMemoryFiles files;
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) {
+        bytes += "line " + std::to_string(i % 1000) + "\n";
+    }
+    files.add("f", bytes);
+    const std::vector<std::vector<std::string_view>> listings = {
+        {"f"},
+        {"--count", "f"},
+        {"--format", "json", "f"},
+        {"--format", "csv", "f"},
+        {"--count", "--format", "csv", "f"}};
+    for (const std::vector<std::string_view>& listing : listings) {
+        const CliRun whole = run(files, listing);
+        // Held or worked through scratch files, the little the budget leaves beside the text
+        // is room enough for its pieces.
+        for (int kilobytes = 8; kilobytes <= 600; kilobytes += 8) {
+            const std::string budget = std::to_string(kilobytes) + "K";
+            std::vector<std::string_view> arguments = {"-S", budget};
+            arguments.insert(arguments.end(), listing.begin(), listing.end());
+            const CliRun budgeted = run(files, arguments);
+            ASSERT_EQ(budgeted.status, 0)
+                << budget << " " << listing.front() << ": " << budgeted.err;
+            ASSERT_TRUE(budgeted.out == whole.out) << budget << " " << listing.front();
+        }
+    }
+}
+
 TEST(CommandLine, ACountThatCannotBeWrittenIsTrouble) {
     testing::InMemoryFiles files;
     files.add("dups", "a\na\n");
