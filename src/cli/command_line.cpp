@@ -10,7 +10,7 @@
 #include "cli/listing_formats.h"
 #include "cli/memory_budget.h"
 #include "cli/option_reader.h"
-#include "cli/piece_writer.h"
+#include "cli/piece_memory.h"
 #include "cli/printed_groups.h"
 #include "cli/terminal_progress.h"
 #include "cli/well_formed_output.h"

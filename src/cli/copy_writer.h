@@ -1,7 +1,7 @@
 #pragma once
 
 #include "cli/output_stream.h"
-#include "cli/piece_writer.h"
+#include "cli/piece_memory.h"
 #include "finder/copy_without_repeats.h"
 #include "finder/loaded_text.h"
 

@@ -2,7 +2,7 @@
 
 #include "cli/listing_format.h"
 #include "cli/output_stream.h"
-#include "cli/piece_writer.h"
+#include "cli/piece_memory.h"
 #include "finder/loaded_text.h"
 #include "finder/scan_results.h"
 

@@ -188,14 +188,6 @@ std::size_t writeOverlapped(const PieceSource& formatter, OutputStream& out, std
 
 }  // namespace
 
-void PieceMemory::take(std::uint64_t bytes) {
-    const std::uint64_t held = m_held.fetch_add(bytes) + bytes;
-    if (held > m_room) {
-        m_held -= bytes;
-        throw NotEnoughMemory(MemoryShortage{MemoryUse::WriteDuplicates, held, m_room});
-    }
-}
-
 void writePieces(const PieceSource& source, OutputStream& out, std::size_t workers,
                  PieceMemory* memory) {
     if (memory != nullptr) {
