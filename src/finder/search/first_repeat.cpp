@@ -198,7 +198,7 @@ public:
             } else {
                 m_lines.feed({buffer.data(), read.bytesRead}, m_ended);
             }
-            // UTF-32 and lines too long to group are the whole search's to report.
+            // UTF-32 and lines longer than its share are the whole search's to take.
             if (m_lines.utf32() || m_lines.lineTooLong()) {
                 return Answer::Undecided;
             }
