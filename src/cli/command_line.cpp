@@ -10,6 +10,7 @@
 #include "cli/listing_formats.h"
 #include "cli/memory_budget.h"
 #include "cli/option_reader.h"
+#include "cli/piece_memory.h"
 #include "cli/printed_groups.h"
 #include "cli/run_writer.h"
 #include "cli/terminal_progress.h"
@@ -87,6 +88,24 @@ std::string fileProblem(std::string_view path, std::string_view reason) {
 
 int changedWhileRead(std::string_view path, OutputStream& err) {
     err.write(std::string(kProgram) + ": " + status::changedWhileRead(quotedName(path)) + "\n");
+    return kTrouble;
+}
+
+// A file of several that their reading refused, said as for a file of its own.
+int fileRefused(JoinedFiles::Refusal refusal, std::string_view path, OutputStream& err) {
+    switch (refusal) {
+        case JoinedFiles::Refusal::Changed:
+            return changedWhileRead(path, err);
+        case JoinedFiles::Refusal::Utf16:
+            err.write(fileProblem(path,
+                                  "Starts with a UTF-16 byte order mark; a UTF-16 file is "
+                                  "searched only on its own"));
+            break;
+        case JoinedFiles::Refusal::Utf32:
+            err.write(
+                fileProblem(path, "Starts with a UTF-32 byte order mark; UTF-32 is not read"));
+            break;
+    }
     return kTrouble;
 }
 
@@ -171,26 +190,37 @@ int searchFailed(const SearchFailure& failure, std::string_view path, const Scra
 // Prints the repeated lines of a text held in memory: each entry, each group's count line or
 // first line, or the text without its repeats.
 int listHeld(HeldRepeats& found, const Options& options, const ListingFormat& format,
-             std::string_view path, Activity& activity, OutputStream& out, OutputStream& err) {
+             std::optional<std::uint64_t> budget, std::string_view path, Activity& activity,
+             OutputStream& out, OutputStream& err) {
     activity.now = MemoryUse::WriteDuplicates;
     const LoadedText& text = found.text;
+    // The pieces being written take what the budget leaves beside the text and its results.
+    std::optional<PieceMemory> pieces;
+    if (budget) {
+        const std::uint64_t held =
+            memory_need::loadedText(text.byteCount(), text.lineCount()) + text.fileBytesBesides() +
+            memory_need::results(found.results.entryCount(), found.results.groupCount());
+        pieces.emplace(*budget - std::min(*budget, held));
+    }
+    PieceMemory* const memory = pieces ? &*pieces : nullptr;
     WellFormedOutput wellFormed(out);
     OutputStream& listing = text.decodedFromUtf16() ? wellFormed : out;
     if (options.copy) {
         const CopyWithoutRepeats copy(text, found.results, {*options.copy, options.adjacent});
-        writeCopy(copy, text, out, WorkerPool::defaultWorkerCount());
+        writeCopy(copy, text, out, WorkerPool::defaultWorkerCount(), memory);
         return endListing(&text, copy.repeatedLineCount(), options.summary, path, out, err);
     }
     const std::uint64_t entries = found.results.entryCount();
     if (options.countGroups && format.countsGroups()) {
-        writeGroupCounts(text, found.results, format, listing, WorkerPool::defaultWorkerCount());
+        writeGroupCounts(text, found.results, format, listing, WorkerPool::defaultWorkerCount(),
+                         memory);
     } else {
         if (options.firstOfGroups) {
             keepGroupFirstLines(found.results);
         }
         writeEntries(text, found.results,
                      options.comparison.exact() ? GroupText::Shared : GroupText::PerLine, format,
-                     listing, WorkerPool::defaultWorkerCount());
+                     listing, WorkerPool::defaultWorkerCount(), memory);
     }
     return endListing(&text, entries, options.summary, path, out, err);
 }
@@ -298,8 +328,8 @@ int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
     // Which of several files a run failed in is known once it has been read.
     const auto named = [&] { return several == nullptr ? path : failedFile(*several); };
     const auto failed = [&](const SearchFailure& failure) {
-        if (several != nullptr && several->joined.changed) {
-            return changedWhileRead(named(), err);
+        if (several != nullptr && several->joined.refusal) {
+            return fileRefused(*several->joined.refusal, named(), err);
         }
         return searchFailed(failure, named(), space, err, options.copyOption);
     };
@@ -338,12 +368,17 @@ int report(std::unique_ptr<ByteSource> source, const SearchedFiles* several,
         shown->end();
     }
     if (const SearchFailure* failure = std::get_if<SearchFailure>(&found)) {
+        // The printed groups are taken until the output fails.
+        if (std::holds_alternative<ListingStopped>(*failure) && out.failure()) {
+            return writeTrouble(*out.failure(), err);
+        }
         return failed(*failure);
     }
     if (const SpilledRepeats* spilled = std::get_if<SpilledRepeats>(&found)) {
         return endListing(nullptr, spilled->entries, options.summary, named(), out, err);
     }
-    return listHeld(std::get<HeldRepeats>(found), options, *format, named(), activity, out, err);
+    return listHeld(std::get<HeldRepeats>(found), options, *format, search.budget, named(),
+                    activity, out, err);
 }
 
 // Opens each of several files as one text: none is read yet. Fails naming the file.

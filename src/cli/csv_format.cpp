@@ -13,8 +13,15 @@ namespace {
 // A line number and the commas about it.
 constexpr std::size_t kNumberRoom = 22;
 
+// A field longer than this has its quotes counted rather than taken at the worst: it may be
+// most of the memory the listing has.
+constexpr std::size_t kCountedField = 4096;
+
 std::size_t fieldRoom(std::string_view bytes) {
-    return 2 * bytes.size() + 2;
+    if (bytes.size() <= kCountedField) {
+        return 2 * bytes.size() + 2;
+    }
+    return bytes.size() + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '"')) + 2;
 }
 
 }  // namespace

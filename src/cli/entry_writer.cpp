@@ -26,13 +26,15 @@ std::size_t groupEnd(const ScanResults& results, std::size_t group) {
 class EntryFormatter final : public PieceSource {
 public:
     EntryFormatter(const LoadedText& text, const ScanResults& results, GroupText groupText,
-                   const ListingFormat& format)
+                   const ListingFormat& format, std::size_t pieceBytes)
         : m_text(text), m_results(results), m_groupText(groupText), m_format(format) {
-        m_entriesPerPiece = recordsPerPiece(meanLineBytes(text) + kEntryFrame);
+        m_entriesPerPiece = recordsPerPiece(meanLineBytes(text) + kEntryFrame, pieceBytes);
         m_pieceCount = (results.entryCount() + m_entriesPerPiece - 1) / m_entriesPerPiece;
+        m_pieceBytes = m_entriesPerPiece * (meanLineBytes(text) + kEntryFrame);
     }
 
     std::size_t pieceCount() const override { return m_pieceCount; }
+    std::uint64_t pieceBytes() const override { return m_pieceBytes; }
 
     void format(std::size_t piece, PieceBuffer& buffer) const override {
         buffer.clear();
@@ -119,19 +121,22 @@ private:
     const ListingFormat& m_format;
     std::size_t m_entriesPerPiece;
     std::size_t m_pieceCount;
+    std::uint64_t m_pieceBytes;
 };
 
 // Formats one record a group, groups cut into pieces at group boundaries.
 class GroupCountFormatter final : public PieceSource {
 public:
     GroupCountFormatter(const LoadedText& text, const ScanResults& results,
-                        const ListingFormat& format)
+                        const ListingFormat& format, std::size_t pieceBytes)
         : m_text(text), m_results(results), m_format(format) {
-        m_groupsPerPiece = recordsPerPiece(meanLineBytes(text) + kGroupFrame);
+        m_groupsPerPiece = recordsPerPiece(meanLineBytes(text) + kGroupFrame, pieceBytes);
         m_pieceCount = (results.groupCount() + m_groupsPerPiece - 1) / m_groupsPerPiece;
+        m_pieceBytes = m_groupsPerPiece * (meanLineBytes(text) + kGroupFrame);
     }
 
     std::size_t pieceCount() const override { return m_pieceCount; }
+    std::uint64_t pieceBytes() const override { return m_pieceBytes; }
 
     void format(std::size_t piece, PieceBuffer& buffer) const override {
         buffer.clear();
@@ -140,7 +145,8 @@ public:
         const std::size_t groupCount = m_results.groupCount();
         const std::size_t begin = piece * m_groupsPerPiece;
         const std::size_t end = std::min(begin + m_groupsPerPiece, groupCount);
-        std::string record;
+        const std::string_view held = m_text.bytes(0, m_text.byteCount());
+        const char* const textEnd = held.data() + held.size();
         for (std::size_t group = begin; group < end; ++group) {
             if (group + kStartsAhead < end) {
                 m_text.prefetchLineStart(lines[starts[group + kStartsAhead]]);
@@ -148,10 +154,13 @@ public:
             if (group + kBytesAhead < end) {
                 m_text.prefetchLineBytes(lines[starts[group + kBytesAhead]]);
             }
-            const std::uint64_t firstLine = lines[starts[group]];
-            record.clear();
-            m_format.appendGroup(record, groupEnd(m_results, group) - starts[group], firstLine,
-                                 m_text.line(firstLine));
+            const std::uint64_t* const firstLine = &lines[starts[group]];
+            const std::uint64_t size = groupEnd(m_results, group) - starts[group];
+            const std::string_view text = m_text.line(*firstLine);
+            // A group's record is its first entry with a count besides.
+            std::string& record = buffer.record(
+                m_format.room({text, firstLine, firstLine + 1, {0, size}, textEnd}) + kGroupFrame);
+            m_format.appendGroup(record, size, *firstLine, text);
             buffer.append(record);
         }
     }
@@ -165,24 +174,29 @@ private:
     const ListingFormat& m_format;
     std::size_t m_groupsPerPiece;
     std::size_t m_pieceCount;
+    std::uint64_t m_pieceBytes;
 };
 
 }  // namespace
 
 void writeEntries(const LoadedText& text, const ScanResults& results, GroupText groupText,
-                  const ListingFormat& format, OutputStream& out, std::size_t workers) {
+                  const ListingFormat& format, OutputStream& out, std::size_t workers,
+                  PieceMemory* memory) {
     if (!format.header().empty() && !out.write(format.header())) {
         return;
     }
-    writePieces(EntryFormatter(text, results, groupText, format), out, workers);
+    writePieces(EntryFormatter(text, results, groupText, format, PieceMemory::pieceBytes(memory)),
+                out, workers, memory);
 }
 
 void writeGroupCounts(const LoadedText& text, const ScanResults& results,
-                      const ListingFormat& format, OutputStream& out, std::size_t workers) {
+                      const ListingFormat& format, OutputStream& out, std::size_t workers,
+                      PieceMemory* memory) {
     if (!format.header().empty() && !out.write(format.header())) {
         return;
     }
-    writePieces(GroupCountFormatter(text, results, format), out, workers);
+    writePieces(GroupCountFormatter(text, results, format, PieceMemory::pieceBytes(memory)), out,
+                workers, memory);
 }
 
 }  // namespace lintwin

@@ -38,11 +38,41 @@ constexpr std::array<bool, 256> kNotPlain = [] {
     return table;
 }();
 
-std::size_t stringRoom(std::string_view bytes) {
-    return 6 * bytes.size() + 2;
-}
 std::size_t base64Room(std::string_view bytes) {
     return 4 * ((bytes.size() + 2) / 3) + 2;
+}
+
+// A text longer than this is measured for its room rather than taken at the worst: it may be
+// most of the memory the listing has.
+constexpr std::size_t kMeasuredText = 4096;
+
+// What a byte may take in a string past itself: a control six in all, a quote or backslash
+// two, and a byte past ASCII two, as U+2028 and U+2029 take six for three.
+constexpr std::array<unsigned char, 256> kEscapeRoom = [] {
+    std::array<unsigned char, 256> table{};
+    for (std::size_t byte = 0; byte < 256; ++byte) {
+        table[byte] = byte < 0x20 ? 5 : byte == '"' || byte == '\\' || byte >= 0x80 ? 1 : 0;
+    }
+    return table;
+}();
+
+std::size_t stringRoom(std::string_view bytes) {
+    if (bytes.size() <= kMeasuredText) {
+        return 6 * bytes.size() + 2;
+    }
+    std::size_t room = bytes.size() + 2;
+    for (const char byte : bytes) {
+        room += kEscapeRoom[static_cast<unsigned char>(byte)];
+    }
+    return room;
+}
+
+// The text as a string, or in base64 when it is not UTF-8: a long one is told which.
+std::size_t textRoom(std::string_view text) {
+    if (text.size() <= kMeasuredText) {
+        return std::max(stringRoom(text), base64Room(text));
+    }
+    return isUtf8(text) ? stringRoom(text) : base64Room(text);
 }
 
 // `utf8` as a JSON string, quotes included.
@@ -199,10 +229,7 @@ JsonFormat::JsonFormat(ListedFiles files, char recordEnd)
 }
 
 std::size_t JsonFormat::room(const GroupPart& part) const {
-    const std::size_t opening =
-        part.position.index == 0
-            ? kGroupFrame + std::max(stringRoom(part.text), base64Room(part.text))
-            : 0;
+    const std::size_t opening = part.position.index == 0 ? kGroupFrame + textRoom(part.text) : 0;
     return opening + 3 +
            static_cast<std::size_t>(part.last - part.first) * (kLineRoom + m_longestKey + 1);
 }
@@ -242,8 +269,7 @@ char* JsonFormat::write(char* out, const GroupPart& part) const {
 void JsonFormat::appendGroup(std::string& out, std::uint64_t size, std::uint64_t firstLine,
                              std::string_view text) const {
     const std::size_t before = out.size();
-    out.resize(before + kGroupFrame + std::max(stringRoom(text), base64Room(text)) + kLineRoom +
-               m_longestKey + 4);
+    out.resize(before + kGroupFrame + textRoom(text) + kLineRoom + m_longestKey + 4);
     char* end = put(writeText(out.data() + before, text), kCount);
     end = put(result_entry_detail::writeDecimal(end, size), kLines);
     end = writeLine(end, firstLine);

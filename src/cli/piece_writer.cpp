@@ -1,5 +1,6 @@
 #include "cli/piece_writer.h"
 
+#include "finder/memory_need.h"
 #include "finder/worker_pool.h"
 
 #include <condition_variable>
@@ -22,8 +23,12 @@ constexpr std::size_t kPiecesForThreads = 4;
 // formatted piece matters to the writer only when it is the one the writer waits for.
 class PieceRing {
 public:
-    explicit PieceRing(std::size_t places, std::size_t pieceCount)
-        : m_places(places), m_pieceCount(pieceCount) {}
+    PieceRing(std::size_t places, std::size_t pieceCount, PieceMemory* memory)
+        : m_places(places), m_pieceCount(pieceCount) {
+        for (Place& place : m_places) {
+            place.buffer.countIn(memory);
+        }
+    }
 
     // The next piece to format, or false once there is none or the run is ending.
     bool take(std::size_t& piece) {
@@ -95,6 +100,10 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_failure;
     }
+    std::size_t writtenCount() {
+        const std::lock_guard lock(m_mutex);
+        return m_written;
+    }
 
 private:
     // A cache line each: one formatter's place is not written beside another's.
@@ -116,9 +125,11 @@ private:
     std::exception_ptr m_failure;
 };
 
-void writeInTurn(const PieceSource& formatter, OutputStream& out) {
+void writeInTurn(const PieceSource& formatter, OutputStream& out, PieceMemory* memory,
+                 std::size_t from) {
     PieceBuffer buffer;
-    for (std::size_t piece = 0; piece < formatter.pieceCount(); ++piece) {
+    buffer.countIn(memory);
+    for (std::size_t piece = from; piece < formatter.pieceCount(); ++piece) {
         formatter.format(piece, buffer);
         if (!out.write(buffer.bytes())) {
             return;
@@ -127,10 +138,13 @@ void writeInTurn(const PieceSource& formatter, OutputStream& out) {
 }
 
 // The calling thread formats with the pool while a thread of its own writes, in order.
-// False, with nothing written, when there is no thread to write with.
-bool writeOverlapped(const PieceSource& formatter, OutputStream& out, std::size_t workers) {
+// Returns where the rest is to be written from, one piece after another: the end, once all
+// is written or the output failed; the first piece not written when one did not fit in
+// memory beside the others; 0 when there is no thread to write with.
+std::size_t writeOverlapped(const PieceSource& formatter, OutputStream& out, std::size_t workers,
+                            PieceMemory* memory) {
     WorkerPool pool(workers);
-    PieceRing ring(2 * pool.workerCount(), formatter.pieceCount());
+    PieceRing ring(2 * pool.workerCount(), formatter.pieceCount(), memory);
     std::thread writer;
     try {
         writer = std::thread([&] {
@@ -143,7 +157,7 @@ bool writeOverlapped(const PieceSource& formatter, OutputStream& out, std::size_
             ring.end();
         });
     } catch (const std::system_error&) {
-        return false;
+        return 0;
     }
     try {
         pool.run(0, pool.workerCount(), [&](std::size_t, std::size_t) {
@@ -163,17 +177,33 @@ bool writeOverlapped(const PieceSource& formatter, OutputStream& out, std::size_
     }
     writer.join();
     if (const std::exception_ptr failure = ring.failure()) {
-        std::rethrow_exception(failure);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const NotEnoughMemory&) {
+            return ring.writtenCount();
+        }
     }
-    return true;
+    return formatter.pieceCount();
 }
 
 }  // namespace
 
-void writePieces(const PieceSource& source, OutputStream& out, std::size_t workers) {
-    if (workers <= 1 || source.pieceCount() < kPiecesForThreads ||
-        !writeOverlapped(source, out, workers)) {
-        writeInTurn(source, out);
+void writePieces(const PieceSource& source, OutputStream& out, std::size_t workers,
+                 PieceMemory* memory) {
+    if (memory != nullptr) {
+        // Two places of the ring a worker, each holding a piece.
+        const std::uint64_t piece =
+            std::max<std::uint64_t>(source.pieceBytes(), PieceMemory::pieceBytes(memory)) +
+            kPieceSlack;
+        workers = static_cast<std::size_t>(
+            std::min<std::uint64_t>(workers, memory->room() / (2 * piece)));
+    }
+    std::size_t written = 0;
+    if (workers > 1 && source.pieceCount() >= kPiecesForThreads) {
+        written = writeOverlapped(source, out, workers, memory);
+    }
+    if (written < source.pieceCount() && !out.failure()) {
+        writeInTurn(source, out, memory, written);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "cli/output_stream.h"
+#include "cli/piece_memory.h"
 #include "finder/loaded_text.h"
 
 #include <algorithm>
@@ -8,17 +9,15 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <string_view>
 
 namespace lintwin {
 
-// About how many bytes a piece of output holds.
-inline constexpr std::size_t kPieceBytes = std::size_t{256} << 10;
-
-// How many records of about `bytes` each a piece holds: a piece of long lines holds few,
-// one of short lines many.
-inline std::size_t recordsPerPiece(std::uint64_t bytes) {
-    return std::clamp<std::size_t>(kPieceBytes / std::max<std::size_t>(1, bytes), 16, 1 << 16);
+// How many records of about `bytes` each a piece of `pieceBytes` holds: a piece of long lines
+// holds few, down to one, one of short lines many.
+inline std::size_t recordsPerPiece(std::uint64_t bytes, std::size_t pieceBytes = kPieceBytes) {
+    return std::clamp<std::size_t>(pieceBytes / std::max<std::size_t>(1, bytes), 1, 1 << 16);
 }
 
 inline std::uint64_t meanLineBytes(const LoadedText& text) {
@@ -30,6 +29,18 @@ inline std::uint64_t meanLineBytes(const LoadedText& text) {
 // formatters of neighbouring buffers never write to one cache line.
 class PieceBuffer {
 public:
+    PieceBuffer() = default;
+    PieceBuffer(const PieceBuffer&) = delete;
+    PieceBuffer& operator=(const PieceBuffer&) = delete;
+    ~PieceBuffer() {
+        if (m_memory != nullptr) {
+            m_memory->give(m_capacity + m_recordRoom);
+        }
+    }
+
+    // Counts what the buffer takes from now on in `memory`, before it has taken anything.
+    void countIn(PieceMemory* memory) { m_memory = memory; }
+
     void clear() { m_size = 0; }
     std::string_view bytes() const { return {m_bytes.get(), m_size}; }
 
@@ -50,20 +61,71 @@ public:
         m_size += more.size();
     }
 
+    // A string beside the piece for one record made elsewhere, cleared, with room for
+    // `room` bytes counted as the piece's.
+    std::string& record(std::size_t room) {
+        if (room > m_record.capacity()) {
+            // A string grows to at least twice its room, the old held while it moves.
+            const std::size_t counted = std::max(room, 2 * m_record.capacity());
+            take(counted);
+            try {
+                m_record.reserve(counted);
+            } catch (...) {
+                give(counted);
+                throw;
+            }
+            give(m_recordRoom);
+            m_recordRoom = counted;
+        }
+        m_record.clear();
+        return m_record;
+    }
+
 private:
+    // Doubling while that is less than another piece: a long record takes its room once.
     void grow(std::size_t more) {
-        const std::size_t wanted = std::max({m_size + more, 2 * m_capacity, kPieceBytes + 4096});
-        auto grown = std::make_unique_for_overwrite<char[]>(wanted);
+        const std::size_t needed = m_size + more;
+        const std::size_t wanted = std::max({needed, std::min(2 * m_capacity, needed + kPieceBytes),
+                                             PieceMemory::pieceBytes(m_memory) + kPieceSlack});
+        if (m_size == 0) {
+            // Nothing to copy: the old bytes go first.
+            m_bytes.reset();
+            give(m_capacity);
+            m_capacity = 0;
+        }
+        take(wanted);  // beside the old bytes, while they are copied
+        std::unique_ptr<char[]> grown;
+        try {
+            grown = std::make_unique_for_overwrite<char[]>(wanted);
+        } catch (...) {
+            give(wanted);
+            throw;
+        }
         if (m_size > 0) {
             std::memcpy(grown.get(), m_bytes.get(), m_size);
         }
         m_bytes = std::move(grown);
+        give(m_capacity);
         m_capacity = wanted;
     }
 
+    void take(std::size_t bytes) {
+        if (m_memory != nullptr) {
+            m_memory->take(bytes);
+        }
+    }
+    void give(std::size_t bytes) {
+        if (m_memory != nullptr) {
+            m_memory->give(bytes);
+        }
+    }
+
+    PieceMemory* m_memory = nullptr;
     std::unique_ptr<char[]> m_bytes;
     std::size_t m_capacity = 0;
     std::size_t m_size = 0;
+    std::string m_record;
+    std::size_t m_recordRoom = 0;  // counted for m_record
 };
 
 // Output cut into pieces that can be formatted in any order, on any thread.
@@ -71,14 +133,20 @@ class PieceSource {
 public:
     virtual ~PieceSource() = default;
     virtual std::size_t pieceCount() const = 0;
+    // About how many bytes a piece takes, so that no more pieces are formatted at once than
+    // their memory holds.
+    virtual std::uint64_t pieceBytes() const { return kPieceBytes; }
     // Puts piece `piece` into `buffer`, which it clears first.
     virtual void format(std::size_t piece, PieceBuffer& buffer) const = 0;
 };
 
 // Writes every piece of `source` in order. Pieces are formatted on `workers` threads while
 // the pieces before them are written, so the cache misses of formatting overlap and so does
-// the writing; with one worker, or few pieces, one after another. The first write failure
-// stops the rest; it stays in `out`.
-void writePieces(const PieceSource& source, OutputStream& out, std::size_t workers);
+// the writing; with one worker, or few pieces, one after another. Their buffers are counted
+// in `memory`, when given: no more workers format at once than it holds, and once pieces do
+// not fit beside each other the rest go one after another, so that only a piece too large
+// alone throws NotEnoughMemory. The first write failure stops the rest; it stays in `out`.
+void writePieces(const PieceSource& source, OutputStream& out, std::size_t workers,
+                 PieceMemory* memory = nullptr);
 
 }  // namespace lintwin

@@ -20,19 +20,25 @@ public:
 protected:
     std::optional<WriteFailure> put(std::string_view bytes) override {
         // Most pieces hold nothing to repair: they are not copied.
-        std::string_view passed = bytes;
-        if (!m_text.passesAsItIs(bytes)) {
-            m_piece.clear();
-            m_text.append(bytes, m_piece);
-            passed = m_piece;
+        if (m_text.passesAsItIs(bytes)) {
+            return m_out.write(bytes) ? std::nullopt : m_out.failure();
         }
-        if (!m_out.write(passed)) {
-            return m_out.failure();
+        // The rest are repaired a bounded part at a time, however long their lines.
+        while (!bytes.empty()) {
+            const std::string_view part = bytes.substr(0, kRepairedBytes);
+            bytes.remove_prefix(part.size());
+            m_piece.clear();
+            m_text.append(part, m_piece);
+            if (!m_out.write(m_piece)) {
+                return m_out.failure();
+            }
         }
         return std::nullopt;
     }
 
 private:
+    static constexpr std::size_t kRepairedBytes = std::size_t{64} << 10;
+
     OutputStream& m_out;
     WellFormedUtf8 m_text;
     std::string m_piece;

@@ -63,7 +63,7 @@ bool JoinedSource::changedSinceOpened() const {
     for (std::size_t file = 0; file < m_files.size(); ++file) {
         if (m_files[file]->changedSinceOpened()) {
             m_joined.troubled = file;
-            m_joined.changed = true;
+            m_joined.refusal = JoinedFiles::Refusal::Changed;
             return true;
         }
     }
@@ -105,10 +105,9 @@ ReadOutcome JoinedSource::startFile() const {
             break;
         case ByteOrderMark::Utf16LittleEndian:
         case ByteOrderMark::Utf16BigEndian:
-            return refuse(
-                "Starts with a UTF-16 byte order mark; a UTF-16 file is searched only on its own");
+            return refuse(JoinedFiles::Refusal::Utf16);
         case ByteOrderMark::Utf32:
-            return refuse("Starts with a UTF-32 byte order mark; UTF-32 is not read");
+            return refuse(JoinedFiles::Refusal::Utf32);
     }
     m_started = true;
     return {};
@@ -118,8 +117,7 @@ ReadOutcome JoinedSource::endFile() const {
     const ByteSource& file = *m_files[m_file];
     // A file that ends elsewhere than its size said was cut short or grew as it was read.
     if (file.changedSinceOpened() || (!file.isStream() && m_offset != file.expectedSize())) {
-        m_joined.changed = true;
-        return refuse("Changed while it was read");
+        return refuse(JoinedFiles::Refusal::Changed);
     }
     const char end = m_recordEnd == RecordEnd::Nul ? '\0' : '\n';
     // A CR at the very end is given its LF too, so that it cannot pair with the next file's.
@@ -151,9 +149,11 @@ void JoinedSource::passed(const char* bytes, std::size_t size) const {
     m_last = bytes[size - 1];
 }
 
-ReadOutcome JoinedSource::refuse(std::string reason) const {
+ReadOutcome JoinedSource::refuse(JoinedFiles::Refusal refusal) const {
     m_joined.troubled = m_file;
-    return {0, std::move(reason)};
+    m_joined.refusal = refusal;
+    // A failed read needs a reason; the one a person reads is the caller's, from the refusal.
+    return {0, "refused"};
 }
 
 }  // namespace lintwin

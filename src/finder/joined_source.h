@@ -17,9 +17,13 @@ namespace lintwin {
 // which file failed or changed. Filled in by JoinedSource as it reads; whole once it has
 // read its last file.
 struct JoinedFiles {
+    // Why a file was refused, for the caller to word: it starts with a UTF-16 or a UTF-32
+    // byte order mark, or it changed while it was read.
+    enum class Refusal { Utf16, Utf32, Changed };
+
     std::vector<std::uint64_t> firstLines;  // one a file begun, in the whole text's numbers
     std::optional<std::size_t> troubled;    // the file whose read failed or was refused
-    bool changed = false;                   // it failed because it changed while it was read
+    std::optional<Refusal> refusal;         // why it was refused, when it was
 
     LinePlaces places() const { return LinePlaces(firstLines); }
 };
@@ -27,8 +31,9 @@ struct JoinedFiles {
 // Several files read one after another as one stream, each keeping its own line rules: a
 // UTF-8 byte order mark at a file's start is not part of its first line, and a last line
 // without its terminator ends at its file's end, so a terminator is given it. A file that
-// starts with a UTF-16 or UTF-32 mark is refused: its decoding is for a file read alone.
-// Read in order from offset 0, by one thread.
+// starts with a UTF-16 or UTF-32 mark is refused: its decoding is for a file read alone. A
+// refused read fails; JoinedFiles tells which file and why. Read in order from offset 0, by
+// one thread.
 class JoinedSource final : public ByteSource {
 public:
     JoinedSource(std::vector<std::unique_ptr<ByteSource>> files, RecordEnd recordEnd,
@@ -43,7 +48,7 @@ private:
     ReadOutcome startFile() const;
     ReadOutcome endFile() const;
     void passed(const char* bytes, std::size_t size) const;
-    ReadOutcome refuse(std::string reason) const;
+    ReadOutcome refuse(JoinedFiles::Refusal refusal) const;
 
     std::vector<std::unique_ptr<ByteSource>> m_files;
     const RecordEnd m_recordEnd;

@@ -144,6 +144,11 @@ TEST_F(BadInput, FilesOfEveryShapeGiveTheLinesTheLineRuleSays) {
                                        ": The file is UTF-32, which is not read; save it as "
                                        "UTF-8 or UTF-16\n");
         }
+        // The search that stops at the first repeat says what the listing found.
+        const Outcome quiet = run({"-q", path});
+        EXPECT_EQ(quiet.status, outcome.status) << row.name << " -q";
+        EXPECT_EQ(quiet.out, "") << row.name << " -q";
+        EXPECT_EQ(quiet.err, utf32 ? outcome.err : "") << row.name << " -q";
         // Every rule of removal gives back the bytes the plain reference keeps.
         for (const RuleOptions& rule : kRules) {
             if (utf32) {
@@ -182,6 +187,10 @@ TEST_F(BadInput, FilesOfEveryShapeGiveTheLinesTheLineRuleSays) {
                 expected += entry + "\n";
             }
             EXPECT_EQ(run(arguments).out, expected) << row.name << " " << key.options[0];
+            std::vector<std::string_view> quiet = arguments;
+            quiet.insert(quiet.begin(), "-q");
+            EXPECT_EQ(run(quiet).status, expected.empty() ? 1 : 0)
+                << row.name << " -q " << key.options[0];
             arguments.insert(arguments.begin(), "--adjacent");
             expected.clear();
             for (const std::string& entry :

@@ -289,6 +289,7 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
     testing::InMemoryFile& broken = files.add("broken", "a\na\n");
     broken.failAfter = 2;
     files.add("shrunk", "a\na\n").reportedSize = 5;
+    files.add("cut", "a\nb\n").reportedSize = 5;
 
     struct Case {
         std::vector<std::string_view> arguments;
@@ -314,6 +315,7 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
         {{"locked"}, "lintwin-zaru-cli: locked: Permission denied\n"},
         {{"broken"}, "lintwin-zaru-cli: broken: Input/output error\n"},
         {{"shrunk"}, "lintwin-zaru-cli: shrunk changed while it was read\n"},
+        {{"-q", "cut"}, "lintwin-zaru-cli: cut changed while it was read\n"},
     };
     for (const Case& c : cases) {
         const CliRun result = run(files, c.arguments);
@@ -468,6 +470,13 @@ TEST(CommandLine, AFailedWriteEndsTheRunWithTroubleAndNoCount) {
         {"help", {"--help"}, 10, false, full},
         {"version", {"--version"}, 0, false, full},
         {"entries, reader gone", {"f"}, 70000, true, ""},
+        {"entries through scratch files, disk full at once", {"-S", "64K", "f"}, 0, false, full},
+        {"entries through scratch files, disk fills part way",
+         {"-S", "64K", "f"},
+         100003,
+         false,
+         full},
+        {"entries through scratch files, reader gone", {"-S", "64K", "f"}, 70000, true, ""},
         {"help, reader gone", {"--help"}, 0, true, ""},
     };
     for (const Case& c : cases) {
@@ -478,6 +487,35 @@ TEST(CommandLine, AFailedWriteEndsTheRunWithTroubleAndNoCount) {
         EXPECT_EQ(err.text, c.err) << c.name;
         EXPECT_TRUE(whole.out.starts_with(out.text)) << c.name;
         EXPECT_EQ(out.text.size(), c.room) << c.name;
+    }
+}
+
+TEST(CommandLine, ABudgetThatHoldsTheTextAndItsScanHoldsItsListing) {
+    testing::InMemoryFiles files;
+    std::string bytes;
+    for (int i = 0; i < 3000; ++i) {
+        bytes += "line " + std::to_string(i % 1000) + "\n";
+    }
+    files.add("f", bytes);
+    const std::vector<std::vector<std::string_view>> listings = {
+        {"f"},
+        {"--count", "f"},
+        {"--format", "json", "f"},
+        {"--format", "csv", "f"},
+        {"--count", "--format", "csv", "f"}};
+    for (const std::vector<std::string_view>& listing : listings) {
+        const CliRun whole = run(files, listing);
+        // Held or worked through scratch files, the little the budget leaves beside the text
+        // is room enough for its pieces.
+        for (int kilobytes = 8; kilobytes <= 600; kilobytes += 8) {
+            const std::string budget = std::to_string(kilobytes) + "K";
+            std::vector<std::string_view> arguments = {"-S", budget};
+            arguments.insert(arguments.end(), listing.begin(), listing.end());
+            const CliRun budgeted = run(files, arguments);
+            ASSERT_EQ(budgeted.status, 0)
+                << budget << " " << listing.front() << ": " << budgeted.err;
+            ASSERT_TRUE(budgeted.out == whole.out) << budget << " " << listing.front();
+        }
     }
 }
 

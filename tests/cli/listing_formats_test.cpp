@@ -5,8 +5,10 @@
 #include "cli/command_line.h"
 #include "cli/entry_writer.h"
 #include "cli/json_format.h"
+#include "cli/well_formed_output.h"
 
 #include "finder/loaded_text_builder.h"
+#include "finder/well_formed_utf8.h"
 #include "support/captured_output.h"
 #include "support/in_memory_files.h"
 #include "support/memory_scratch.h"
@@ -195,6 +197,20 @@ TEST(ListingFormats, LargeTextsPrintTheSameSpilled) {
             EXPECT_TRUE(spilled.out == inMemory.out) << "output differs";
         }
     }
+}
+
+TEST(ListingFormats, ALongPieceDecodedFromUtf16IsRepairedAPartAtATime) {
+    // Lone surrogates about every place a long piece may be cut, one cut across each.
+    const std::string surrogate = "\xED\xA0\x80";
+    std::string decoded;
+    for (std::size_t at = 0; decoded.size() < (std::size_t{1} << 20); ++at) {
+        decoded += std::string(65533 + at % 5, 'x') + surrogate;
+    }
+    decoded += '\n';
+    CapturedOutput out;
+    WellFormedOutput repaired(out);
+    ASSERT_TRUE(repaired.write(decoded));
+    EXPECT_TRUE(out.text == wellFormedUtf8(decoded));
 }
 
 // Lines 0-2 from one file and 3-5 from another.

@@ -191,9 +191,11 @@ TEST(SeveralFiles, TroubleNamesTheFileAndOptionsThatCopyNeedOne) {
     const Case cases[] = {
         {{"a", "wide"},
          "lintwin-zaru-cli: wide: Starts with a UTF-16 byte order mark; a UTF-16 file is "
-         "searched only on its own"},
+         "searched only on its own\n"},
         {{"wide", "a"}, "lintwin-zaru-cli: wide: Starts with a UTF-16"},
-        {{"a", "wider"}, "lintwin-zaru-cli: wider: Starts with a UTF-32"},
+        {{"-q", "a", "wide"}, "lintwin-zaru-cli: wide: Starts with a UTF-16"},
+        {{"a", "wider"},
+         "lintwin-zaru-cli: wider: Starts with a UTF-32 byte order mark; UTF-32 is not read\n"},
         {{"a", "-"}, "lintwin-zaru-cli: standard input: Input/output error\n"},
         {{"--unique", "a", "a"}, "lintwin-zaru-cli: --unique takes exactly one FILE\n"},
     };

@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -44,6 +46,7 @@ struct Ending {
     int status = -1;
     std::string out;
     std::string err;
+    long peakKilobytes = 0;  // the most memory it held at once
 };
 
 std::string readAll(int fd, bool slowly) {
@@ -135,7 +138,9 @@ Ending runProgram(const char* program, const std::vector<std::string>& arguments
     }
     ending.err = readAll(errEnds[0], false);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    rusage usage{};
+    ::wait4(child, &status, 0, &usage);
+    ending.peakKilobytes = usage.ru_maxrss;
     ending.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
     ending.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return ending;
@@ -316,6 +321,71 @@ TEST(AddressSpaceLimit, ARunPrintsEveryRepeatOrSaysWhyNeverPartOfThem) {
                 EXPECT_EQ(limited.err, free.err) << where;
                 EXPECT_TRUE(limited.out == free.out) << where << "output differs";
             }
+        }
+    }
+}
+
+TEST(ListingMemory, LongRepeatedLinesAreListedWithinTheBudgetOrWhatItNeedsIsSaid) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory is held besides the budget";
+#endif
+    // Lines of 2 MB, four of each: one printed as it stands, one whose quotes csv doubles and
+    // one whose controls json writes in six bytes each.
+    const lintwin::testing::TemporaryFolder dir{"lintwin-listing-memory"};
+    const std::string path = (dir.path() / "long lines").string();
+    {
+        constexpr std::size_t kLine = std::size_t{2} << 20;
+        const std::string texts[] = {std::string(kLine, 'a'), std::string(kLine, '"'),
+                                     std::string(kLine, '\x01')};
+        std::ofstream file(path, std::ios::binary);
+        for (int round = 0; round < 4; ++round) {
+            for (const std::string& text : texts) {
+                file << text << '\n';
+            }
+        }
+    }
+    const std::string tiny = (dir.path() / "tiny").string();
+    std::ofstream(tiny, std::ios::binary) << "a\na\n";
+    // What the program holds of its own, whatever it reads.
+    const long ownKilobytes = runCli({tiny}, Stdout::Pipe).peakKilobytes + 2048;
+    const std::regex needSaid(
+        "lintwin-zaru-cli: .*: Not enough memory to write the duplicates: it needs about ([0-9]+) "
+        "MB and ([0-9]+) MB are free\n");
+    const std::vector<std::vector<std::string>> listings = {
+        {"--format", "plain"}, {"--format", "json"}, {"--format", "csv"},
+        {"--format", "grep"},  {"--count"},          {"--count", "--format", "csv"}};
+    for (const std::vector<std::string>& listing : listings) {
+        std::vector<std::string> arguments = listing;
+        arguments.push_back(path);
+        // Only a digest of the whole listing is kept: a child's peak counts the memory it
+        // was forked with.
+        std::size_t wholeDigest = 0;
+        {
+            const Ending whole = runCli(arguments, Stdout::Pipe);
+            ASSERT_EQ(whole.status, 0);
+            wholeDigest = std::hash<std::string>{}(whole.out);
+        }
+        // From a little more than the text to room for a few records beside it.
+        for (const int megabytes : {32, 40, 48, 64}) {
+            std::vector<std::string> budgeted = {"-S", std::to_string(megabytes) + "M"};
+            budgeted.insert(budgeted.end(), arguments.begin(), arguments.end());
+            const Ending run = runCli(budgeted, Stdout::Pipe);
+            const std::string where =
+                listing.back() + " in " + std::to_string(megabytes) + " MB: " + run.err;
+            EXPECT_EQ(run.signal, 0) << where;
+            EXPECT_LE(run.peakKilobytes, (megabytes << 10) + ownKilobytes) << where;
+            if (megabytes == 64) {
+                EXPECT_EQ(run.status, 0) << where;
+            }
+            if (run.status == 0) {
+                EXPECT_EQ(std::hash<std::string>{}(run.out), wholeDigest)
+                    << where << "output differs";
+                continue;
+            }
+            EXPECT_EQ(run.status, 2) << where;
+            std::smatch figures;
+            ASSERT_TRUE(std::regex_match(run.err, figures, needSaid)) << where;
+            EXPECT_GT(std::stoul(figures[1]), std::stoul(figures[2])) << where;
         }
     }
 }

@@ -78,6 +78,8 @@ TEST(FirstRepeat, AnswersWhatTheListingFinds) {
         {"the repeat past many distinct lines", distinctLinesThen("distinct line 7\n"), true},
         {"many distinct lines", distinctLinesThen("other\n"), false},
         {"a repeat past what is read alone", distinctLinesThen("distinct line 1\n", 500000), true},
+        {"a repeated line longer than a line read alone may be",
+         "a\n" + std::string(300000, 'l') + "\n" + std::string(300000, 'l') + "\n", true},
     };
     for (const Case& c : cases) {
         for (const bool stream : {false, true}) {

@@ -117,17 +117,20 @@ TEST(JoinedSource, GivesEachFileItsOwnLineRules) {
 
 TEST(JoinedSource, RefusesWhatIsReadOnlyAloneAndTellsAChange) {
     const Joined wide = readJoined({"a\n", "\xFE\xFF\0a"s}, RecordEnd::LineBreak, 1);
-    EXPECT_TRUE(wide.error.starts_with("Starts with a UTF-16 byte order mark")) << wide.error;
+    EXPECT_NE(wide.error, "");
     EXPECT_EQ(wide.files.troubled, 1u);
+    EXPECT_EQ(wide.files.refusal, JoinedFiles::Refusal::Utf16);
     EXPECT_EQ(wide.bytes, "a\n") << "nothing of it is passed";
 
     const Joined wider = readJoined({"\xFF\xFE\0\0"s}, RecordEnd::LineBreak, 1);
-    EXPECT_TRUE(wider.error.starts_with("Starts with a UTF-32 byte order mark")) << wider.error;
+    EXPECT_NE(wider.error, "");
+    EXPECT_EQ(wider.files.troubled, 0u);
+    EXPECT_EQ(wider.files.refusal, JoinedFiles::Refusal::Utf32);
 
     const Joined grown = readJoined({"a\n", "b\n", "c\nd\n"}, RecordEnd::LineBreak, 2, 2);
     EXPECT_NE(grown.error, "");
     EXPECT_EQ(grown.files.troubled, 2u);
-    EXPECT_TRUE(grown.files.changed);
+    EXPECT_EQ(grown.files.refusal, JoinedFiles::Refusal::Changed);
 }
 
 }  // namespace

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace lintwin {
@@ -61,15 +63,19 @@ void PrintTo(const Group& group, std::ostream* out) {
 
 class RecordedGroups final : public GroupListing {
 public:
+    // Where the listing takes no more, as one whose output failed.
+    enum class Refusal { None, AtStart, AtFirstGroup, AtFinish };
+
     std::vector<Group> groups;
     int starts = 0;
     bool decodedFromUtf16 = false;
     bool finished = false;
+    Refusal refusal = Refusal::None;
 
     bool start(bool decoded) override {
         ++starts;
         decodedFromUtf16 = decoded;
-        return true;
+        return refusal != Refusal::AtStart;
     }
     bool begin(std::uint64_t firstLine) override {
         groups.push_back({firstLine, 0, {}});
@@ -81,11 +87,11 @@ public:
     }
     bool end(std::uint64_t entries) override {
         groups.back().entries = entries;
-        return true;
+        return refusal != Refusal::AtFirstGroup;
     }
     bool finish() override {
         finished = true;
-        return true;
+        return refusal != Refusal::AtFinish;
     }
 };
 
@@ -336,6 +342,37 @@ TEST(RepeatSearch, FailuresAreValuesWithTheirFiguresAndLeaveNoScratchFile) {
             EXPECT_EQ(tooLarge->budget, std::get<TooLargeToCopy>(c.failure).budget);
         }
         EXPECT_TRUE(listing.groups.empty()) << "no group before the failure";
+        EXPECT_EQ(scratch.alive(), 0);
+    }
+}
+
+TEST(RepeatSearch, AListingThatTakesNoMoreEndsTheSpilledSearchAsAFailure) {
+    InMemoryFiles files;
+    files.add("file", mixedLines(120000));
+    struct Case {
+        const char* name;
+        RecordedGroups::Refusal refusal;
+        std::optional<std::size_t> groups;  // handed over before the refusal, when it is early
+    };
+    const Case cases[] = {
+        {"at its start", RecordedGroups::Refusal::AtStart, 0},
+        {"at its first group", RecordedGroups::Refusal::AtFirstGroup, 1},
+        {"at its end", RecordedGroups::Refusal::AtFinish, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoryScratch scratch;
+        RecordedGroups listing;
+        listing.refusal = c.refusal;
+        const RepeatSearchOutcome outcome =
+            search(files, "file", within(kSpillingBudget), scratch, listing);
+        const SearchFailure* failure = std::get_if<SearchFailure>(&outcome);
+        ASSERT_NE(failure, nullptr);
+        EXPECT_TRUE(std::holds_alternative<ListingStopped>(*failure)) << failure->index();
+        if (c.groups) {
+            EXPECT_EQ(listing.groups.size(), *c.groups);
+        }
+        EXPECT_GT(scratch.created(), 0);
         EXPECT_EQ(scratch.alive(), 0);
     }
 }

@@ -1,12 +1,12 @@
 #include "finder/search/first_repeat.h"
 
 #include "finder/bulk_memory.h"
-#include "finder/byte_order_mark.h"
 #include "finder/comparison_keys.h"
-#include "finder/line_break_search.h"
 #include "finder/line_hash.h"
+#include "finder/lines_in_pieces.h"
 #include "finder/stream_head.h"
 #include "finder/text_loader.h"
+#include "finder/utf16_decoder.h"
 
 #include <algorithm>
 #include <cstring>
@@ -21,8 +21,11 @@ namespace lintwin {
 
 namespace {
 
-// Small reads, so that a repeat near the start is told without reading much past it.
-constexpr std::size_t kReadBytes = 64 << 10;
+// Small reads, so that a repeat near the start is told without reading much past it, and
+// smaller in a small budget, which the tables of a read's lines take a share of.
+constexpr std::size_t kMostReadBytes = 64 << 10;
+constexpr std::size_t kLeastReadBytes = 4 << 10;
+constexpr std::uint64_t kReadShare = 512;
 // A line at a time on one thread is about ten times slower than the whole search on all of
 // them: the text is read so only up to 8 MB, or a 32nd of a larger file, then searched whole,
 // so that a late first repeat costs the whole search and about a third more.
@@ -135,6 +138,23 @@ private:
     std::size_t m_count = 0;
 };
 
+// A line longer than this share of the budget is left to the whole search, which says
+// whether it can be grouped at all.
+constexpr std::uint64_t kLineShare = 8;
+
+// What reading a line at a time holds besides the keys and a stream's kept bytes, whatever
+// its lines: a read; the line being split, and its key when it is not the line itself; the
+// first read once more while it is decoded from UTF-16; and a view and a start for each line
+// a read may end, in tables grown by doubling.
+std::uint64_t readingNeed(std::uint64_t budget, std::size_t readBytes, bool exact) {
+    const std::uint64_t decoded = Utf16Decoder::maxOutput(readBytes);
+    constexpr std::uint64_t kLineTables = sizeof(std::string_view) + sizeof(std::uint64_t);
+    constexpr std::uint64_t kTableSlack = 2048;
+    const std::uint64_t line = budget / kLineShare;
+    return 2 * readBytes + (exact ? line : 2 * line) + decoded +
+           2 * (decoded + kTableSlack) * kLineTables;
+}
+
 class FirstRepeatSearch {
 public:
     enum class Answer { Found, None, Undecided };
@@ -144,12 +164,18 @@ public:
         : m_source(source),
           m_options(options),
           m_budget(budget),
-          m_readAlone(std::max(kLeastReadAlone, source.expectedSize() / kReadAloneShare)) {}
+          m_readAlone(std::max(kLeastReadAlone, source.expectedSize() / kReadAloneShare)),
+          m_readBytes(static_cast<std::size_t>(
+              std::clamp<std::uint64_t>(budget / kReadShare, kLeastReadBytes, kMostReadBytes))),
+          m_reading(readingNeed(budget, m_readBytes, options.comparison.exact())),
+          m_lines(options.recordEnd, static_cast<std::size_t>(budget / kLineShare)) {}
 
     Answer run() {
-        std::string buffer(kReadBytes, '\0');
+        if (m_reading > m_budget) {
+            return Answer::Undecided;
+        }
+        std::string buffer(m_readBytes, '\0');
         std::uint64_t offset = 0;
-        bool started = false;
         for (;;) {
             if (m_source.isStream() && !makeRoom(buffer.size())) {
                 return Answer::Undecided;
@@ -159,38 +185,32 @@ public:
                 m_failure = ReadFailed{read.error};
                 return Answer::Undecided;
             }
-            const std::string_view bytes(buffer.data(), read.bytesRead);
             offset += read.bytesRead;
+            const bool atEnd = read.bytesRead == 0;
             if (m_source.isStream()) {
-                keep(bytes);
+                keep({buffer.data(), read.bytesRead});
+            } else if (atEnd && offset < m_source.expectedSize()) {
+                return Answer::Undecided;  // cut short: the whole search says how
             }
-            if (!started) {
-                // The start tells how the text is read: a decoded one is left to the whole
-                // search.
-                m_head.append(bytes);
-                if (m_head.size() < kLongestByteOrderMark && !bytes.empty()) {
-                    continue;
-                }
-                started = true;
-                std::string_view head = m_head;
-                switch (byteOrderMarkOf(head.substr(0, kLongestByteOrderMark))) {
-                    case ByteOrderMark::None:
-                        break;
-                    case ByteOrderMark::Utf8:
-                        head.remove_prefix(kUtf8ByteOrderMarkSize);
-                        break;
-                    default:
-                        return Answer::Undecided;
-                }
-                if (const Answer answer = take(head, bytes.empty()); answer != Answer::None) {
+            m_ended.clear();
+            if (atEnd) {
+                m_lines.finish(m_ended);
+            } else {
+                m_lines.feed({buffer.data(), read.bytesRead}, m_ended);
+            }
+            // UTF-32 and lines longer than its share are the whole search's to take.
+            if (m_lines.utf32() || m_lines.lineTooLong()) {
+                return Answer::Undecided;
+            }
+            for (const std::string_view line : m_ended) {
+                if (const Answer answer = lineEnded(line); answer != Answer::None) {
                     return answer;
                 }
-                std::string().swap(m_head);
-            } else if (const Answer answer = take(bytes, bytes.empty()); answer != Answer::None) {
-                return answer;
             }
-            if (bytes.empty()) {
-                return Answer::None;
+            if (atEnd) {
+                // A stream tells its own changes as it is read.
+                return !m_source.isStream() && m_source.changedSinceOpened() ? Answer::Undecided
+                                                                             : Answer::None;
             }
             if (offset > m_readAlone) {
                 return Answer::Undecided;
@@ -206,49 +226,8 @@ public:
     }
 
 private:
-    // Lines of `bytes`, the end of the text once `atEnd`: Found at the first repeat,
-    // Undecided once the keys seen no longer fit.
-    Answer take(std::string_view bytes, bool atEnd) {
-        const bool records = m_options.recordEnd == RecordEnd::Nul;
-        const char* at = bytes.data();
-        const char* const end = at + bytes.size();
-        while (at < end) {
-            if (m_afterCr && *at == '\n' && !records) {
-                m_afterCr = false;
-                ++at;
-                continue;
-            }
-            m_afterCr = false;
-            const char* const lineEnd =
-                records ? findEitherByte(at, end, '\0', '\0') : findEitherByte(at, end, '\n', '\r');
-            const std::string_view piece(at, static_cast<std::size_t>(lineEnd - at));
-            if (lineEnd == end) {
-                m_line.append(piece);
-                if (m_line.size() + m_keys.heldBytes() + m_keptRoom > m_budget) {
-                    return Answer::Undecided;
-                }
-                break;
-            }
-            m_afterCr = *lineEnd == '\r' && !records;
-            at = lineEnd + 1;
-            // A line within one read is taken where it stands.
-            Answer answer = Answer::None;
-            if (m_line.empty()) {
-                answer = lineEnded(piece);
-            } else {
-                m_line.append(piece);
-                answer = lineEnded(m_line);
-                m_line.clear();
-            }
-            if (answer != Answer::None) {
-                return answer;
-            }
-        }
-        if (atEnd && !m_line.empty()) {
-            return lineEnded(m_line);
-        }
-        return Answer::None;
-    }
+    // What the keys may hold beside the reading and the kept bytes.
+    std::uint64_t keysRoom() const { return m_budget - std::min(m_budget, m_reading + m_keptRoom); }
 
     Answer lineEnded(std::string_view line) {
         std::string_view key = line;
@@ -260,7 +239,7 @@ private:
         if (key.empty()) {
             return Answer::None;
         }
-        switch (m_keys.add(key, m_budget - std::min(m_budget, m_keptRoom))) {
+        switch (m_keys.add(key, keysRoom())) {
             case KeySet::Added::New:
                 return Answer::None;
             case KeySet::Added::Seen:
@@ -277,7 +256,7 @@ private:
             const std::uint64_t room =
                 std::max({kLeastStreamHold, m_keptRoom + m_keptRoom / 2, m_keptSize + more});
             if (room > m_budget / kStreamShare ||
-                room + m_keptRoom + m_keys.heldBytes() > m_budget) {
+                room + m_keptRoom + m_keys.heldBytes() + m_reading > m_budget) {
                 return false;
             }
             BulkBytes grown = allocateBulkBytes(static_cast<std::size_t>(room));
@@ -301,10 +280,11 @@ private:
     const RepeatSearchOptions& m_options;
     const std::uint64_t m_budget;
     const std::uint64_t m_readAlone;  // of a file, before the whole search takes over
+    const std::size_t m_readBytes;
+    const std::uint64_t m_reading;  // readingNeed()
     std::optional<SearchFailure> m_failure;
-    std::string m_head;  // the text's first bytes, until they tell its mark
-    std::string m_line;  // the line read so far, when it began in an earlier read
-    bool m_afterCr = false;
+    LinesInPieces m_lines;
+    std::vector<std::string_view> m_ended;  // the lines the last read ended
     KeyScratch m_scratch;
     std::string m_key;
     KeySet m_keys;

@@ -154,6 +154,9 @@ private:
         if (outcome.scratchError) {
             return ScratchFailed{*outcome.scratchError};
         }
+        if (outcome.listingStopped) {
+            return ListingStopped{};
+        }
         if (outcome.budgetTooSmall) {
             const std::optional<std::uint64_t>& lineBytes = outcome.tooLongLineBytes;
             return LinesDoNotFit{

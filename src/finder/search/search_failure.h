@@ -46,6 +46,9 @@ struct ScratchFailed {
     std::string reason;
 };
 
+// The caller's listing took no more groups, as its output failed: that failure says why.
+struct ListingStopped {};
+
 // The scan in memory could not begin, and there was no budget to spill within.
 struct ScanRefused {
     ScanRefusal refusal = ScanRefusal::TooLittleMemory;
@@ -66,6 +69,6 @@ struct UnexpectedFailure {
 
 using SearchFailure =
     std::variant<LoadFailed, ReadFailed, ChangedWhileRead, LinesDoNotFit, TooLargeToCopy,
-                 ScratchFailed, ScanRefused, MemoryRanOut, UnexpectedFailure>;
+                 ScratchFailed, ListingStopped, ScanRefused, MemoryRanOut, UnexpectedFailure>;
 
 }  // namespace lintwin

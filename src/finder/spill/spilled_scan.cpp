@@ -224,9 +224,16 @@ SpillOutcome spilledScan(const LineFeed& feed, std::size_t partitionCount,
         return outcome;
     }
     CountedGroups counted(listing);
-    if (listing.start(decodedFromUtf16) && scan.merge(std::move(grouped), counted, outcome)) {
-        listing.finish();
+    if (!listing.start(decodedFromUtf16)) {
+        outcome.listingStopped = true;
+        return outcome;
     }
+    if (!scan.merge(std::move(grouped), counted, outcome)) {
+        // Merging fails for want of a scratch file or for the listing, which says nothing.
+        outcome.listingStopped = !outcome.scratchError;
+        return outcome;
+    }
+    outcome.listingStopped = !listing.finish();
     outcome.entries = counted.entries();
     return outcome;
 }

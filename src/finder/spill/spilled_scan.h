@@ -22,6 +22,7 @@ struct SpillOutcome {
     std::optional<std::string> scratchError;  // a scratch file could not be made, written or read
     bool budgetTooSmall = false;              // even one partition's distinct lines do not fit
     std::optional<std::uint64_t> tooLongLineBytes = std::nullopt;  // the line that did not
+    bool listingStopped = false;  // the listing took no more: its output failed
 };
 
 // How handing out the lines ended.
