@@ -20,13 +20,13 @@ constexpr std::size_t kUnitBytes = 1 << 20;
 // A line whose key is read where it stands, not copied.
 constexpr std::size_t kInPlace = SIZE_MAX;
 
-// Hands the key of `line` to `put` a part at a time, each a piece of the line or at most a
-// unit's bytes of it folded, so that a key of any length is made in bounded room; false as
+// Hands the key made of `pieces` of a line to `put` a part at a time, each a piece or at most
+// a unit's bytes of it folded, so that a key of any length is made in bounded room; false as
 // soon as `put` is.
 template <typename Put>
-bool putKey(std::string_view line, const Comparison& comparison, KeyScratch& scratch,
-            std::string& folded, const Put& put) {
-    for (std::string_view piece : scratch.pieces.of(line, comparison)) {
+bool putKey(const std::vector<std::string_view>& pieces, const Comparison& comparison,
+            CaseFolder& folder, std::string& folded, const Put& put) {
+    for (std::string_view piece : pieces) {
         if (!comparison.ignoreCase) {
             if (!put(piece)) {
                 return false;
@@ -37,7 +37,7 @@ bool putKey(std::string_view line, const Comparison& comparison, KeyScratch& scr
             const std::size_t cut =
                 piece.size() <= kUnitBytes ? piece.size() : CaseFolder::cutAfter(piece, kUnitBytes);
             folded.clear();
-            scratch.folder.appendFolded(piece.substr(0, cut), folded);
+            folder.appendFolded(piece.substr(0, cut), folded);
             if (!put(std::string_view(folded))) {
                 return false;
             }
@@ -169,18 +169,17 @@ CopiedKeys comparisonKeys(const LoadedText& text, const Comparison& comparison,
         std::vector<std::size_t>& lineEnds = ends[worker];
         lineEnds.clear();
         for (std::size_t line = first; line < last; ++line) {
-            const std::string_view whole = text.line(line);
             // A key that is one stretch of its line stays there: runs of key fields that
             // touch, or an ASCII key folded as it is compared.
             const std::vector<std::string_view>& pieces =
-                scratch[worker].pieces.of(whole, comparison);
+                scratch[worker].pieces.of(text.line(line), comparison);
             if (pieces.empty() || (pieces.size() == 1 &&
                                    (!comparison.ignoreCase || ascii_fold::isAscii(pieces[0])))) {
                 keys.m_keys[line] = pieces.empty() ? std::string_view() : pieces[0];
                 lineEnds.push_back(kInPlace);
                 continue;
             }
-            if (!putKey(whole, comparison, scratch[worker], folded[worker], put)) {
+            if (!putKey(pieces, comparison, scratch[worker].folder, folded[worker], put)) {
                 return;
             }
             lineEnds.push_back(static_cast<std::size_t>(size));
