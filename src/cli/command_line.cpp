@@ -230,17 +230,22 @@ int listHeld(HeldRepeats& found, const Options& options, const ListingFormat& fo
 // of the file.
 int listHeldRuns(const LoadedText& text, const ByteSource& source, const Options& options,
                  RunPrinting printing, const ListingFormat& format, const GroupFormat& groups,
-                 std::string_view path, const MemoryProbe& memoryAvailable, Activity& activity,
-                 OutputStream& out, OutputStream& err) {
+                 std::uint64_t budget, std::string_view path, const MemoryProbe& memoryAvailable,
+                 Activity& activity, OutputStream& out, OutputStream& err) {
     activity.now = MemoryUse::ListDuplicates;
     const std::size_t workers = WorkerPool::defaultWorkerCount();
     const HeldRuns runs(text, options.comparison, runRangeLines(text), workers, memoryAvailable);
     activity.now = MemoryUse::WriteDuplicates;
+    // The pieces being written take what the budget leaves beside the text and the ranges.
+    const std::uint64_t held = memory_need::loadedText(text.byteCount(), text.lineCount()) +
+                               text.fileBytesBesides() +
+                               HeldRuns::memoryNeed(text.lineCount(), runs.linesPerRange());
+    PieceMemory pieces(budget - std::min(budget, held));
     WellFormedOutput wellFormed(out);
     OutputStream& listing = text.decodedFromUtf16() ? wellFormed : out;
     const std::uint64_t entries = writeRuns(
         text, runs, printing, options.comparison.exact() ? GroupText::Shared : GroupText::PerLine,
-        format, groups, listing, workers);
+        format, groups, listing, workers, &pieces);
     if (source.changedSinceOpened()) {
         return changedWhileRead(path, err);
     }
@@ -262,8 +267,8 @@ int reportRuns(const ByteSource& source, const std::string& path, const Options&
     if (const std::optional<LoadedText> text =
             holdTextForRuns(source, options.recordEnd, options.comparison, budget,
                             WorkerPool::defaultWorkerCount(), memoryAvailable)) {
-        return listHeldRuns(*text, source, options, printing, format, groups, path, memoryAvailable,
-                            activity, out, err);
+        return listHeldRuns(*text, source, options, printing, format, groups, budget, path,
+                            memoryAvailable, activity, out, err);
     }
     PrintedGroups printed(out, format.header());
     const AdjacentRunsOutcome listed =

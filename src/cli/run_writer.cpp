@@ -14,6 +14,8 @@ namespace {
 
 // With its record end.
 constexpr std::size_t kEntryFrame = kResultEntryFrame + 1;
+// A run's count beside its first entry.
+constexpr std::size_t kGroupFrame = 24;
 // Line numbers handed to the format at once, for a run whose lines share their bytes.
 constexpr std::size_t kNumbersAtOnce = 64;
 
@@ -30,23 +32,29 @@ public:
           m_groups(groups) {
         const std::string_view held = text.bytes(0, text.byteCount());
         m_textEnd = held.data() + held.size();
+        m_pieceBytes = runs.linesPerRange() * (meanLineBytes(text) + kEntryFrame);
     }
 
     std::size_t pieceCount() const override { return m_runs.rangeCount(); }
+    std::uint64_t pieceBytes() const override { return m_pieceBytes; }
 
     void format(std::size_t piece, PieceBuffer& buffer) const override {
         buffer.clear();
         std::uint64_t listed = 0;
-        std::string record;
         m_runs.forEachStretch(piece, [&](const RunStretch& stretch) {
             const bool starts = stretch.first == stretch.runFirst;
             listed += starts ? stretch.runSize : 0;
             if (m_printing == RunPrinting::EveryLine) {
                 putLines(stretch, buffer);
             } else if (starts) {
-                record.clear();
-                m_groups.appendGroup(record, stretch.runSize, stretch.runFirst,
-                                     m_text.line(stretch.runFirst));
+                const std::string_view text = m_text.line(stretch.runFirst);
+                std::string& record = buffer.record(m_entries.room({text,
+                                                                    &stretch.runFirst,
+                                                                    &stretch.runFirst + 1,
+                                                                    {0, stretch.runSize},
+                                                                    m_textEnd}) +
+                                                    kGroupFrame);
+                m_groups.appendGroup(record, stretch.runSize, stretch.runFirst, text);
                 buffer.append(record);
             }
         });
@@ -98,6 +106,7 @@ private:
     const ListingFormat& m_entries;
     const GroupFormat& m_groups;
     const char* m_textEnd;
+    std::uint64_t m_pieceBytes;
     mutable std::atomic<std::uint64_t> m_listed = 0;
 };
 
@@ -105,12 +114,13 @@ private:
 
 std::uint64_t writeRuns(const LoadedText& text, const HeldRuns& runs, RunPrinting printing,
                         GroupText groupText, const ListingFormat& entries,
-                        const GroupFormat& groups, OutputStream& out, std::size_t workers) {
+                        const GroupFormat& groups, OutputStream& out, std::size_t workers,
+                        PieceMemory* memory) {
     if (!entries.header().empty() && !out.write(entries.header())) {
         return 0;
     }
     const RunFormatter formatter(text, runs, printing, groupText, entries, groups);
-    writePieces(formatter, out, workers);
+    writePieces(formatter, out, workers, memory);
     return formatter.listed();
 }
 

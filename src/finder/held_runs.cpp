@@ -31,18 +31,19 @@ private:
     const ByteSource& m_source;
 };
 
-// The longest line whose runs HeldRuns finds within `budget` beside the text and the ranges'
-// table: a worker holds two keys of a line, each folded up to three times as long, unless the
-// keys lie in the lines.
+// The longest line whose runs HeldRuns finds and lists within `budget` beside the text and
+// the ranges' table: a worker holds two keys of a line, each folded up to three times as long,
+// unless the keys lie in the lines; and a range listed as a piece holds its lines, at least
+// kLeastRangeLines of them, in a buffer grown by doubling beside the one it had.
 std::uint64_t heldRunsLongestLine(const LoadedText& text, const Comparison& comparison,
                                   std::uint64_t budget, std::size_t workers) {
     constexpr std::uint64_t kKeyCopies = 2 * 3;
-    if (RunKeys(comparison).keysInLines()) {
-        return UINT64_MAX;
-    }
+    constexpr std::uint64_t kListedCopies = 3 * HeldRuns::kLeastRangeLines;
+    const std::uint64_t keyCopies =
+        RunKeys(comparison).keysInLines() ? 0 : std::max<std::size_t>(workers, 1) * kKeyCopies;
     const std::uint64_t held = memory_need::loadedText(text.byteCount(), text.lineCount()) +
                                HeldRuns::memoryNeed(text.lineCount(), HeldRuns::kLeastRangeLines);
-    return (budget > held ? budget - held : 0) / (std::max<std::size_t>(workers, 1) * kKeyCopies);
+    return (budget > held ? budget - held : 0) / (kListedCopies + keyCopies);
 }
 
 // Its terminator counted.

@@ -39,6 +39,7 @@ public:
     static constexpr std::size_t kLeastRangeLines = 16;
 
     std::size_t rangeCount() const { return m_ranges.size(); }
+    std::size_t linesPerRange() const { return m_rangeLines; }
 
     // Hands `take` each stretch of range `range` that is part of a run, in line order.
     template <typename Take>
@@ -96,11 +97,11 @@ private:
     std::vector<Range> m_ranges;
 };
 
-// The text of the regular file `source`, held whole within `budget` beside what finding its
-// runs on `workers` threads takes, in place where the file can be mapped. Nothing when it is
-// not held so, and is to be read line by line instead: a stream, a file too large, one that
-// cannot be read or is UTF-32, or one with a line too long for the reading line by line, or
-// whose keys would not fit beside the text.
+// The text of the regular file `source`, held whole within `budget` beside what finding and
+// listing its runs on `workers` threads takes, in place where the file can be mapped. Nothing
+// when it is not held so, and is to be read line by line instead: a stream, a file too large,
+// one that cannot be read or is UTF-32, or one with a line too long for the reading line by
+// line, or whose keys or a range's listing would not fit beside the text.
 std::optional<LoadedText> holdTextForRuns(const ByteSource& source, RecordEnd recordEnd,
                                           const Comparison& comparison, std::uint64_t budget,
                                           std::size_t workers, const MemoryProbe& memoryAvailable);

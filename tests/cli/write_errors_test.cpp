@@ -390,4 +390,48 @@ TEST(ListingMemory, LongRepeatedLinesAreListedWithinTheBudgetOrWhatItNeedsIsSaid
     }
 }
 
+TEST(ListingMemory, RunsOfLongLinesAreListedWithinTheBudget) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory is held besides the budget";
+#endif
+    // Runs of four lines of 2 MB: a range of them listed as one piece holds them all, more
+    // than the budget leaves beside the text, while they can always be listed line by line.
+    const lintwin::testing::TemporaryFolder dir{"lintwin-runs-memory"};
+    const std::string path = (dir.path() / "long runs").string();
+    {
+        constexpr std::size_t kLine = std::size_t{2} << 20;
+        std::ofstream file(path, std::ios::binary);
+        for (const char c : {'a', '"', '\x01'}) {
+            for (int round = 0; round < 4; ++round) {
+                file << std::string(kLine, c) << '\n';
+            }
+        }
+    }
+    const std::string tiny = (dir.path() / "tiny").string();
+    std::ofstream(tiny, std::ios::binary) << "a\na\n";
+    const long ownKilobytes = runCli({tiny}, Stdout::Pipe).peakKilobytes + 2048;
+    for (const std::vector<std::string>& listing :
+         std::vector<std::vector<std::string>>{{}, {"--count"}, {"-d"}}) {
+        std::vector<std::string> arguments = {"--adjacent"};
+        arguments.insert(arguments.end(), listing.begin(), listing.end());
+        arguments.push_back(path);
+        std::size_t wholeDigest = 0;
+        {
+            const Ending whole = runCli(arguments, Stdout::Pipe);
+            ASSERT_EQ(whole.status, 0);
+            wholeDigest = std::hash<std::string>{}(whole.out);
+        }
+        for (const int megabytes : {32, 64}) {
+            std::vector<std::string> budgeted = {"-S", std::to_string(megabytes) + "M"};
+            budgeted.insert(budgeted.end(), arguments.begin(), arguments.end());
+            const Ending run = runCli(budgeted, Stdout::Pipe);
+            const std::string where = (listing.empty() ? "each line" : listing.back()) + " in " +
+                                      std::to_string(megabytes) + " MB: " + run.err;
+            EXPECT_EQ(run.status, 0) << where;
+            EXPECT_LE(run.peakKilobytes, (megabytes << 10) + ownKilobytes) << where;
+            EXPECT_EQ(std::hash<std::string>{}(run.out), wholeDigest) << where << "output differs";
+        }
+    }
+}
+
 }  // namespace
