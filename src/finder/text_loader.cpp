@@ -580,7 +580,7 @@ void TextLoader::checkMemoryNow() {
             starts.reserve(static_cast<std::size_t>(wanted));
             adviseHugePages(starts.data(), starts.capacity() * sizeof(starts.front()));
         } catch (const std::bad_alloc&) {
-            // Only a hint; the vector grows as needed.
+            // Only a hint; the table grows as needed.
         }
     }
 }
