@@ -236,10 +236,12 @@ int listHeldRuns(const LoadedText& text, const ByteSource& source, const Options
     const std::size_t workers = WorkerPool::defaultWorkerCount();
     const HeldRuns runs(text, options.comparison, runRangeLines(text), workers, memoryAvailable);
     activity.now = MemoryUse::WriteDuplicates;
-    // The pieces being written take what the budget leaves beside the text and the ranges.
+    // The pieces being written take what the budget leaves beside the text and the ranges,
+    // with a count of the lines listed for each range.
     const std::uint64_t held = memory_need::loadedText(text.byteCount(), text.lineCount()) +
                                text.fileBytesBesides() +
-                               HeldRuns::memoryNeed(text.lineCount(), runs.linesPerRange());
+                               HeldRuns::memoryNeed(text.lineCount(), runs.linesPerRange()) +
+                               runs.rangeCount() * sizeof(std::uint64_t);
     PieceMemory pieces(budget - std::min(budget, held));
     WellFormedOutput wellFormed(out);
     OutputStream& listing = text.decodedFromUtf16() ? wellFormed : out;

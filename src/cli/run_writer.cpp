@@ -5,8 +5,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
+#include <numeric>
 #include <string>
+#include <vector>
 
 namespace lintwin {
 
@@ -29,7 +30,8 @@ public:
           m_printing(printing),
           m_groupText(groupText),
           m_entries(entries),
-          m_groups(groups) {
+          m_groups(groups),
+          m_listed(runs.rangeCount(), 0) {
         const std::string_view held = text.bytes(0, text.byteCount());
         m_textEnd = held.data() + held.size();
         m_pieceBytes = runs.linesPerRange() * (meanLineBytes(text) + kEntryFrame);
@@ -58,10 +60,13 @@ public:
                 buffer.append(record);
             }
         });
-        m_listed.fetch_add(listed, std::memory_order_relaxed);
+        // Set, not added: a piece formatted again after one that did not fit is counted once.
+        m_listed[piece] = listed;
     }
 
-    std::uint64_t listed() const { return m_listed.load(std::memory_order_relaxed); }
+    std::uint64_t listed() const {
+        return std::accumulate(m_listed.begin(), m_listed.end(), std::uint64_t{0});
+    }
 
 private:
     // Where a line stands in its run as the listing read line by line tells it: the size is
@@ -107,7 +112,8 @@ private:
     const GroupFormat& m_groups;
     const char* m_textEnd;
     std::uint64_t m_pieceBytes;
-    mutable std::atomic<std::uint64_t> m_listed = 0;
+    // The lines in runs of each piece formatted, each written by the one thread formatting it.
+    mutable std::vector<std::uint64_t> m_listed;
 };
 
 }  // namespace
