@@ -82,11 +82,14 @@ public:
     }
 
 private:
-    // Doubling while that is less than another piece: a long record takes its room once.
+    // Doubling while that is less than another piece, then by half again, so that a piece of
+    // many records is copied a few times over in all, not once for every piece's worth added;
+    // a record longer than that takes its room once.
     void grow(std::size_t more) {
         const std::size_t needed = m_size + more;
-        const std::size_t wanted = std::max({needed, std::min(2 * m_capacity, needed + kPieceBytes),
-                                             PieceMemory::pieceBytes(m_memory) + kPieceSlack});
+        const std::size_t wanted = std::max(
+            {needed, std::min(2 * m_capacity, needed + std::max(kPieceBytes, m_capacity / 2)),
+             PieceMemory::pieceBytes(m_memory) + kPieceSlack});
         if (m_size == 0) {
             // Nothing to copy: the old bytes go first.
             m_bytes.reset();
