@@ -39,7 +39,9 @@ bool spansReach(const LoadedText& text, const std::atomic<bool>* stop) {
 // time. A stop ends the look, the keys then being dropped unscanned.
 bool isAsciiText(const LoadedText& text, std::size_t workers, const std::atomic<bool>* stop) {
     constexpr std::uint64_t kPieceBytes = 1 << 20;
-    const std::uint64_t bytes = text.linesEnd();
+    // From the first line on: a byte order mark before it is no line's.
+    const std::uint64_t first = text.empty() ? 0 : text.lineStart(0);
+    const std::uint64_t bytes = text.linesEnd() - first;
     const std::uint64_t pieces = (bytes + kPieceBytes - 1) / kPieceBytes;
     WorkerPool pool(pieces < 4 ? 1 : workers == 0 ? WorkerPool::defaultWorkerCount() : workers);
     std::atomic<bool> ascii = true;
@@ -49,7 +51,7 @@ bool isAsciiText(const LoadedText& text, std::size_t workers, const std::atomic<
             return;
         }
         const std::uint64_t from = piece * kPieceBytes;
-        const std::string_view part(text.data() + from,
+        const std::string_view part(text.data() + first + from,
                                     static_cast<std::size_t>(std::min(kPieceBytes, bytes - from)));
         if (!ascii_fold::isAscii(part)) {
             ascii.store(false, std::memory_order_relaxed);
