@@ -2,6 +2,7 @@
 #include "program_version.h"
 
 #include "support/captured_output.h"
+#include "support/cli_run.h"
 
 #include "support/fake_system_root.h"
 #include "support/in_memory_files.h"
@@ -17,23 +18,12 @@
 namespace lintwin {
 namespace {
 
+using testing::CliRun;
+using testing::runCli;
+
 using namespace std::string_literals;
 
 using testing::CapturedOutput;
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun run(const testing::InMemoryFiles& files, std::vector<std::string_view> arguments,
-           const MemoryProbe& memoryAvailable = systemMemoryAvailable) {
-    CapturedOutput out;
-    CapturedOutput err;
-    const int status = runCommandLine(arguments, files, out, err, memoryAvailable);
-    return {status, out.text, err.text};
-}
 
 TEST(CommandLine, PrintsEntriesThenTheCountAndExitsLikeGrep) {
     testing::InMemoryFiles files;
@@ -41,17 +31,17 @@ TEST(CommandLine, PrintsEntriesThenTheCountAndExitsLikeGrep) {
     files.add("none", "a\nb\n\n\n");
     files.add("-dash", "x\nx");
 
-    const CliRun found = run(files, {"dups"});
+    const CliRun found = runCli(files, {"dups"});
     EXPECT_EQ(found.status, 0);
     EXPECT_EQ(found.out, "[1]\ta\n[3]\ta\n[2]\tb\n[4]\tb\n");
     EXPECT_EQ(found.err, "4 Duplicates Found\n");
 
-    const CliRun none = run(files, {"none"});
+    const CliRun none = runCli(files, {"none"});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
     EXPECT_EQ(none.err, "No Duplicates Found\n");
 
-    EXPECT_EQ(run(files, {"--", "-dash"}).out, "[1]\tx\n[2]\tx\n");
+    EXPECT_EQ(runCli(files, {"--", "-dash"}).out, "[1]\tx\n[2]\tx\n");
 }
 
 TEST(CommandLine, WritesLinesAsTheirRawBytesAcrossManyBlocks) {
@@ -77,7 +67,7 @@ TEST(CommandLine, WritesLinesAsTheirRawBytesAcrossManyBlocks) {
         }
     }
     files.add("big", bytes);
-    const CliRun result = run(files, {"big"});
+    const CliRun result = runCli(files, {"big"});
     EXPECT_EQ(result.status, 0);
     EXPECT_TRUE(result.out == expected) << "output differs";
     EXPECT_EQ(result.err, "200000 Duplicates Found\n");
@@ -157,7 +147,7 @@ TEST(CommandLine, OptionsFoldTheComparisonButPrintEachLineAsItStands) {
         if (std::find(arguments.begin(), arguments.end(), "f") == arguments.end()) {
             arguments.push_back("f");
         }
-        const CliRun result = run(files, arguments);
+        const CliRun result = runCli(files, arguments);
         EXPECT_EQ(result.out, c.out) << c.name;
         EXPECT_EQ(result.status, c.out.empty() ? 1 : 0) << c.name;
     }
@@ -217,7 +207,7 @@ TEST(CommandLine, UniquePrintsTheFileWithoutItsRepeats) {
         std::vector<std::string_view> arguments = c.options;
         arguments.push_back("--unique");
         arguments.push_back("f");
-        const CliRun result = run(files, arguments);
+        const CliRun result = runCli(files, arguments);
         EXPECT_EQ(result.out, c.out) << c.name;
         EXPECT_EQ(result.err, c.err) << c.name;
         EXPECT_EQ(result.status, c.err.starts_with("No") ? 1 : 0) << c.name;
@@ -243,11 +233,11 @@ TEST(CommandLine, CountsAndFoldsManyGroupsInOrder) {
     }
     testing::InMemoryFiles files;
     files.add("f", bytes);
-    const CliRun counted = run(files, {"--count", "--ignore-case", "--ignore-space", "f"});
+    const CliRun counted = runCli(files, {"--count", "--ignore-case", "--ignore-space", "f"});
     EXPECT_EQ(counted.status, 0);
     EXPECT_TRUE(counted.out == counts) << "output differs";
     EXPECT_EQ(counted.err, std::to_string(3 * kGroups) + " Duplicates Found\n");
-    EXPECT_EQ(run(files, {"--ignore-case", "f"}).out, "") << "a blank is still compared";
+    EXPECT_EQ(runCli(files, {"--ignore-case", "f"}).out, "") << "a blank is still compared";
 }
 
 TEST(CommandLine, QuietTellsOnlyByItsExitStatus) {
@@ -274,12 +264,12 @@ TEST(CommandLine, QuietTellsOnlyByItsExitStatus) {
         {{"-q", "missing"}, 2, "lintwin-zaru-cli: missing: No such file or directory\n"},
     };
     for (const Case& c : cases) {
-        const CliRun result = run(files, c.arguments);
+        const CliRun result = runCli(files, c.arguments);
         EXPECT_EQ(result.status, c.status) << c.arguments[1];
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, c.err);
     }
-    EXPECT_TRUE(run(files, {"-q", "--unique", "repeated"})
+    EXPECT_TRUE(runCli(files, {"-q", "--unique", "repeated"})
                     .err.starts_with("lintwin-zaru-cli: --quiet and --unique cannot be used"));
 }
 
@@ -318,7 +308,7 @@ TEST(CommandLine, ReportsTroubleWithExitStatusTwo) {
         {{"-q", "cut"}, "lintwin-zaru-cli: cut changed while it was read\n"},
     };
     for (const Case& c : cases) {
-        const CliRun result = run(files, c.arguments);
+        const CliRun result = runCli(files, c.arguments);
         EXPECT_EQ(result.status, 2);
         EXPECT_TRUE(result.err.starts_with(c.errStart)) << result.err;
         EXPECT_EQ(result.out, "");
@@ -334,7 +324,7 @@ TEST(CommandLine, AUtf32FileIsNotReadWhereverItComesFrom) {
                 testing::InMemoryFiles files;
                 files.add("f", bytes).mappable = true;
                 files.standardInput(bytes).bytesPerRead = 1;
-                const CliRun result = run(files, {option, stream ? "-" : "f"});
+                const CliRun result = runCli(files, {option, stream ? "-" : "f"});
                 EXPECT_EQ(result.status, 2);
                 EXPECT_EQ(result.out, "");
                 EXPECT_EQ(result.err, std::string("lintwin-zaru-cli: ") +
@@ -401,13 +391,13 @@ TEST(CommandLine, AStreamGivesWhatTheSameBytesInAFileGive) {
         files.standardInput(c.bytes).bytesPerRead = c.bytesPerRead;
         std::vector<std::string_view> fromFile = c.options;
         fromFile.push_back("file");
-        const CliRun expected = run(files, fromFile);
+        const CliRun expected = runCli(files, fromFile);
         for (const std::string_view input : {"pipe", "-", ""}) {
             std::vector<std::string_view> arguments = c.options;
             if (!input.empty()) {
                 arguments.push_back(input);
             }
-            const CliRun got = run(files, arguments);
+            const CliRun got = runCli(files, arguments);
             EXPECT_EQ(got.status, expected.status) << c.name << " " << input;
             EXPECT_EQ(got.out, expected.out) << c.name << " " << input;
             EXPECT_EQ(got.err, expected.err) << c.name << " " << input;
@@ -420,7 +410,7 @@ TEST(CommandLine, AStreamThatFailsPartWayIsTroubleWithNothingListed) {
     testing::InMemoryFile& input = files.standardInput("a\na\nb\nb\n");
     input.failAfter = 5;
     input.bytesPerRead = 2;
-    const CliRun result = run(files, {});
+    const CliRun result = runCli(files, {});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.err, "lintwin-zaru-cli: standard input: Input/output error\n");
@@ -480,7 +470,7 @@ TEST(CommandLine, AFailedWriteEndsTheRunWithTroubleAndNoCount) {
         {"help, reader gone", {"--help"}, 0, true, ""},
     };
     for (const Case& c : cases) {
-        const CliRun whole = run(files, c.arguments);
+        const CliRun whole = runCli(files, c.arguments);
         FailingOutput out(c.room, c.readerGone);
         CapturedOutput err;
         EXPECT_EQ(runCommandLine(c.arguments, files, out, err), 2) << c.name;
@@ -504,14 +494,14 @@ TEST(CommandLine, ABudgetThatHoldsTheTextAndItsScanHoldsItsListing) {
         {"--format", "csv", "f"},
         {"--count", "--format", "csv", "f"}};
     for (const std::vector<std::string_view>& listing : listings) {
-        const CliRun whole = run(files, listing);
+        const CliRun whole = runCli(files, listing);
         // Held or worked through scratch files, the little the budget leaves beside the text
         // is room enough for its pieces.
         for (int kilobytes = 8; kilobytes <= 600; kilobytes += 8) {
             const std::string budget = std::to_string(kilobytes) + "K";
             std::vector<std::string_view> arguments = {"-S", budget};
             arguments.insert(arguments.end(), listing.begin(), listing.end());
-            const CliRun budgeted = run(files, arguments);
+            const CliRun budgeted = runCli(files, arguments);
             ASSERT_EQ(budgeted.status, 0)
                 << budget << " " << listing.front() << ": " << budgeted.err;
             ASSERT_TRUE(budgeted.out == whole.out) << budget << " " << listing.front();
@@ -593,7 +583,7 @@ TEST(CommandLine, WrongUsageSaysWhatIsWrongInThreeLines) {
         {{"-d", "--format", "json", "f"}, "--format json and --repeated cannot be used together"},
     };
     for (const Case& c : cases) {
-        const CliRun result = run(files, c.arguments);
+        const CliRun result = runCli(files, c.arguments);
         EXPECT_EQ(result.status, 2) << c.problem;
         EXPECT_EQ(result.err, "lintwin-zaru-cli: " + c.problem + "\n" + usage);
         EXPECT_EQ(result.out, "");
@@ -634,8 +624,8 @@ TEST(CommandLine, ReadsShortenedAndGroupedOptionsAsTheirWholeForms) {
     };
     files.add("./-f", "x\nx\n");
     for (const Case& c : cases) {
-        const CliRun written = run(files, c.written);
-        const CliRun whole = run(files, c.whole);
+        const CliRun written = runCli(files, c.written);
+        const CliRun whole = runCli(files, c.whole);
         const std::string name =
             std::string(c.written.front()) + " " + std::string(c.written.back());
         EXPECT_EQ(written.status, whole.status) << name;
@@ -668,15 +658,15 @@ TEST(CommandLine, NoSummaryLeavesOutTheCountAndNothingElse) {
         {"-S", "64K", "many"},  // worked through scratch files
     };
     for (std::vector<std::string_view> arguments : runs) {
-        const CliRun counted = run(files, arguments);
+        const CliRun counted = runCli(files, arguments);
         arguments.insert(arguments.begin(), "--no-summary");
-        const CliRun quiet = run(files, arguments);
+        const CliRun quiet = runCli(files, arguments);
         EXPECT_EQ(quiet.status, counted.status) << arguments.back();
         EXPECT_TRUE(quiet.out == counted.out) << arguments.back() << ": output differs";
         EXPECT_NE(counted.err, "") << arguments.back();
         EXPECT_EQ(quiet.err, "") << arguments.back();
     }
-    const CliRun missing = run(files, {"--no-summary", "missing"});
+    const CliRun missing = runCli(files, {"--no-summary", "missing"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err, "lintwin-zaru-cli: missing: No such file or directory\n");
 }
@@ -765,7 +755,7 @@ TEST(CommandLine, QuotesNamesInItsMessages) {
         {"caf\xC3\xA9", "lintwin-zaru-cli: caf\xC3\xA9: No such file or directory\n"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(run(files, {c.name}).err, c.err);
+        EXPECT_EQ(runCli(files, {c.name}).err, c.err);
     }
 }
 
@@ -780,8 +770,8 @@ TEST(CommandLine, FoldsLinesLongerThanAnyPieceFoldedAtOnce) {
     const std::string lowerButLast = lower.substr(0, lower.size() - 1) + "y";
     testing::InMemoryFiles files;
     files.add("f", upper + "\n" + lowerButLast + "\n  " + lower + "\t\n");
-    EXPECT_EQ(run(files, {"--count", "--ignore-case", "f"}).status, 1);
-    const CliRun folded = run(files, {"--count", "--ignore-case", "--ignore-space", "f"});
+    EXPECT_EQ(runCli(files, {"--count", "--ignore-case", "f"}).status, 1);
+    const CliRun folded = runCli(files, {"--count", "--ignore-case", "--ignore-space", "f"});
     EXPECT_EQ(folded.status, 0);
     EXPECT_EQ(folded.err, "2 Duplicates Found\n");
     EXPECT_TRUE(folded.out == "2\t1\t" + upper + "\n") << "output differs";
@@ -812,8 +802,8 @@ TEST(CommandLine, WorksThroughScratchFilesWhatDoesNotFitInTheMemoryLeft) {
         {"fits"},
     };
     for (const std::vector<std::string_view>& arguments : runs) {
-        const CliRun tight = run(files, arguments, memoryAvailable);
-        const CliRun plenty = run(files, arguments);
+        const CliRun tight = runCli(files, arguments, memoryAvailable);
+        const CliRun plenty = runCli(files, arguments);
         EXPECT_EQ(tight.status, plenty.status) << arguments.back();
         EXPECT_EQ(tight.err, plenty.err);
         EXPECT_TRUE(tight.out == plenty.out) << arguments.back() << ": output differs";
@@ -823,14 +813,14 @@ TEST(CommandLine, WorksThroughScratchFilesWhatDoesNotFitInTheMemoryLeft) {
 TEST(CommandLine, AnswersHelpAndVersion) {
     const testing::InMemoryFiles files;
     for (const std::string_view option : {"--version", "-V"}) {
-        const CliRun version = run(files, {option});
+        const CliRun version = runCli(files, {option});
         EXPECT_EQ(version.status, 0);
         EXPECT_EQ(version.out,
                   std::string("lintwin-zaru-cli (Lintwin Zaru) ") + kProgramVersion + "\n");
     }
-    EXPECT_EQ(run(files, {"-h"}).out, run(files, {"--help"}).out);
-    EXPECT_EQ(run(files, {"--bogus", "--help"}).status, 2) << "options are read in order";
-    const CliRun help = run(files, {"--help"});
+    EXPECT_EQ(runCli(files, {"-h"}).out, runCli(files, {"--help"}).out);
+    EXPECT_EQ(runCli(files, {"--bogus", "--help"}).status, 2) << "options are read in order";
+    const CliRun help = runCli(files, {"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.out.starts_with("Usage: lintwin-zaru-cli [OPTION]... [FILE]...\n"));
     EXPECT_NE(help.out.find("Exit status: 0 if duplicates were found, 1 if none, 2"),

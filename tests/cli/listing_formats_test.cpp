@@ -10,6 +10,7 @@
 #include "finder/loaded_text_builder.h"
 #include "finder/well_formed_utf8.h"
 #include "support/captured_output.h"
+#include "support/cli_run.h"
 #include "support/in_memory_files.h"
 #include "support/memory_scratch.h"
 #include "support/mixed_lines.h"
@@ -23,25 +24,14 @@
 namespace lintwin {
 namespace {
 
+using testing::CliRun;
+using testing::runCli;
+
 using namespace std::string_literals;
 
 using testing::CapturedOutput;
 using testing::InMemoryFiles;
 using testing::MemoryScratch;
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun run(const InMemoryFiles& files, std::vector<std::string_view> arguments,
-           ScratchSpace& scratch) {
-    CapturedOutput out;
-    CapturedOutput err;
-    const int status = runCommandLine(arguments, files, out, err, systemMemoryAvailable, &scratch);
-    return {status, out.text, err.text};
-}
 
 // `pattern` with each @ made the name the input is listed by.
 std::string named(std::string pattern, std::string_view name) {
@@ -150,7 +140,7 @@ TEST(ListingFormats, PrintEachFormatAlikeInMemorySpilledAndFromPipes) {
                 }
                 arguments.push_back(input);
                 MemoryScratch scratch;
-                const CliRun result = run(files, arguments, scratch);
+                const CliRun result = runCli(files, arguments, scratch);
                 EXPECT_EQ(result.out, named(c.out, input == "-" ? "(standard input)" : input));
                 EXPECT_EQ(result.status, c.name == "csv, nothing repeated"s ? 1 : 0) << result.err;
                 EXPECT_EQ(scratch.created() > 0, spilled);
@@ -187,11 +177,11 @@ TEST(ListingFormats, LargeTextsPrintTheSameSpilled) {
             std::vector<std::string_view> arguments = c.options;
             arguments.push_back(format);
             arguments.push_back("file");
-            const CliRun inMemory = run(files, arguments, scratch);
+            const CliRun inMemory = runCli(files, arguments, scratch);
             ASSERT_EQ(scratch.created(), 0);
             ASSERT_EQ(inMemory.status, 0) << inMemory.err;
             arguments.insert(arguments.end() - 1, {"-S", "1M"});
-            const CliRun spilled = run(files, arguments, scratch);
+            const CliRun spilled = runCli(files, arguments, scratch);
             EXPECT_GT(scratch.created(), 0);
             EXPECT_EQ(spilled.err, inMemory.err);
             EXPECT_TRUE(spilled.out == inMemory.out) << "output differs";
@@ -349,7 +339,7 @@ TEST(ListingFormats, WrongFormatsAreUsageErrors) {
     };
     for (const Case& c : cases) {
         MemoryScratch scratch;
-        const CliRun result = run(files, c.arguments, scratch);
+        const CliRun result = runCli(files, c.arguments, scratch);
         EXPECT_EQ(result.status, 2);
         EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");

@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include "support/captured_output.h"
+#include "support/cli_run.h"
 #include "support/in_memory_files.h"
 #include "support/memory_scratch.h"
 #include "support/mixed_lines.h"
@@ -15,20 +16,10 @@
 namespace lintwin {
 namespace {
 
+using testing::CliRun;
+using testing::runCli;
+
 using namespace std::string_literals;
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun run(const testing::InMemoryFiles& files, std::vector<std::string_view> arguments) {
-    testing::CapturedOutput out;
-    testing::CapturedOutput err;
-    const int status = runCommandLine(arguments, files, out, err, systemMemoryAvailable);
-    return {status, out.text, err.text};
-}
 
 struct Case {
     const char* name;
@@ -50,7 +41,7 @@ void expectCases(const std::vector<Case>& cases) {
             if (fromFile) {
                 arguments.push_back("f");
             }
-            const CliRun result = run(files, arguments);
+            const CliRun result = runCli(files, arguments);
             EXPECT_EQ(result.out, c.out) << (fromFile ? "file" : "pipe");
             EXPECT_EQ(result.err, c.err) << (fromFile ? "file" : "pipe");
             EXPECT_EQ(result.status, c.err.starts_with("No") ? 1 : 0);
@@ -293,9 +284,9 @@ TEST(RemovalOptions, AdjacentListsAHeldFileAsItListsAPipe) {
             if (!more.empty()) {
                 arguments.push_back(more);
             }
-            const CliRun piped = run(files, arguments);
+            const CliRun piped = runCli(files, arguments);
             arguments.push_back("f");
-            const CliRun held = run(files, arguments);
+            const CliRun held = runCli(files, arguments);
             EXPECT_TRUE(held.out == piped.out) << more;
             EXPECT_EQ(held.err, piped.err) << more;
             EXPECT_EQ(held.status, piped.status) << more;
@@ -331,7 +322,7 @@ TEST(RemovalOptions, AdjacentListsAnySizeInTheSameMemoryWithoutScratchFiles) {
 TEST(RemovalOptions, AnAdjacentLineTooLongForTheBudgetIsTrouble) {
     testing::InMemoryFiles files;
     files.add("f", "a\n" + std::string(3 << 20, 'z') + "\n");
-    const CliRun result = run(files, {"--adjacent", "-S", "1M", "f"});
+    const CliRun result = runCli(files, {"--adjacent", "-S", "1M", "f"});
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err,
               "lintwin-zaru-cli: f: Larger than the memory budget of 1 MB: a line of 3 MB does "

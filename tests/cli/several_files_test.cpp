@@ -4,6 +4,7 @@
 
 #include "finder/result_entry.h"
 #include "support/captured_output.h"
+#include "support/cli_run.h"
 #include "support/in_memory_files.h"
 #include "support/memory_scratch.h"
 #include "support/mixed_lines.h"
@@ -20,24 +21,12 @@
 namespace lintwin {
 namespace {
 
+using testing::CliRun;
+using testing::runCli;
+
 using namespace std::string_literals;
-using testing::CapturedOutput;
 using testing::InMemoryFiles;
 using testing::MemoryScratch;
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun run(const InMemoryFiles& files, std::vector<std::string_view> arguments,
-           ScratchSpace& scratch) {
-    CapturedOutput out;
-    CapturedOutput err;
-    const int status = runCommandLine(arguments, files, out, err, systemMemoryAvailable, &scratch);
-    return {status, out.text, err.text};
-}
 
 TEST(SeveralFiles, EachEntryNamesItsFileAndItsLineThere) {
     struct Case {
@@ -101,7 +90,7 @@ TEST(SeveralFiles, EachEntryNamesItsFileAndItsLineThere) {
         }
         files.standardInput(c.bytes[1]).bytesPerRead = 1;
         MemoryScratch scratch;
-        const CliRun result = run(files, c.arguments, scratch);
+        const CliRun result = runCli(files, c.arguments, scratch);
         EXPECT_EQ(result.status, 0) << result.err;
         EXPECT_EQ(result.out, c.out);
     }
@@ -120,14 +109,14 @@ TEST(SeveralFiles, SpilledPrintsWhatARunInMemoryPrints) {
         std::vector<std::string_view> arguments = options;
         arguments.insert(arguments.end(), {"one", "-", "three"});
         MemoryScratch scratch;
-        const CliRun inMemory = run(files, arguments, scratch);
+        const CliRun inMemory = runCli(files, arguments, scratch);
         ASSERT_EQ(scratch.created(), 0) << "the text fits: nothing is spilled";
         ASSERT_NE(inMemory.err.find("Found"), std::string::npos) << inMemory.err;
         EXPECT_NE(inMemory.out.find("three:"), std::string::npos);
 
         arguments.insert(arguments.begin(), {"-S", "1M"});
         files.standardInput(text.substr(third, third)).bytesPerRead = 65536;
-        const CliRun spilled = run(files, arguments, scratch);
+        const CliRun spilled = runCli(files, arguments, scratch);
         EXPECT_GT(scratch.created(), 0);
         EXPECT_EQ(spilled.status, inMemory.status);
         EXPECT_EQ(spilled.err, inMemory.err);
@@ -172,7 +161,7 @@ TEST(SeveralFiles, FindWhatThePlainReferenceFindsInTheirLines) {
         }
         std::vector<std::string_view> arguments(names.begin(), names.end());
         MemoryScratch scratch;
-        const CliRun result = run(files, arguments, scratch);
+        const CliRun result = runCli(files, arguments, scratch);
         ASSERT_EQ(result.out, expected) << "round " << round;
         ASSERT_EQ(result.status, expected.empty() ? 1 : 0);
     }
@@ -201,7 +190,7 @@ TEST(SeveralFiles, TroubleNamesTheFileAndOptionsThatCopyNeedOne) {
     };
     for (const Case& c : cases) {
         MemoryScratch scratch;
-        const CliRun result = run(files, c.arguments, scratch);
+        const CliRun result = runCli(files, c.arguments, scratch);
         EXPECT_EQ(result.status, 2);
         EXPECT_TRUE(result.err.starts_with(c.errStart)) << result.err;
         EXPECT_EQ(result.out, "");

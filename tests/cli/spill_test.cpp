@@ -4,6 +4,7 @@
 #include "cli/command_line.h"
 
 #include "support/captured_output.h"
+#include "support/cli_run.h"
 #include "support/in_memory_files.h"
 #include "support/memory_scratch.h"
 #include "support/mixed_lines.h"
@@ -18,28 +19,16 @@
 namespace lintwin {
 namespace {
 
+using testing::CliRun;
+using testing::runCli;
+
 using testing::addTroubledFiles;
-using testing::CapturedOutput;
 using testing::InMemoryFiles;
 using testing::MemoryScratch;
 using testing::mixedLines;
 using testing::nulRecords;
 using testing::repeatedLine;
 using testing::utf16WithLoneSurrogates;
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun run(const InMemoryFiles& files, std::vector<std::string_view> arguments,
-           ScratchSpace& scratch) {
-    CapturedOutput out;
-    CapturedOutput err;
-    const int status = runCommandLine(arguments, files, out, err, systemMemoryAvailable, &scratch);
-    return {status, out.text, err.text};
-}
 
 TEST(SpilledScan, PrintsWhatARunInMemoryPrints) {
     struct Case {
@@ -71,7 +60,7 @@ TEST(SpilledScan, PrintsWhatARunInMemoryPrints) {
         MemoryScratch scratch;
         std::vector<std::string_view> arguments = c.options;
         arguments.push_back("file");
-        const CliRun inMemory = run(files, arguments, scratch);
+        const CliRun inMemory = runCli(files, arguments, scratch);
         ASSERT_EQ(scratch.created(), 0) << "the text fits: nothing is spilled";
         EXPECT_EQ(inMemory.out.find("\xED\xA0"), std::string::npos) << "not UTF-8";
         EXPECT_EQ(inMemory.out.find("\xEF\xBF\xBD") != std::string::npos,
@@ -85,7 +74,7 @@ TEST(SpilledScan, PrintsWhatARunInMemoryPrints) {
             if (!fromStream) {
                 spilling.push_back("file");
             }
-            const CliRun spilled = run(files, spilling, scratch);
+            const CliRun spilled = runCli(files, spilling, scratch);
             EXPECT_GT(scratch.created(), 0);
             EXPECT_EQ(spilled.status, inMemory.status);
             EXPECT_EQ(spilled.err, inMemory.err);
@@ -174,7 +163,7 @@ TEST(SpilledScan, TroubleLeavesNoScratchFileAndNoCount) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryScratch scratch(c.scratchRoom);
-        const CliRun result = run(files, c.arguments, scratch);
+        const CliRun result = runCli(files, c.arguments, scratch);
         EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.err, c.err);
         EXPECT_EQ(result.out, "");
